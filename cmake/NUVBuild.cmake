@@ -1,0 +1,49 @@
+# Shared compile settings for every target of the tree.
+set(NUV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wno-unused-parameter)
+if(NUV_WERROR)
+  list(APPEND NUV_WARNINGS -Werror)
+endif()
+
+if(NUV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# nuv_library(NAME <target> [SHARED|STATIC] SOURCES ... DEPS ... [PRIVATE_DEPS ...] [SYSTEM_DEPS ...])
+# Host libraries are shared so that process-wide state (the interface dictionary, the
+# session) exists once, whether reached from the runtime, the module or a test.
+function(nuv_library)
+  cmake_parse_arguments(A "STATIC" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(A_STATIC)
+    add_library(${A_NAME} STATIC ${A_SOURCES})
+  else()
+    add_library(${A_NAME} SHARED ${A_SOURCES})
+  endif()
+  target_compile_options(${A_NAME} PRIVATE ${NUV_WARNINGS})
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+# nuv_test(NAME <target> SOURCES ... DEPS ...): a GoogleTest program registered with CTest.
+function(nuv_test)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_compile_options(${A_NAME} PRIVATE ${NUV_WARNINGS})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${A_NAME} PRIVATE NUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                               NUV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "NUV_RESOURCES=${CMAKE_SOURCE_DIR}/resources")
+endfunction()
+
+# nuv_bench(NAME <target> SOURCES ... DEPS ...): a Google Benchmark program (not a test).
+function(nuv_bench)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_compile_options(${A_NAME} PRIVATE ${NUV_WARNINGS})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
+  target_compile_definitions(${A_NAME} PRIVATE NUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
