@@ -23,6 +23,7 @@ function(nuv_library)
   target_compile_options(${A_NAME} PRIVATE ${NUV_WARNINGS})
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY NUV_HOST_TARGETS ${A_NAME})
 endfunction()
 
 # nuv_test(NAME <target> SOURCES ... DEPS ...): a GoogleTest program registered with CTest.

@@ -260,6 +260,8 @@ void NUVFillDictionary(const char* className, NUVCommandCreationFn0 creator) {
 
 void NUVFillDictionary(const IID& iid, const CLSID&, NUVMetaClass* interfaceMeta, void*) {
   if (!interfaceMeta) return;
+  if (!interfaceMeta->LibraryBase())
+    interfaceMeta->SetLibraryBase(NUVLibraryBaseOf(__builtin_return_address(0)));
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
   r.interfaces[iid] = interfaceMeta;

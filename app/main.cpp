@@ -1,0 +1,97 @@
+// nuvreview: the host runtime. Opens a session, loads the sectioning module and runs a job.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "NUVBaseUnknown.h"
+#include "NUVSession.h"
+#include "NUVTypes.h"
+
+#ifndef NUV_VERSION
+#define NUV_VERSION "0.0.0"
+#endif
+
+namespace {
+
+const char* kModuleName = "libNUVOrvSectioning.so";
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: nuvreview [--module PATH] COMMAND [ARGS...]\n"
+               "\n"
+               "Commands:\n"
+               "  info        load the sectioning module and list what it registered\n"
+               "\n"
+               "Options:\n"
+               "  --module PATH   the sectioning module to load (default: ../lib/%s next to\n"
+               "                  this program, or $NUV_MODULE_DIR/%s)\n"
+               "  --help          show this help\n"
+               "  --version       show the version\n",
+               kModuleName, kModuleName);
+}
+
+int RunInfo() {
+  std::vector<NUVDictionaryRow> rows;
+  for (const auto& r : NUVListDictionaryRows())
+    if (std::strcmp(r.implementation->GetFWname(), "Orvane") == 0) rows.push_back(r);
+  std::printf("adapter rows: %zu\n", rows.size());
+  for (const auto& r : rows)
+    std::printf("  %-48s %-32s kind %d  late type \"%s\"\n", r.implementation->GetClassName(),
+                r.interfaceMeta->GetClassName(), r.implementation->GetTypeOfClass(),
+                r.implementation->GetLateType());
+  auto commands = NUVListCommandNames();
+  std::printf("command rows: %zu\n", commands.size());
+  for (const auto& c : commands) std::printf("  %s\n", c.c_str());
+  NUVMetaClass* own = NUVFindInterface("NUVISiSecPlAttributEditorFactory");
+  std::printf("interface rows: %d\n", own ? 1 : 0);
+  if (own) std::printf("  %s {%s}\n", own->GetClassName(), own->GetClassId().ToString().c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string modulePath;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      PrintUsage(stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("nuvreview %s\n", NUV_VERSION);
+      return 0;
+    }
+    if (a == "--module") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "nuvreview: --module needs a path\n");
+        return 2;
+      }
+      modulePath = argv[++i];
+      continue;
+    }
+    args.push_back(a);
+  }
+  if (args.empty()) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  const std::string command = args.front();
+  if (command != "info") {
+    std::fprintf(stderr, "nuvreview: unknown command '%s' (see --help)\n", command.c_str());
+    return 2;
+  }
+
+  if (modulePath.empty()) modulePath = NUVDefaultModulePath(kModuleName, argv[0]);
+  std::string error;
+  NUVSession& session = NUVSession::Get();
+  if (!session.LoadModule(modulePath, error)) {
+    std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
+    return 1;
+  }
+  int rc = RunInfo();
+  session.UnloadAll();
+  return rc;
+}

@@ -1,0 +1,3 @@
+#include "NUVIGenericFactory.h"
+
+NUVImplementInterface(NUVIGenericFactory, NUVBaseUnknown)
