@@ -1,0 +1,3 @@
+#pragma once
+// NUVMathPoint2Df is defined with its 2D siblings.
+#include "NUVMath2DCoordinates.h"

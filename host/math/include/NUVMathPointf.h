@@ -1,0 +1,3 @@
+#pragma once
+// NUVMathPointf is defined with its double/float and point/vector siblings.
+#include "NUVMath3DCoordinates.h"
