@@ -1,0 +1,649 @@
+#include "nuv/tess/tessellate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <exception>
+#include <limits>
+#include <sstream>
+
+#include "predicates.h"
+
+namespace nuv::tess {
+
+// The sweep visits the distinct points ("nodes") in (y, x) order, so node ids are sweep order and
+// an edge runs from its lower id to its higher id. The status holds the edges crossing the sweep
+// line from left to right; by the even-odd rule the gap right of status[i] is filled when i is
+// even. Each filled gap owns a region: one y-monotone piece under construction, or two after a
+// merge vertex (both waiting for the next vertex that reaches the gap, which takes the diagonal). A
+// piece is triangulated while it grows with the usual reflex-chain stack.
+namespace {
+
+enum Side : int { kLeft = 0, kRight = 1, kTop = 2 };
+
+struct SortKey {
+  double y, x;
+  int index;
+};
+
+struct Edge {
+  int lo, hi;  // node ids, lo < hi
+  int ring;
+  int from;     // flat index of the ring point the edge leaves (for messages)
+  bool rising;  // the ring runs from lo to hi along this edge
+};
+
+struct Entry {
+  int lo, hi;
+  int edge;
+  int region;  // meaningful for filled gaps only
+};
+
+struct Region {
+  int p1, p2;  // p2 < 0: a single piece
+};
+
+struct Piece {
+  std::vector<int> stack;
+  int side = kTop;  // chain of the stack top
+};
+
+std::string Where(const Point2& p) {
+  std::ostringstream s;
+  s.precision(17);
+  s << "(" << p.x << ", " << p.y << ")";
+  return s.str();
+}
+
+}  // namespace
+
+struct Tessellator::Impl {
+  Tessellation* out = nullptr;
+  std::span<const Point2> points;
+  std::vector<int> ringStart;
+
+  std::vector<SortKey> keys;
+  std::vector<int> nodeOfPoint;
+  std::vector<Point2> nodePt;
+  std::vector<int> nodeRep;
+  std::vector<int> downStart;
+  std::vector<int> downEdges;
+  std::vector<int> upCount;
+  std::vector<Edge> edges;
+  std::vector<std::uint8_t> ringCcw;
+  std::vector<std::uint8_t> roleSeen;  // bit 0: seen as outer, bit 1: seen as hole
+
+  std::vector<Entry> status;
+  std::vector<Region> regions;
+  std::vector<int> freeRegions;
+  std::vector<Piece> pieces;
+  std::vector<int> freePieces;
+  int livePieces = 0;
+
+  std::vector<int> down;  // down edges of the current node
+  std::vector<Entry> fresh;
+
+  TessStatus Run(std::span<const Point2> pts, std::span<const int> ringSizes, Tessellation& result,
+                 const TessOptions& options);
+
+  bool Fail(TessStatus status, std::string reason) {
+    out->status = status;
+    out->reason = std::move(reason);
+    return false;
+  }
+  std::string EdgeName(const Edge& e) const {
+    return "ring " + std::to_string(e.ring) + " (edge from point " + std::to_string(e.from) + ")";
+  }
+
+  bool Prepare(std::span<const int> ringSizes);
+  bool Sweep();
+  bool ProcessNode(int v);
+  bool CheckPair(int i, int j);
+
+  int NewPiece(int top);
+  void FreePiece(int id);
+  int NewRegion(int p1, int p2);
+  void FreeRegion(int id) { freeRegions.push_back(id); }
+  bool Emit(int a, int b, int c);
+  bool Fan(int a, int b, int v, int side) { return side == kLeft ? Emit(a, v, b) : Emit(a, b, v); }
+  bool Add(int piece, int v, int side);
+  bool Close(int piece, int v);
+  bool CloseRegion(int region, int v);
+};
+
+int Tessellator::Impl::NewPiece(int top) {
+  int id;
+  if (!freePieces.empty()) {
+    id = freePieces.back();
+    freePieces.pop_back();
+  } else {
+    id = static_cast<int>(pieces.size());
+    pieces.emplace_back();
+  }
+  Piece& p = pieces[static_cast<std::size_t>(id)];
+  p.stack.clear();
+  p.stack.push_back(top);
+  p.side = kTop;
+  ++livePieces;
+  return id;
+}
+
+void Tessellator::Impl::FreePiece(int id) {
+  freePieces.push_back(id);
+  --livePieces;
+}
+
+int Tessellator::Impl::NewRegion(int p1, int p2) {
+  if (!freeRegions.empty()) {
+    const int id = freeRegions.back();
+    freeRegions.pop_back();
+    regions[static_cast<std::size_t>(id)] = {p1, p2};
+    return id;
+  }
+  regions.push_back({p1, p2});
+  return static_cast<int>(regions.size()) - 1;
+}
+
+bool Tessellator::Impl::Emit(int a, int b, int c) {
+  const int o =
+      detail::Orient(nodePt[static_cast<std::size_t>(a)], nodePt[static_cast<std::size_t>(b)],
+                     nodePt[static_cast<std::size_t>(c)]);
+  if (o > 0) {
+    out->triangles.push_back({nodeRep[static_cast<std::size_t>(a)],
+                              nodeRep[static_cast<std::size_t>(b)],
+                              nodeRep[static_cast<std::size_t>(c)]});
+    return true;
+  }
+  if (o == 0) return true;  // a sliver of zero area covers nothing
+  return Fail(TessStatus::kInternalError,
+              "inconsistent piece near " + Where(nodePt[static_cast<std::size_t>(c)]));
+}
+
+// v joins the piece on the given chain; every ear that becomes convex is cut. The stack holds the
+// reflex chain of one side above the last vertex of the other side.
+bool Tessellator::Impl::Add(int piece, int v, int side) {
+  Piece& p = pieces[static_cast<std::size_t>(piece)];
+  std::vector<int>& s = p.stack;
+  if (s.size() == 1) {
+    s.push_back(v);
+    p.side = side;
+    return true;
+  }
+  if (side != p.side) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+      if (!Fan(s[i], s[i + 1], v, p.side)) return false;
+    }
+    const int top = s.back();
+    s.clear();
+    s.push_back(top);
+    s.push_back(v);
+    p.side = side;
+    return true;
+  }
+  int last = s.back();
+  s.pop_back();
+  const Point2& pv = nodePt[static_cast<std::size_t>(v)];
+  while (!s.empty()) {
+    const int t = s.back();
+    const int o = detail::Orient(nodePt[static_cast<std::size_t>(t)],
+                                 nodePt[static_cast<std::size_t>(last)], pv);
+    if (side == kLeft ? o >= 0 : o <= 0) break;
+    if (!(side == kLeft ? Emit(t, v, last) : Emit(t, last, v))) return false;
+    last = t;
+    s.pop_back();
+  }
+  s.push_back(last);
+  s.push_back(v);
+  return true;
+}
+
+// v is the last vertex of the piece in sweep order: it sees the whole remaining chain.
+bool Tessellator::Impl::Close(int piece, int v) {
+  const Piece& p = pieces[static_cast<std::size_t>(piece)];
+  for (std::size_t i = 0; i + 1 < p.stack.size(); ++i) {
+    if (!Fan(p.stack[i], p.stack[i + 1], v, p.side)) return false;
+  }
+  FreePiece(piece);
+  return true;
+}
+
+bool Tessellator::Impl::CloseRegion(int region, int v) {
+  const Region r = regions[static_cast<std::size_t>(region)];
+  if (!Close(r.p1, v)) return false;
+  if (r.p2 >= 0 && !Close(r.p2, v)) return false;
+  FreeRegion(region);
+  return true;
+}
+
+// Two status neighbours must not cross away from their end points; a touch at an end point is
+// taken care of when the sweep reaches that point.
+bool Tessellator::Impl::CheckPair(int i, int j) {
+  const Entry& e = status[static_cast<std::size_t>(i)];
+  const Entry& f = status[static_cast<std::size_t>(j)];
+  if (e.lo == f.lo || e.lo == f.hi || e.hi == f.lo || e.hi == f.hi) return true;
+  const Point2& a = nodePt[static_cast<std::size_t>(e.lo)];
+  const Point2& b = nodePt[static_cast<std::size_t>(e.hi)];
+  const Point2& c = nodePt[static_cast<std::size_t>(f.lo)];
+  const Point2& d = nodePt[static_cast<std::size_t>(f.hi)];
+  if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x)) {
+    return true;
+  }
+  const int o1 = detail::Orient(a, b, c);
+  const int o2 = detail::Orient(a, b, d);
+  if (o1 == 0 || o2 == 0 || o1 == o2) return true;
+  const int o3 = detail::Orient(c, d, a);
+  const int o4 = detail::Orient(c, d, b);
+  if (o3 == 0 || o4 == 0 || o3 == o4) return true;
+  return Fail(TessStatus::kEdgesCross,
+              "edges cross: " + EdgeName(edges[static_cast<std::size_t>(e.edge)]) + " and " +
+                  EdgeName(edges[static_cast<std::size_t>(f.edge)]));
+}
+
+bool Tessellator::Impl::Prepare(std::span<const int> ringSizes) {
+  const std::size_t n = points.size();
+  ringStart.clear();
+  std::size_t offset = 0;
+  for (std::size_t k = 0; k < ringSizes.size(); ++k) {
+    const int size = ringSizes[k];
+    if (size < 0 || static_cast<std::size_t>(size) > n - offset) {
+      return Fail(TessStatus::kInvalidInput, "ring sizes do not match the point count");
+    }
+    ringStart.push_back(static_cast<int>(offset));
+    offset += static_cast<std::size_t>(size);
+  }
+  if (offset != n)
+    return Fail(TessStatus::kInvalidInput, "ring sizes do not match the point count");
+  if (n > static_cast<std::size_t>(std::numeric_limits<int>::max() / 4)) {
+    return Fail(TessStatus::kInvalidInput, "too many points");
+  }
+
+  keys.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point2& p = points[i];
+    if (!(std::abs(p.x) <= detail::kMaxCoordinate) || !(std::abs(p.y) <= detail::kMaxCoordinate)) {
+      return Fail(TessStatus::kInvalidInput,
+                  "point " + std::to_string(i) + " has a non-finite or huge coordinate");
+    }
+    keys[i] = {p.y, p.x, static_cast<int>(i)};
+  }
+  std::sort(keys.begin(), keys.end(), [](const SortKey& l, const SortKey& r) {
+    if (l.y != r.y) return l.y < r.y;
+    if (l.x != r.x) return l.x < r.x;
+    return l.index < r.index;
+  });
+
+  nodeOfPoint.resize(n);
+  nodePt.clear();
+  nodeRep.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const SortKey& k = keys[i];
+    if (i == 0 || k.y != keys[i - 1].y || k.x != keys[i - 1].x) {
+      nodePt.push_back({k.x, k.y});
+      nodeRep.push_back(k.index);
+    }
+    nodeOfPoint[static_cast<std::size_t>(k.index)] = static_cast<int>(nodePt.size()) - 1;
+  }
+  const std::size_t nodes = nodePt.size();
+
+  edges.clear();
+  ringCcw.assign(ringSizes.size(), 1);
+  roleSeen.assign(ringSizes.size(), 0);
+  for (std::size_t k = 0; k < ringSizes.size(); ++k) {
+    const int start = ringStart[k];
+    const int size = ringSizes[k];
+    const std::size_t firstEdge = edges.size();
+    // Lowest node of the ring, where the turn gives the ring's orientation when it is visited once.
+    int lowest = -1;
+    int lowestVisits = 0;
+    int lowestEdge = -1;  // the edge leaving the lowest node
+    for (int i = 0; i < size; ++i) {
+      const int a = nodeOfPoint[static_cast<std::size_t>(start + i)];
+      const int b = nodeOfPoint[static_cast<std::size_t>(start + (i + 1 == size ? 0 : i + 1))];
+      if (a == b) continue;
+      if (lowest < 0 || a < lowest) {
+        lowest = a;
+        lowestVisits = 1;
+        lowestEdge = static_cast<int>(edges.size());
+      } else if (a == lowest) {
+        ++lowestVisits;
+      }
+      edges.push_back({std::min(a, b), std::max(a, b), static_cast<int>(k), start + i, a < b});
+    }
+    const std::size_t ringEdges = edges.size() - firstEdge;
+    if (ringEdges < 3) {
+      return Fail(TessStatus::kDegenerateRing,
+                  "ring " + std::to_string(k) + " has fewer than 3 distinct points");
+    }
+    bool ccw = true;
+    if (lowestVisits == 1) {
+      const std::size_t out = static_cast<std::size_t>(lowestEdge);
+      const std::size_t in = out == firstEdge ? edges.size() - 1 : out - 1;
+      const Edge& eIn = edges[in];
+      const Edge& eOut = edges[out];
+      const int prev = eIn.lo == lowest ? eIn.hi : eIn.lo;
+      const int next = eOut.lo == lowest ? eOut.hi : eOut.lo;
+      ccw = detail::Orient(nodePt[static_cast<std::size_t>(prev)],
+                           nodePt[static_cast<std::size_t>(lowest)],
+                           nodePt[static_cast<std::size_t>(next)]) >= 0;
+    } else {
+      ccw = RingSignedArea(points.subspan(static_cast<std::size_t>(start),
+                                          static_cast<std::size_t>(size))) >= 0;
+    }
+    ringCcw[k] = ccw ? 1 : 0;
+  }
+
+  downStart.assign(nodes + 1, 0);
+  upCount.assign(nodes, 0);
+  for (const Edge& e : edges) {
+    ++downStart[static_cast<std::size_t>(e.lo) + 1];
+    ++upCount[static_cast<std::size_t>(e.hi)];
+  }
+  for (std::size_t i = 0; i < nodes; ++i) downStart[i + 1] += downStart[i];
+  downEdges.resize(edges.size());
+  {
+    // Filled back to front so that each node's list ends up in edge order.
+    std::vector<int>& cursor = down;
+    cursor.assign(downStart.begin() + 1, downStart.end());
+    for (std::size_t i = edges.size(); i-- > 0;) {
+      const std::size_t lo = static_cast<std::size_t>(edges[i].lo);
+      downEdges[static_cast<std::size_t>(--cursor[lo])] = static_cast<int>(i);
+    }
+  }
+  return true;
+}
+
+bool Tessellator::Impl::ProcessNode(int v) {
+  const Point2& p = nodePt[static_cast<std::size_t>(v)];
+  const auto side = [&](const Entry& e) {
+    if (e.hi == v) return 0;
+    return detail::Orient(nodePt[static_cast<std::size_t>(e.lo)],
+                          nodePt[static_cast<std::size_t>(e.hi)], p);
+  };
+  // Edges left of p have p on their right (negative side of their upward direction).
+  const std::size_t a =
+      static_cast<std::size_t>(std::partition_point(status.begin(), status.end(),
+                                                    [&](const Entry& e) { return side(e) < 0; }) -
+                               status.begin());
+  std::size_t b = a;
+  int ending = 0;
+  down.clear();
+  for (; b < status.size(); ++b) {
+    const Entry& e = status[b];
+    if (e.hi == v) {
+      ++ending;
+      continue;
+    }
+    if (side(e) != 0) break;
+    // p lies inside this edge: split it there, the lower part ends at p, the upper part is new.
+    const Edge original = edges[static_cast<std::size_t>(e.edge)];
+    edges.push_back({v, original.hi, original.ring, original.from, original.rising});
+    down.push_back(static_cast<int>(edges.size()) - 1);
+  }
+  if (ending != upCount[static_cast<std::size_t>(v)]) {
+    return Fail(TessStatus::kEdgesCross, "edges cross near " + Where(p));
+  }
+  for (int i = downStart[static_cast<std::size_t>(v)];
+       i < downStart[static_cast<std::size_t>(v) + 1]; ++i) {
+    down.push_back(downEdges[static_cast<std::size_t>(i)]);
+  }
+  const std::size_t nu = b - a;
+  const std::size_t nd = down.size();
+  if ((nu + nd) % 2 != 0) return Fail(TessStatus::kInternalError, "odd degree at " + Where(p));
+
+  // Left to right below p: insertion sort by direction, exact; equal directions overlap.
+  for (std::size_t i = 1; i < nd; ++i) {
+    const int e = down[i];
+    const Point2& q = nodePt[static_cast<std::size_t>(edges[static_cast<std::size_t>(e)].hi)];
+    std::size_t j = i;
+    while (j > 0) {
+      const int f = down[j - 1];
+      const Point2& r = nodePt[static_cast<std::size_t>(edges[static_cast<std::size_t>(f)].hi)];
+      const int o = detail::Orient(p, r, q);
+      if (o == 0) {
+        return Fail(TessStatus::kEdgesOverlap,
+                    "edges overlap: " + EdgeName(edges[static_cast<std::size_t>(e)]) + " and " +
+                        EdgeName(edges[static_cast<std::size_t>(f)]));
+      }
+      if (o < 0) break;  // q is right of r: order kept
+      down[j] = f;
+      --j;
+    }
+    down[j] = e;
+  }
+
+  fresh.resize(nd);
+  for (std::size_t j = 0; j < nd; ++j) {
+    const Edge& e = edges[static_cast<std::size_t>(down[j])];
+    fresh[j] = {e.lo, e.hi, down[j], -1};
+  }
+  const auto filled = [](std::size_t gap) { return gap % 2 == 0; };
+  const bool leftFilled = a % 2 == 1;
+
+  if (nu == 0) {
+    if (leftFilled) {
+      // Split: the gap around p divides in two below it.
+      const int rid = status[a - 1].region;
+      const Region r = regions[static_cast<std::size_t>(rid)];
+      int lp, rp;
+      if (r.p2 >= 0) {
+        lp = r.p1;
+        rp = r.p2;
+      } else {
+        const int h = pieces[static_cast<std::size_t>(r.p1)].stack.back();
+        const int np = NewPiece(h);
+        if (pieces[static_cast<std::size_t>(r.p1)].side == kLeft) {
+          lp = np;
+          rp = r.p1;
+        } else {
+          lp = r.p1;
+          rp = np;
+        }
+      }
+      if (!Add(lp, v, kRight) || !Add(rp, v, kLeft)) return false;
+      regions[static_cast<std::size_t>(rid)] = {lp, -1};
+      for (std::size_t j = 0; j < nd; ++j) {
+        if (!filled(a + j)) continue;
+        fresh[j].region = j + 1 == nd ? NewRegion(rp, -1) : NewRegion(NewPiece(v), -1);
+      }
+    } else {
+      for (std::size_t j = 0; j < nd; ++j) {
+        if (filled(a + j)) fresh[j].region = NewRegion(NewPiece(v), -1);
+      }
+    }
+  } else {
+    for (std::size_t i = a; i + 1 < b; ++i) {
+      if (filled(i) && !CloseRegion(status[i].region, v)) return false;
+    }
+    const int leftRid = leftFilled ? status[a - 1].region : -1;
+    const int rightRid = filled(b - 1) ? status[b - 1].region : -1;
+    int lp = -1, rp = -1;
+    if (leftRid >= 0) {
+      const Region r = regions[static_cast<std::size_t>(leftRid)];
+      if (r.p2 >= 0 && !Close(r.p2, v)) return false;
+      lp = r.p1;
+      if (!Add(lp, v, kRight)) return false;
+    }
+    if (rightRid >= 0) {
+      const Region r = regions[static_cast<std::size_t>(rightRid)];
+      if (r.p2 >= 0) {
+        if (!Close(r.p1, v)) return false;
+        rp = r.p2;
+      } else {
+        rp = r.p1;
+      }
+      if (!Add(rp, v, kLeft)) return false;
+    }
+    if (nd == 0) {
+      if ((leftRid >= 0) != (rightRid >= 0)) {
+        return Fail(TessStatus::kInternalError, "parity broken at " + Where(p));
+      }
+      if (leftRid >= 0) {
+        // Merge: both pieces wait for the next vertex that reaches the joined gap.
+        regions[static_cast<std::size_t>(leftRid)] = {lp, rp};
+        FreeRegion(rightRid);
+      }
+    } else {
+      if (leftRid >= 0) regions[static_cast<std::size_t>(leftRid)] = {lp, -1};
+      if (rightRid >= 0) regions[static_cast<std::size_t>(rightRid)] = {rp, -1};
+      for (std::size_t j = 0; j < nd; ++j) {
+        if (!filled(a + j)) continue;
+        fresh[j].region = j + 1 == nd ? rightRid : NewRegion(NewPiece(v), -1);
+      }
+    }
+  }
+
+  // Replace the edges ending at p by those leaving it.
+  if (nd == nu) {
+    std::copy(fresh.begin(), fresh.end(), status.begin() + static_cast<std::ptrdiff_t>(a));
+  } else {
+    status.erase(status.begin() + static_cast<std::ptrdiff_t>(a),
+                 status.begin() + static_cast<std::ptrdiff_t>(b));
+    status.insert(status.begin() + static_cast<std::ptrdiff_t>(a), fresh.begin(), fresh.end());
+  }
+
+  for (std::size_t j = 0; j < nd; ++j) {
+    const Edge& e = edges[static_cast<std::size_t>(fresh[j].edge)];
+    const bool filledRight = filled(a + j);
+    const bool insideRight = (ringCcw[static_cast<std::size_t>(e.ring)] != 0) != e.rising;
+    roleSeen[static_cast<std::size_t>(e.ring)] |= filledRight == insideRight ? 1 : 2;
+  }
+
+  const int ia = static_cast<int>(a);
+  const int size = static_cast<int>(status.size());
+  if (nd > 0) {
+    if (ia > 0 && !CheckPair(ia - 1, ia)) return false;
+    const int last = ia + static_cast<int>(nd) - 1;
+    if (last + 1 < size && !CheckPair(last, last + 1)) return false;
+  } else if (ia > 0 && ia < size) {
+    if (!CheckPair(ia - 1, ia)) return false;
+  }
+  return true;
+}
+
+bool Tessellator::Impl::Sweep() {
+  status.clear();
+  regions.clear();
+  freeRegions.clear();
+  freePieces.clear();
+  for (std::size_t i = 0; i < pieces.size(); ++i) freePieces.push_back(static_cast<int>(i));
+  livePieces = 0;
+  const int nodes = static_cast<int>(nodePt.size());
+  for (int v = 0; v < nodes; ++v) {
+    if (!ProcessNode(v)) return false;
+  }
+  if (!status.empty() || livePieces != 0) {
+    return Fail(TessStatus::kInternalError, "sweep ended with open pieces");
+  }
+  return true;
+}
+
+TessStatus Tessellator::Impl::Run(std::span<const Point2> pts, std::span<const int> ringSizes,
+                                  Tessellation& result, const TessOptions& options) {
+  out = &result;
+  points = pts;
+  result.status = TessStatus::kOk;
+  result.reason.clear();
+  result.triangles.clear();
+  result.ringRoles.clear();
+  bool ok = true;
+  if (!options.holes.empty() && options.holes.size() != ringSizes.size()) {
+    ok = Fail(TessStatus::kInvalidInput, "the hole list does not have one entry per ring");
+  }
+  if (ok) ok = Prepare(ringSizes);
+  if (ok) {
+    result.triangles.reserve(points.size() + 2 * ringSizes.size());
+    ok = Sweep();
+  }
+  if (ok) {
+    result.ringRoles.resize(ringSizes.size());
+    for (std::size_t k = 0; k < ringSizes.size(); ++k) {
+      const std::uint8_t seen = roleSeen[k];
+      result.ringRoles[k] = seen == 1   ? RingRole::kOuter
+                            : seen == 2 ? RingRole::kHole
+                                        : RingRole::kMixed;
+    }
+    for (std::size_t k = 0; k < options.holes.size() && ok; ++k) {
+      const RingRole want = options.holes[k] != 0 ? RingRole::kHole : RingRole::kOuter;
+      if (result.ringRoles[k] != want) {
+        ok = Fail(TessStatus::kHoleMismatch,
+                  "ring " + std::to_string(k) + " is given as " +
+                      (want == RingRole::kHole ? "a hole" : "an outer") + " but is " +
+                      (result.ringRoles[k] == RingRole::kHole    ? "a hole"
+                       : result.ringRoles[k] == RingRole::kOuter ? "an outer"
+                                                                 : "both") +
+                      " by nesting");
+      }
+    }
+  }
+  if (!ok) {
+    result.triangles.clear();
+    result.ringRoles.clear();
+  }
+  out = nullptr;
+  return result.status;
+}
+
+namespace {
+
+void FailOnException(Tessellation& out, const std::exception& e) noexcept {
+  out.status = TessStatus::kInternalError;
+  out.triangles.clear();
+  out.ringRoles.clear();
+  try {
+    out.reason = e.what();
+  } catch (...) {
+    out.reason.clear();
+  }
+}
+
+}  // namespace
+
+Tessellator::Tessellator() : impl_(std::make_unique<Impl>()) {}
+Tessellator::~Tessellator() = default;
+Tessellator::Tessellator(Tessellator&&) noexcept = default;
+Tessellator& Tessellator::operator=(Tessellator&&) noexcept = default;
+
+TessStatus Tessellator::Run(std::span<const Point2> points, std::span<const int> ringSizes,
+                            Tessellation& out, const TessOptions& options) {
+  try {
+    if (!impl_) impl_ = std::make_unique<Impl>();
+    return impl_->Run(points, ringSizes, out, options);
+  } catch (const std::exception& e) {
+    FailOnException(out, e);
+    return out.status;
+  }
+}
+
+Tessellation Tessellate(std::span<const Point2> points, std::span<const int> ringSizes,
+                        const TessOptions& options) {
+  Tessellation result;
+  try {
+    Tessellator t;
+    t.Run(points, ringSizes, result, options);
+  } catch (const std::exception& e) {
+    FailOnException(result, e);
+  }
+  return result;
+}
+
+const char* TessStatusName(TessStatus status) {
+  switch (status) {
+    case TessStatus::kOk:
+      return "ok";
+    case TessStatus::kInvalidInput:
+      return "invalid input";
+    case TessStatus::kDegenerateRing:
+      return "degenerate ring";
+    case TessStatus::kEdgesCross:
+      return "edges cross";
+    case TessStatus::kEdgesOverlap:
+      return "edges overlap";
+    case TessStatus::kHoleMismatch:
+      return "hole flags disagree with nesting";
+    case TessStatus::kInternalError:
+      return "internal error";
+  }
+  return "unknown";
+}
+
+}  // namespace nuv::tess
