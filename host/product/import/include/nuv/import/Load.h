@@ -1,0 +1,64 @@
+#pragma once
+// Loading products from files into the neutral model of nuv/import/Model.h.
+//
+// Formats, chosen by extension (case-insensitive):
+//   .stp .step  STEP  }  B-rep through an XDE document: product names, colours (part, body, face
+//   .igs .iges  IGES  }  and instance), instance placements; meshed at LoadOptions' deflection.
+//   .brep       Open CASCADE BREP: one part named after the file stem, no colours.
+//   .stl        binary or ASCII STL: one part named after the file stem.
+//   .obj        Wavefront OBJ (with its .mtl colours).
+//   .gltf .glb  glTF 2.0; converted from metres to millimetres and from Y-up to Z-up.
+// Mesh sources (STL, OBJ, glTF) give MeshData representations, B-rep sources give ShapeData.
+//
+// Load never throws and never returns a partly filled assembly: on any failure the assembly is
+// empty and status/message say why. It may be called from several threads; loads that go through
+// Open CASCADE (all but STL) run one at a time, because its readers share process-wide state.
+// While such a load runs, Open CASCADE's default messenger is diverted into the result.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "nuv/import/Model.h"
+
+namespace nuv::import {
+
+enum class LoadStatus {
+  Ok,
+  NotFound,     // the file does not exist
+  Unreadable,   // it exists but cannot be opened or read
+  Unsupported,  // unknown extension
+  Malformed,    // the content is broken (syntax, truncation, inconsistent sizes)
+  Empty,        // readable, but holds no geometry
+  Cancelled,    // the progress callback asked to stop
+};
+
+const char* StatusName(LoadStatus status);
+
+// Called with the overall fraction done (0..1, never decreasing) and the current phase ("read",
+// "transfer", "mesh", "weld"). Return false to cancel. It may be called from a worker thread, but
+// never from two threads at once.
+using ProgressFn = std::function<bool(double fraction, const std::string& phase)>;
+
+struct LoadOptions {
+  // Linear deflection of the B-rep mesher in millimetres; 0 means relativeDeflection times the
+  // diagonal of each part's bounding box.
+  double linearDeflection = 0;
+  double relativeDeflection = 0.001;
+  double angularDeflection = 0.35;  // radians
+  unsigned threads = 0;             // 0: one per hardware thread
+  ProgressFn progress;
+};
+
+struct LoadResult {
+  LoadStatus status = LoadStatus::Ok;
+  std::string message;                // why it failed; empty when Ok
+  std::vector<std::string> warnings;  // data that was skipped or repaired (e.g. dropped triangles)
+  Assembly assembly;
+
+  bool Ok() const { return status == LoadStatus::Ok; }
+};
+
+LoadResult Load(const std::string& path, const LoadOptions& options = {});
+
+}  // namespace nuv::import
