@@ -1,0 +1,41 @@
+// Internal representation of a prepared mesh.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "nuv/hlr/hlr.h"
+
+namespace nuv::hlr::detail {
+
+constexpr std::uint32_t kNone = 0xffffffffu;
+
+struct EdgeRecord {
+  std::uint32_t v0 = 0;  // v0 < v1, welded vertex ids
+  std::uint32_t v1 = 0;
+  std::uint32_t t0 = kNone;  // the first two triangles using the edge
+  std::uint32_t t1 = kNone;
+  EdgeKind kind = EdgeKind::kSharp;
+  // The two triangles run along the edge in the same direction: their windings disagree.
+  bool flipped = false;
+};
+
+struct MeshData {
+  Status status = Status::kOk;
+  std::string reason;
+  std::vector<double> positions;         // welded vertices, x y z
+  std::vector<std::uint32_t> triangles;  // kept triangles, welded ids
+  std::vector<EdgeRecord> features;      // boundary, non-manifold and sharp edges
+  // Other two-triangle edges, the silhouette candidates, in blocks of consecutive lower vertices.
+  std::vector<std::vector<EdgeRecord>> smooth;
+  double maxAbs = 0.0;  // largest coordinate magnitude of the welded vertices
+  std::size_t skipped = 0;
+  std::array<std::size_t, kEdgeKindCount> counts{};
+  bool closed = false;
+  // +1 when the winding of a closed mesh faces outward (positive volume), -1 when inward.
+  int outward = 1;
+};
+
+}  // namespace nuv::hlr::detail

@@ -1,0 +1,570 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "nuv/hlr/hlr.h"
+
+namespace nuv::hlr {
+namespace {
+
+struct TriMesh {
+  std::vector<double> xyz;
+  std::vector<std::uint32_t> tris;
+  std::uint32_t Add(double x, double y, double z) {
+    xyz.insert(xyz.end(), {x, y, z});
+    return static_cast<std::uint32_t>(xyz.size() / 3 - 1);
+  }
+  void Tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    tris.insert(tris.end(), {a, b, c});
+  }
+};
+
+// An axis-aligned box as six separate quads (24 vertices), wound outward; the computer welds it.
+// jitter moves each copy of a corner by a different tiny amount.
+TriMesh Box(Vec3 lo, Vec3 hi, double jitter = 0.0) {
+  TriMesh m;
+  const double c[2][3] = {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
+  int copy = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int side = 0; side < 2; ++side) {
+      const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
+      std::uint32_t q[4];
+      const int corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int k = 0; k < 4; ++k) {
+        double p[3];
+        p[axis] = c[side][axis];
+        p[a1] = c[corners[k][0]][a1];
+        p[a2] = c[corners[k][1]][a2];
+        const double d = jitter * ++copy;
+        q[k] = m.Add(p[0] + d, p[1] - d, p[2] + d);
+      }
+      // (a1, a2, axis) is right-handed, so this order faces +axis.
+      if (side == 1) {
+        m.Tri(q[0], q[1], q[2]);
+        m.Tri(q[0], q[2], q[3]);
+      } else {
+        m.Tri(q[0], q[2], q[1]);
+        m.Tri(q[0], q[3], q[2]);
+      }
+    }
+  }
+  return m;
+}
+
+TriMesh Sphere(Vec3 c, double r, int slices, int stacks) {
+  TriMesh m;
+  const double pi = std::numbers::pi;
+  const std::uint32_t south = m.Add(c.x, c.y, c.z - r);
+  for (int j = 1; j < stacks; ++j) {
+    const double phi = -pi / 2 + pi * j / stacks;
+    for (int i = 0; i < slices; ++i) {
+      const double th = 2 * pi * i / slices;
+      m.Add(c.x + r * std::cos(phi) * std::cos(th), c.y + r * std::cos(phi) * std::sin(th),
+            c.z + r * std::sin(phi));
+    }
+  }
+  const std::uint32_t north = m.Add(c.x, c.y, c.z + r);
+  auto ring = [&](int j, int i) {
+    return static_cast<std::uint32_t>(1 + (j - 1) * slices + (i % slices));
+  };
+  for (int i = 0; i < slices; ++i) {
+    m.Tri(south, ring(1, i + 1), ring(1, i));
+    m.Tri(north, ring(stacks - 1, i), ring(stacks - 1, i + 1));
+    for (int j = 1; j + 1 < stacks; ++j) {
+      m.Tri(ring(j, i), ring(j, i + 1), ring(j + 1, i + 1));
+      m.Tri(ring(j, i), ring(j + 1, i + 1), ring(j + 1, i));
+    }
+  }
+  return m;
+}
+
+// A gently waved sheet over [0, sx] x [0, sy], n by n quads.
+TriMesh Sheet(double sx, double sy, int n) {
+  TriMesh m;
+  for (int j = 0; j <= n; ++j) {
+    for (int i = 0; i <= n; ++i) {
+      const double x = sx * i / n, y = sy * j / n;
+      m.Add(x, y, 0.05 * std::sin(x) * std::cos(y));
+    }
+  }
+  auto id = [&](int i, int j) { return static_cast<std::uint32_t>(j * (n + 1) + i); };
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      m.Tri(id(i, j), id(i + 1, j), id(i + 1, j + 1));
+      m.Tri(id(i, j), id(i + 1, j + 1), id(i, j + 1));
+    }
+  }
+  return m;
+}
+
+Vec3 Unit(Vec3 a) {
+  const double l = std::hypot(a.x, a.y, a.z);
+  return {a.x / l, a.y / l, a.z / l};
+}
+double Dot(Vec3 a, Vec3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 Sub(Vec3 a, Vec3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vec2 ToPlane(const Projection& p, Vec3 q) {
+  const Vec3 d = Sub(q, p.origin);
+  return {Dot(d, p.u), Dot(d, p.v)};
+}
+
+double Length(const Polyline& l) {
+  double s = 0;
+  for (std::size_t i = 1; i < l.uv.size(); ++i) {
+    s += std::hypot(l.uv[i].u - l.uv[i - 1].u, l.uv[i].v - l.uv[i - 1].v);
+  }
+  return s;
+}
+double Length(const std::vector<Polyline>& ls) {
+  double s = 0;
+  for (const Polyline& l : ls) s += Length(l);
+  return s;
+}
+bool Closed(const Polyline& l) {
+  return l.uv.size() > 2 && l.uv.front().u == l.uv.back().u && l.uv.front().v == l.uv.back().v;
+}
+double SignedArea(const Polyline& l) {
+  double a = 0;
+  for (std::size_t i = 1; i < l.uv.size(); ++i) {
+    a += l.uv[i - 1].u * l.uv[i].v - l.uv[i].u * l.uv[i - 1].v;
+  }
+  return a / 2;
+}
+
+double DistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
+  const double dx = b.u - a.u, dy = b.v - a.v;
+  const double l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((p.u - a.u) * dx + (p.v - a.v) * dy) / l2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.u - (a.u + t * dx), p.v - (a.v + t * dy));
+}
+double Distance(Vec2 p, const std::vector<Polyline>& ls) {
+  double best = std::numeric_limits<double>::infinity();
+  for (const Polyline& l : ls) {
+    for (std::size_t i = 1; i < l.uv.size(); ++i) {
+      best = std::min(best, DistanceToSegment(p, l.uv[i - 1], l.uv[i]));
+    }
+  }
+  return best;
+}
+
+// Every output point is finite and its 3D form lies on the plane at its plane coordinates.
+void ExpectOnPlane(const Projection& p, const Result& r, double tol) {
+  for (const BodyResult& b : r.bodies) {
+    for (const auto* set : {&b.visible, &b.hidden}) {
+      for (const Polyline& l : *set) {
+        ASSERT_EQ(l.uv.size(), l.points.size());
+        ASSERT_GE(l.uv.size(), 2u);
+        for (std::size_t i = 0; i < l.uv.size(); ++i) {
+          ASSERT_TRUE(std::isfinite(l.uv[i].u) && std::isfinite(l.uv[i].v));
+          const Vec2 back = ToPlane(p, l.points[i]);
+          EXPECT_NEAR(back.u, l.uv[i].u, tol);
+          EXPECT_NEAR(back.v, l.uv[i].v, tol);
+          EXPECT_NEAR(Dot(Sub(l.points[i], p.origin), p.w), 0.0, tol);
+        }
+      }
+    }
+  }
+}
+
+Result Project(const std::vector<std::pair<TriMesh, Matrix4>>& bodies, const Projection& p,
+               ComputeOptions options = {}) {
+  Computer c;
+  for (const auto& [m, matrix] : bodies) {
+    const Mesh mesh = Mesh::Build(m.xyz, m.tris);
+    EXPECT_EQ(mesh.status(), Status::kOk) << mesh.reason();
+    EXPECT_GE(c.AddBody(mesh, matrix), 0);
+  }
+  Result r = c.Compute(p, options);
+  EXPECT_EQ(r.status, Status::kOk) << r.reason;
+  return r;
+}
+
+TEST(HlrMesh, WeldsSplitFacesIntoAClosedBox) {
+  struct Case {
+    double jitter;
+    double weld;
+    std::size_t vertices;
+    bool closed;
+    std::size_t sharp;
+    std::size_t boundary;
+  };
+  const Case cases[] = {
+      {0.0, 0.0, 8, true, 12, 0},      // exact duplicates
+      {1e-12, 1e-9, 8, true, 12, 0},   // within the tolerance
+      {1e-12, 0.0, 24, false, 0, 24},  // exact welding keeps the faces apart
+      {1e-3, 1e-9, 24, false, 0, 24},  // far beyond the tolerance
+  };
+  for (const Case& k : cases) {
+    const TriMesh m = Box({0, 0, 0}, {2, 1, 3}, k.jitter);
+    MeshOptions o;
+    o.weldTolerance = k.weld;
+    const Mesh mesh = Mesh::Build(m.xyz, m.tris, o);
+    ASSERT_EQ(mesh.status(), Status::kOk);
+    EXPECT_EQ(mesh.vertexCount(), k.vertices) << k.jitter << " " << k.weld;
+    EXPECT_EQ(mesh.closed(), k.closed);
+    EXPECT_EQ(mesh.edgeCount(EdgeKind::kSharp), k.sharp);
+    EXPECT_EQ(mesh.edgeCount(EdgeKind::kBoundary), k.boundary);
+    EXPECT_EQ(mesh.triangleCount(), 12u);
+  }
+}
+
+TEST(HlrMesh, SharpAngleThresholdDecidesCreases) {
+  // Two triangles folded by 40 degrees along the x axis.
+  const double a = 40.0 * std::numbers::pi / 180.0;
+  const std::vector<double> xyz = {0, 0, 0, 1, 0, 0, 0.5, 1, 0, 0.5, -std::cos(a), std::sin(a)};
+  const std::vector<std::uint32_t> tris = {0, 1, 2, 1, 0, 3};
+  for (double threshold : {30.0, 50.0}) {
+    MeshOptions o;
+    o.sharpAngleDegrees = threshold;
+    const Mesh mesh = Mesh::Build(xyz, tris, o);
+    EXPECT_EQ(mesh.edgeCount(EdgeKind::kSharp), threshold < 40.0 ? 1u : 0u) << threshold;
+    EXPECT_EQ(mesh.edgeCount(EdgeKind::kBoundary), 4u);
+  }
+}
+
+TEST(HlrMesh, EdgeOfThreeSheetsIsNonManifoldAndDrawn) {
+  // Three fins on the z axis edge from (0, 0, 0) to (0, 0, 1).
+  const std::vector<double> xyz = {0, 0, 0, 0, 0, 1, 1, 0, 0.5, -1, 0.2, 0.5, 0.1, -1, 0.5};
+  const std::vector<std::uint32_t> tris = {0, 1, 2, 1, 0, 3, 0, 1, 4};
+  const Mesh mesh = Mesh::Build(xyz, tris);
+  EXPECT_EQ(mesh.edgeCount(EdgeKind::kNonManifold), 1u);
+  EXPECT_EQ(mesh.edgeCount(EdgeKind::kBoundary), 6u);
+  EXPECT_FALSE(mesh.closed());
+  Computer c;
+  ASSERT_EQ(c.AddBody(mesh, IdentityMatrix()), 0);
+  const Projection p = Projection::Parallel({0, 0, 0}, {0, -1, 0}, {1, 0, 0});
+  const Result r = c.Compute(p);
+  std::size_t spine = 0;
+  for (const Polyline& l : r.bodies[0].visible) {
+    if (l.kind == EdgeKind::kNonManifold) spine += l.uv.size() - 1;
+  }
+  EXPECT_EQ(spine, 1u);
+  EXPECT_LT(Distance({0, 0.5}, r.bodies[0].visible), 1e-12);
+}
+
+TEST(HlrProjection, BoxAlongAnAxisGivesItsRectangle) {
+  // The body matrix turns the 2 x 1 x 3 box a quarter about z and moves it.
+  const Matrix4 turn = MatrixFromAxes({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {5, -2, 1});
+  const struct {
+    Matrix4 m;
+    double u0, u1, v0, v1;
+  } cases[] = {{IdentityMatrix(), 0, 2, 0, 1}, {turn, 4, 5, -2, 0}};
+  for (const auto& k : cases) {
+    const Projection p = Projection::Parallel({0, 0, 10}, {0, 0, 1}, {1, 0, 0});
+    const Result r = Project({{Box({0, 0, 0}, {2, 1, 3}), k.m}}, p, {.collectHidden = true});
+    ASSERT_EQ(r.bodies.size(), 1u);
+    const BodyResult& b = r.bodies[0];
+    EXPECT_EQ(b.featureEdges[static_cast<std::size_t>(EdgeKind::kSharp)], 12u);
+    EXPECT_EQ(b.featureEdges[static_cast<std::size_t>(EdgeKind::kSilhouette)], 0u);
+    ASSERT_EQ(b.visible.size(), 1u);
+    const Polyline& l = b.visible[0];
+    EXPECT_TRUE(Closed(l));
+    EXPECT_EQ(l.uv.size(), 5u);
+    EXPECT_NEAR(Length(l), 6.0, 1e-9);
+    EXPECT_NEAR(std::fabs(SignedArea(l)), 2.0, 1e-9);
+    for (const Vec2& q : l.uv) {
+      EXPECT_TRUE(std::fabs(q.u - k.u0) < 1e-9 || std::fabs(q.u - k.u1) < 1e-9);
+      EXPECT_TRUE(std::fabs(q.v - k.v0) < 1e-9 || std::fabs(q.v - k.v1) < 1e-9);
+    }
+    // The far rectangle lies exactly behind the near one: hidden, and not repeated as visible.
+    EXPECT_NEAR(Length(b.hidden), 6.0, 1e-9);
+    ExpectOnPlane(p, r, 1e-9);
+  }
+}
+
+TEST(HlrProjection, ObliqueBoxShowsNineEdgesAndHidesThree) {
+  const Vec3 lo{0, 0, 0}, hi{2, 1, 3};
+  const Vec3 n = Unit({1, 0.8, 0.6});
+  const double lx = 2 * std::sqrt(1 - n.x * n.x), ly = std::sqrt(1 - n.y * n.y),
+               lz = 3 * std::sqrt(1 - n.z * n.z);
+  const Matrix4 mirror = MatrixFromAxes({-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 0, 0});
+  // A mirrored body winds its faces inward in the world: the same box must come out.
+  for (const Matrix4& m : {IdentityMatrix(), mirror}) {
+    const Projection p = Projection::Parallel({1, 1, 1}, n);
+    const Result r = Project({{Box(lo, hi), m}}, p, {.collectHidden = true});
+    const BodyResult& b = r.bodies[0];
+    EXPECT_NEAR(Length(b.visible), 3 * (lx + ly + lz), 1e-9);
+    EXPECT_NEAR(Length(b.hidden), lx + ly + lz, 1e-9);
+    // Midpoints of a visible inner edge, an outline edge, and the three hidden edges.
+    for (Vec3 q : {Vec3{1, 1, 3}, Vec3{2, 0.5, 3}, Vec3{0, 1, 1.5}}) {
+      EXPECT_LT(Distance(ToPlane(p, q), b.visible), 1e-9);
+    }
+    for (Vec3 q : {Vec3{1, 0, 0}, Vec3{0, 0.5, 0}, Vec3{0, 0, 1.5}}) {
+      EXPECT_GT(Distance(ToPlane(p, q), b.visible), 0.05);
+      EXPECT_LT(Distance(ToPlane(p, q), b.hidden), 1e-9);
+    }
+    ExpectOnPlane(p, r, 1e-9);
+  }
+}
+
+TEST(HlrProjection, BoxBehindABoxLosesItsHiddenPart) {
+  const Projection p = Projection::Parallel({0, 0, 0}, {0, 0, 1}, {1, 0, 0});
+  const Result r = Project({{Box({0, 0, 2}, {1, 1, 3}), IdentityMatrix()},
+                            {Box({0.5, 0.25, 0}, {1.5, 0.75, 1}), IdentityMatrix()}},
+                           p, {.collectHidden = true});
+  ASSERT_EQ(r.bodies.size(), 2u);
+  EXPECT_NEAR(Length(r.bodies[0].visible), 4.0, 1e-9);
+  const BodyResult& far = r.bodies[1];
+  // Of the far front rectangle only the part beyond x = 1 is visible.
+  EXPECT_NEAR(Length(far.visible), 1.5, 1e-9);
+  EXPECT_LT(Distance({1.25, 0.25}, far.visible), 1e-9);
+  EXPECT_LT(Distance({1.5, 0.5}, far.visible), 1e-9);
+  EXPECT_GT(Distance({0.75, 0.25}, far.visible), 0.1);
+  EXPECT_GT(Distance({0.5, 0.5}, far.visible), 0.1);
+  EXPECT_LT(Distance({0.75, 0.25}, far.hidden), 1e-9);
+  for (const Polyline& l : far.visible) {
+    for (const Vec2& q : l.uv) EXPECT_GE(q.u, 1.0 - 1e-9);
+  }
+}
+
+TEST(HlrProjection, PerspectiveCubeShowsOnlyItsNearFace) {
+  // From above the centre, the top face (z = 1, distance 4 from the eye, 5 to the plane) shows
+  // 5/4 enlarged; sides and bottom are hidden.
+  const Projection p = Projection::Perspective({0, 0, 0}, {0, 0, 1}, {0.5, 0.5, 5}, {1, 0, 0});
+  const Result r =
+      Project({{Box({0, 0, 0}, {1, 1, 1}), IdentityMatrix()}}, p, {.collectHidden = true});
+  const BodyResult& b = r.bodies[0];
+  EXPECT_NEAR(Length(b.visible), 5.0, 1e-9);
+  for (const Polyline& l : b.visible) {
+    for (const Vec2& q : l.uv) {
+      const double edge = std::min(std::fabs(std::fabs(q.u - 0.5) - 0.625),
+                                   std::fabs(std::fabs(q.v - 0.5) - 0.625));
+      EXPECT_LT(edge, 1e-9);
+    }
+  }
+  EXPECT_LT(Distance({-0.125, 0.5}, b.visible), 1e-9);
+  EXPECT_NEAR(Length(b.hidden), 4.0 + 4 * 0.125 * std::sqrt(2.0), 1e-9);
+  EXPECT_GT(Distance({0.0, 0.5}, b.visible), 0.1);
+  ExpectOnPlane(p, r, 1e-9);
+}
+
+TEST(HlrProjection, PerspectiveClipsGeometryBehindTheEye) {
+  // The eye sits inside a long box, a small box floats behind it. Seen from inside, the long box
+  // shows its far end (a square 5/4 enlarged) and its long edges running out of the image; what
+  // lies behind the eye would come out mirrored around the centre and must not.
+  const Projection p = Projection::Perspective({0, 0, 0}, {0, 0, 1}, {0.5, 0.5, 5}, {1, 0, 0});
+  const Result r = Project({{Box({0, 0, 1}, {1, 1, 8}), IdentityMatrix()},
+                            {Box({0.4, 0.4, 10}, {0.6, 0.6, 11}), IdentityMatrix()}},
+                           p);
+  ExpectOnPlane(p, r, 1e-6);
+  EXPECT_TRUE(r.bodies[1].visible.empty());
+  EXPECT_EQ(r.bodies[1].featureEdges[static_cast<std::size_t>(EdgeKind::kSharp)], 12u);
+  double nearSquare = 0.0;
+  for (const Polyline& l : r.bodies[0].visible) {
+    for (std::size_t i = 0; i < l.uv.size(); ++i) {
+      EXPECT_GT(std::hypot(l.uv[i].u - 0.5, l.uv[i].v - 0.5), 0.625 - 1e-9);
+      if (i > 0 && std::max(std::fabs(l.uv[i].u - 0.5), std::fabs(l.uv[i].v - 0.5)) < 0.7 &&
+          std::max(std::fabs(l.uv[i - 1].u - 0.5), std::fabs(l.uv[i - 1].v - 0.5)) < 0.7) {
+        nearSquare += std::hypot(l.uv[i].u - l.uv[i - 1].u, l.uv[i].v - l.uv[i - 1].v);
+      }
+    }
+  }
+  EXPECT_NEAR(nearSquare, 5.0, 1e-9);
+}
+
+TEST(HlrProjection, SphereGivesItsSilhouetteCircle) {
+  const Vec3 c{1, 2, 3};
+  const double radius = 2.0;
+  const int slices = 64, stacks = 32;
+  const Projection p = Projection::Parallel({0, 0, 0}, Unit({0.3, -0.5, 0.8}));
+  // With every third triangle wound the other way the facing of those flips, the silhouette not.
+  for (bool flip : {false, true}) {
+    TriMesh sphere = Sphere(c, radius, slices, stacks);
+    if (flip) {
+      for (std::size_t t = 0; t < sphere.tris.size(); t += 9) {
+        std::swap(sphere.tris[t + 1], sphere.tris[t + 2]);
+      }
+    }
+    const Result r = Project({{sphere, IdentityMatrix()}}, p, {.collectHidden = true});
+    const BodyResult& b = r.bodies[0];
+    EXPECT_EQ(b.featureEdges[static_cast<std::size_t>(EdgeKind::kSharp)], 0u);
+    ASSERT_EQ(b.visible.size(), 1u) << flip;
+    const Polyline& l = b.visible[0];
+    EXPECT_EQ(l.kind, EdgeKind::kSilhouette);
+    EXPECT_TRUE(Closed(l));
+    const Vec2 centre = ToPlane(p, c);
+    // Tessellation error: vertices are on the sphere, at most one stack or slice off the rim.
+    const double sag = 1.0 - std::cos(std::numbers::pi / stacks);
+    for (const Vec2& q : l.uv) {
+      const double d = std::hypot(q.u - centre.u, q.v - centre.v);
+      EXPECT_LE(d, radius * (1 + 1e-12));
+      EXPECT_GE(d, radius * (1 - 2 * sag));
+    }
+    EXPECT_NEAR(Length(l), 2 * std::numbers::pi * radius, 2 * std::numbers::pi * radius * 0.02);
+    EXPECT_NEAR(std::fabs(SignedArea(l)), std::numbers::pi * radius * radius,
+                std::numbers::pi * radius * radius * 4 * sag);
+    // A convex body's silhouette is its outline: nothing of it is hidden.
+    EXPECT_EQ(Length(b.hidden), 0.0);
+  }
+}
+
+TEST(HlrProjection, OpenSheetGivesItsBoundaryFromEitherSide) {
+  const int n = 20;
+  for (double side : {1.0, -1.0}) {
+    const Projection p = Projection::Parallel({0, 0, side * 5}, {0, 0, side}, {1, 0, 0});
+    const Result r = Project({{Sheet(4, 3, n), IdentityMatrix()}}, p, {.collectHidden = true});
+    const BodyResult& b = r.bodies[0];
+    EXPECT_EQ(b.featureEdges[static_cast<std::size_t>(EdgeKind::kBoundary)], 4u * n);
+    EXPECT_EQ(b.featureEdges[static_cast<std::size_t>(EdgeKind::kSilhouette)], 0u);
+    ASSERT_EQ(b.visible.size(), 1u) << side;
+    EXPECT_EQ(b.visible[0].kind, EdgeKind::kBoundary);
+    EXPECT_TRUE(Closed(b.visible[0]));
+    EXPECT_NEAR(Length(b.visible), 14.0, 1e-9);
+    EXPECT_NEAR(std::fabs(SignedArea(b.visible[0])), 12.0, 1e-9);
+    EXPECT_EQ(Length(b.hidden), 0.0);
+  }
+}
+
+TEST(HlrProjection, SheetHidesTheBoxUnderIt) {
+  // Seen from above, an open sheet covers part of a box; seen from below the box covers the
+  // sheet's boundary.
+  const Projection top = Projection::Parallel({0, 0, 5}, {0, 0, 1}, {1, 0, 0});
+  const Result r =
+      Project({{Sheet(4, 3, 8), MatrixFromAxes({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1})},
+               {Box({2, 1, -1}, {6, 2, 0}), IdentityMatrix()}},
+              top);
+  const BodyResult& box = r.bodies[1];
+  EXPECT_NEAR(Length(box.visible), 2.0 + 2.0 + 1.0, 1e-6);
+  EXPECT_GT(Distance({3, 1}, box.visible), 0.1);
+  EXPECT_LT(Distance({5, 1}, box.visible), 1e-9);
+}
+
+TEST(HlrProjection, SameResultForAnyThreadCount) {
+  // A bumpy sheet of fine triangles and a ball give many silhouettes and partial occlusions.
+  TriMesh m = Sheet(6, 6, 120);
+  for (std::size_t i = 2; i < m.xyz.size(); i += 3) {
+    const double x = m.xyz[i - 2], y = m.xyz[i - 1];
+    m.xyz[i] = 0.4 * std::sin(3 * x) * std::cos(2 * y);
+  }
+  const TriMesh ball = Sphere({3, 3, 1}, 0.8, 48, 24);
+  const Projection p = Projection::Parallel({0, 0, 0}, Unit({0.2, 0.9, 0.45}));
+  Result results[3];
+  const unsigned threads[3] = {1, 4, 0};
+  for (int k = 0; k < 3; ++k) {
+    MeshOptions mo;
+    mo.threads = threads[k];
+    Computer c;
+    ASSERT_EQ(c.AddBody(Mesh::Build(m.xyz, m.tris, mo), IdentityMatrix()), 0);
+    ASSERT_EQ(c.AddBody(Mesh::Build(ball.xyz, ball.tris, mo), IdentityMatrix()), 1);
+    results[k] = c.Compute(p, {.collectHidden = true, .threads = threads[k]});
+    ASSERT_EQ(results[k].status, Status::kOk);
+  }
+  const BodyResult& sheet = results[0].bodies[0];
+  EXPECT_GT(sheet.featureEdges[static_cast<std::size_t>(EdgeKind::kSilhouette)], 100u);
+  EXPECT_GT(sheet.hiddenSegments, 100u);
+  for (int k = 1; k < 3; ++k) {
+    ASSERT_EQ(results[k].bodies.size(), results[0].bodies.size());
+    for (std::size_t b = 0; b < results[0].bodies.size(); ++b) {
+      const BodyResult& x = results[0].bodies[b];
+      const BodyResult& y = results[k].bodies[b];
+      EXPECT_EQ(x.featureEdges, y.featureEdges);
+      ASSERT_EQ(x.visible.size(), y.visible.size());
+      ASSERT_EQ(x.hidden.size(), y.hidden.size());
+      for (std::size_t i = 0; i < x.visible.size(); ++i) {
+        ASSERT_EQ(x.visible[i].uv.size(), y.visible[i].uv.size());
+        EXPECT_EQ(x.visible[i].kind, y.visible[i].kind);
+        EXPECT_EQ(0, std::memcmp(x.visible[i].uv.data(), y.visible[i].uv.data(),
+                                 x.visible[i].uv.size() * sizeof(Vec2)));
+      }
+    }
+  }
+}
+
+TEST(HlrRobustness, DegenerateAndNonFiniteTrianglesAreSkipped) {
+  TriMesh m = Box({0, 0, 0}, {2, 1, 3});
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::uint32_t a = m.Add(nan, 0, 0), b = m.Add(0, inf, 0), c = m.Add(1, 1, 1),
+                      d = m.Add(2, 2, 2), e = m.Add(3, 3, 3);
+  m.Tri(a, c, d);                   // NaN vertex
+  m.Tri(b, c, d);                   // infinite vertex
+  m.Tri(c, d, e);                   // collinear
+  m.Tri(c, c, d);                   // repeated index
+  m.Tri(c, d, 9999);                // missing vertex
+  m.Tri(0, 8, 1);                   // corners 0 and 8 coincide: repeated after welding
+  m.Tri(c, d, m.Add(1e200, 0, 0));  // too large to compute with
+  const Mesh mesh = Mesh::Build(m.xyz, m.tris);
+  ASSERT_EQ(mesh.status(), Status::kOk);
+  EXPECT_EQ(mesh.skippedTriangleCount(), 7u);
+  EXPECT_TRUE(mesh.closed());
+  Computer comp;
+  ASSERT_EQ(comp.AddBody(mesh, IdentityMatrix()), 0);
+  const Projection p = Projection::Parallel({0, 0, 10}, {0, 0, 1}, {1, 0, 0});
+  const Result r = comp.Compute(p);
+  ASSERT_EQ(r.status, Status::kOk);
+  EXPECT_NEAR(Length(r.bodies[0].visible), 6.0, 1e-9);
+  ExpectOnPlane(p, r, 1e-9);
+
+  // Only garbage: nothing kept, nothing drawn, no failure.
+  const std::vector<double> junk = {nan, 0, 0, 1, inf, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<std::uint32_t> junkTris = {0, 1, 2, 2, 3, 3, 1, 2, 3, 7, 8, 9};
+  const Mesh bad = Mesh::Build(junk, junkTris);
+  ASSERT_EQ(bad.status(), Status::kOk);
+  EXPECT_EQ(bad.triangleCount(), 0u);
+  Computer only;
+  ASSERT_EQ(only.AddBody(bad, IdentityMatrix()), 0);
+  const Result empty = only.Compute(p);
+  ASSERT_EQ(empty.status, Status::kOk);
+  EXPECT_TRUE(empty.bodies[0].visible.empty());
+}
+
+TEST(HlrRobustness, BadInputIsReported) {
+  const TriMesh box = Box({0, 0, 0}, {1, 1, 1});
+  const std::vector<double> partial(box.xyz.begin(), box.xyz.end() - 1);
+  EXPECT_EQ(Mesh::Build(partial, box.tris).status(), Status::kInvalidInput);
+  const std::vector<std::uint32_t> tris(box.tris.begin(), box.tris.end() - 1);
+  const Mesh broken = Mesh::Build(box.xyz, tris);
+  EXPECT_EQ(broken.status(), Status::kInvalidInput);
+  EXPECT_FALSE(broken.reason().empty());
+
+  Computer c;
+  EXPECT_EQ(c.AddBody(broken, IdentityMatrix()), -1);
+  const Mesh mesh = Mesh::Build(box.xyz, box.tris);
+  Matrix4 flat = IdentityMatrix();
+  flat[10] = 0.0;
+  EXPECT_EQ(c.AddBody(mesh, flat), -1);
+  Matrix4 nan = IdentityMatrix();
+  nan[12] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(c.AddBody(mesh, nan), -1);
+  Matrix4 projective = IdentityMatrix();
+  projective[3] = 0.5;
+  EXPECT_EQ(c.AddBody(mesh, projective), -1);
+  EXPECT_EQ(c.AddBody(mesh, IdentityMatrix()), 0);
+  EXPECT_EQ(c.bodyCount(), 1u);
+
+  // Placed beyond what can be computed with: refused, not turned into infinities.
+  Computer far;
+  const double big = 1e100;
+  ASSERT_EQ(far.AddBody(Mesh::Build(Box({0, 0, 0}, {1e60, 1e60, 1e60}).xyz, box.tris),
+                        MatrixFromAxes({big, 0, 0}, {0, big, 0}, {0, 0, big}, {})),
+            0);
+  EXPECT_EQ(far.Compute(Projection::Parallel({0, 0, 0}, {0, 0, 1})).status, Status::kInvalidInput);
+
+  Projection skew = Projection::Parallel({0, 0, 0}, {0, 0, 1});
+  skew.u = {1, 0.1, 0};
+  Projection left = Projection::Parallel({0, 0, 0}, {0, 0, 1});
+  left.v = {0, -1, 0};
+  const Projection none = Projection::Parallel({0, 0, 0}, {0, 0, 0});
+  const Projection behind = Projection::Perspective({0, 0, 0}, {0, 0, 1}, {0, 0, -3});
+  for (const Projection& p : {skew, left, none, behind}) {
+    const Result r = c.Compute(p);
+    EXPECT_EQ(r.status, Status::kInvalidProjection);
+    EXPECT_FALSE(r.reason.empty());
+  }
+  EXPECT_EQ(c.Compute(Projection::Parallel({0, 0, 0}, {0, 0, 1}), {.minimumLength = -1}).status,
+            Status::kInvalidInput);
+}
+
+}  // namespace
+}  // namespace nuv::hlr
