@@ -1,0 +1,45 @@
+// Opening, saving and closing documents.
+//
+// The native format is an XML file of the host's own, written atomically (a temporary file in
+// the same folder, flushed and synced, then renamed over the target). Loading gives the same
+// containers, features, attributes and links, every number bit for bit. A file that cannot be
+// read, is damaged or truncated, gives E_FAIL with a message in GetLastError, and no document.
+#pragma once
+
+#include "NUVList.h"
+#include "NUVString.h"
+#include "NUVTypes.h"
+
+class NUVDocument;
+
+// Writer of a foreign format: writes document to path; on failure E_FAIL and a message in error.
+using NUVDocumentFormatWriter = HRESULT (*)(NUVDocument* document, const char* path,
+                                            NUVString& error);
+
+class NUVDocumentServices {
+ public:
+  // format null, "", "nuvdoc" or the document's own type ("NUVPart") writes the native format
+  // and makes path the document's storage; any other format goes to the writer registered for
+  // it (E_FAIL when there is none). S_FALSE: saved, but some links to objects without a
+  // persistent identity were left out (GetLastError names how many). The flag is accepted for
+  // callers that pass one and has no effect.
+  static HRESULT SaveAs(NUVDocument* document, const char* path, const char* format = nullptr,
+                        int flag = 1);
+  // Saves to the storage path (E_FAIL when the document has none).
+  static HRESULT Save(NUVDocument* document);
+  // Loads a native file as a new open document; document is null on failure.
+  static HRESULT Open(const char* path, NUVDocument*& document);
+  // A new open document (as NUVDocument::Create).
+  static HRESULT New(const char* type, NUVDocument*& document);
+  // Closes document: its features leave every link that held them (in every open document), its
+  // containers and features are released, and it leaves the list of open documents.
+  static HRESULT Remove(NUVDocument* document, int flag = 1);
+  static void ListOpenDocuments(NUVListPtr<NUVDocument>& out);
+  // Registers the writer of a foreign format ("stp", "dxf"); a null writer unregisters it.
+  static void RegisterFormat(const char* format, NUVDocumentFormatWriter writer);
+  // Message of the last failed (or S_FALSE) call of this class.
+  static NUVString GetLastError();
+  // Destroys the extensions of every object of every open document (before the code behind
+  // them is unloaded).
+  static void DropAllExtensions();
+};

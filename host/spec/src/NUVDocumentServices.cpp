@@ -1,0 +1,140 @@
+#include "NUVDocumentServices.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "NUVDocument.h"
+#include "NUVDocumentStore.h"
+#include "NUVSpecModel.h"
+#include "NUVSpecObjectImpl.h"
+
+namespace {
+
+std::string& lastError() {
+  static auto* e = new std::string();
+  return *e;
+}
+
+std::map<std::string, NUVDocumentFormatWriter>& writers() {
+  static auto* w = new std::map<std::string, NUVDocumentFormatWriter>();
+  return *w;
+}
+
+HRESULT Fail(const std::string& message) {
+  lastError() = message;
+  return E_FAIL;
+}
+
+bool IsOpen(NUVDocument* d) {
+  auto& docs = NUVSpecOpenDocuments();
+  return d && std::find(docs.begin(), docs.end(), d) != docs.end();
+}
+
+constexpr size_t kMaxDocumentBytes = size_t(1) << 30;
+
+}  // namespace
+
+HRESULT NUVDocumentServices::SaveAs(NUVDocument* document, const char* path, const char* format,
+                                    int) {
+  if (!IsOpen(document)) return Fail("no open document to save");
+  if (!path || !*path) return Fail("no file name to save to");
+  const bool native = !format || !*format || std::strcmp(format, "nuvdoc") == 0 ||
+                      std::strcmp(format, document->GetType()) == 0;
+  if (!native) {
+    auto it = writers().find(format);
+    if (it == writers().end())
+      return Fail(std::string(path) + ": documents cannot be written as \"" + format + "\"");
+    NUVString error;
+    HRESULT hr = it->second(document, path, error);
+    if (FAILED(hr))
+      return Fail(error.IsEmpty() ? std::string(path) + ": not written" : error.str());
+    return hr;
+  }
+  int skipped = 0;
+  std::string text = NUVDocumentStore::Write(document, skipped);
+  std::string error;
+  if (!NUVWriteFileAtomically(path, text, error)) return Fail(error);
+  document->path_ = path;
+  if (skipped) {
+    lastError() = std::string(path) + ": " + std::to_string(skipped) +
+                  " link(s) to objects without a persistent identity were not saved";
+    return S_FALSE;
+  }
+  return S_OK;
+}
+
+HRESULT NUVDocumentServices::Save(NUVDocument* document) {
+  if (!IsOpen(document)) return Fail("no open document to save");
+  if (!*document->GetStoragePath()) return Fail("the document has never been saved");
+  std::string path = document->GetStoragePath();
+  return SaveAs(document, path.c_str());
+}
+
+HRESULT NUVDocumentServices::Open(const char* path, NUVDocument*& document) {
+  document = nullptr;
+  if (!path || !*path) return Fail("no file name to open");
+  struct stat st;
+  if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    return Fail(std::string(path) + ": no such document file");
+  if (size_t(st.st_size) > kMaxDocumentBytes)
+    return Fail(std::string(path) + ": too large to be a document");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  if (!in) return Fail(std::string(path) + ": cannot be read");
+  std::string error;
+  NUVDocument* d = NUVDocumentStore::Read(buf.str(), path, error);
+  if (!d) return Fail(error);
+  d->open_ = true;
+  NUVSpecOpenDocuments().push_back(d);
+  // Initialisation sees the whole document: containers first, each followed by its members.
+  std::vector<NUVSpecObjectImpl*> all;
+  NUVSpecForEachObject(d, [&](NUVSpecObjectImpl* o) { all.push_back(o); });
+  std::vector<NUVVar<NUVSpecObjectImpl>> hold(all.begin(), all.end());
+  for (NUVSpecObjectImpl* o : all)
+    if (o->GetDocument() == d) d->RunInit(o);
+  document = d;
+  return S_OK;
+}
+
+HRESULT NUVDocumentServices::New(const char* type, NUVDocument*& document) {
+  document = NUVDocument::Create(type);
+  return document ? S_OK : Fail("a document needs a type");
+}
+
+HRESULT NUVDocumentServices::Remove(NUVDocument* document, int) {
+  if (!IsOpen(document)) return Fail("no open document to close");
+  document->Close();
+  document->Release();  // the reference of the open list
+  return S_OK;
+}
+
+void NUVDocumentServices::ListOpenDocuments(NUVListPtr<NUVDocument>& out) {
+  out.RemoveAll();
+  for (NUVDocument* d : NUVSpecOpenDocuments()) out.Append(d);
+}
+
+void NUVDocumentServices::RegisterFormat(const char* format, NUVDocumentFormatWriter writer) {
+  if (!format || !*format) return;
+  if (writer)
+    writers()[format] = writer;
+  else
+    writers().erase(format);
+}
+
+NUVString NUVDocumentServices::GetLastError() {
+  return NUVString(lastError());
+}
+
+void NUVDocumentServices::DropAllExtensions() {
+  for (NUVDocument* d : NUVSpecOpenDocuments()) {
+    NUVSpecForEachObject(d, [](NUVSpecObjectImpl* o) { o->DropExtensions(); });
+    d->DropExtensions();
+  }
+}
