@@ -88,6 +88,7 @@ class NUVModifyShowAttribut : public NUVModelNotification {
   int GetShowAttribut() const { return show_; }
   int GetValue1() const { return value1_; }
   int GetValue2() const { return value2_; }
+  void GetValues(int& value1, int& value2) const { value1 = value1_, value2 = value2_; }
 
  private:
   int show_, value1_, value2_;

@@ -1,0 +1,47 @@
+// Surfacic representation: the tessellated faces of a body, each with its attribute set.
+//
+// Faces are NUV3DFaceGP primitives (float vertices for drawing). Faces built from model
+// coordinates keep them as doubles too (NUV3DFaceGP::SetModelPositions; the face's GetVertex
+// and GetModelPositions give them back), so that cutting and measuring read the model's own
+// numbers.
+#pragma once
+
+#include <vector>
+
+#include "NUV3DFaceGP.h"
+#include "NUVGraphicAttributeSet.h"
+#include "NUVRep.h"
+
+class NUVSurfacicRep : public NUV3DRep {
+  NUVDeclareClass public : NUVSurfacicRep() = default;
+
+  // Appends face (the rep takes a reference) with a copy of attribute; 0 for a null face.
+  int AddGeomFace(NUV3DFaceGP* face, const NUVGraphicAttributeSet& attribute);
+  int AddGeomFace(NUV3DFaceGP* face) { return AddGeomFace(face, GetGraphicAttributeSet()); }
+  void Empty() override;
+
+  int GeomNumberOfFaces() const { return int(faces_.size()); }
+  // Face index (0-based), null out of range.
+  NUV3DFaceGP* GeomFace(int index) const;
+  // Attribute of face index, changeable in place; null out of range.
+  NUVGraphicAttributeSet* GeomFaceAttribut(int index);
+  const NUVGraphicAttributeSet* GeomFaceAttribut(int index) const;
+  // Replaces the attribute of face index; 0 out of range.
+  int SetGeomFaceAttribut(int index, const NUVGraphicAttributeSet& attribute);
+
+  int GetPrimitiveCount() const override { return GeomNumberOfFaces(); }
+  NUVGraphicPrimitive* GetPrimitive(int index) const override { return GeomFace(index); }
+  const NUVGraphicAttributeSet* GetPrimitiveAttribute(int index) const override {
+    return GeomFaceAttribut(index);
+  }
+
+ protected:
+  ~NUVSurfacicRep() override = default;
+
+ private:
+  struct Face {
+    NUVVar<NUV3DFaceGP> gp;
+    NUVGraphicAttributeSet attribute;
+  };
+  std::vector<Face> faces_;
+};

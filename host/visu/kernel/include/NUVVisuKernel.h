@@ -1,0 +1,21 @@
+// Everything of the visualisation kernel's representations.
+#pragma once
+
+#include "NUV2DPrimitives.h"
+#include "NUV2DReps.h"
+#include "NUV3DBagRep.h"
+#include "NUV3DBoundingSphere.h"
+#include "NUV3DCustomRep.h"
+#include "NUV3DFaceGP.h"
+#include "NUV3DPrimitives.h"
+#include "NUV3DSimpleReps.h"
+#include "NUV3x3Matrix.h"
+#include "NUVGraphicAttributeSet.h"
+#include "NUVGraphicPrimitive.h"
+#include "NUVIVisu.h"
+#include "NUVRep.h"
+#include "NUVSceneTraversal.h"
+#include "NUVSiSurfGP.h"
+#include "NUVSurfacicRep.h"
+#include "NUVVisProperties.h"
+#include "NUVVisuNotifications.h"
