@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NUVBaseUnknown.h"
+#include "NUVDocumentServices.h"
 #include "NUVSession.h"
 #include "NUVTypes.h"
 
@@ -29,6 +30,15 @@ void PrintUsage(std::FILE* out) {
                "  --help          show this help\n"
                "  --version       show the version\n",
                kModuleName, kModuleName);
+}
+
+// Documents close while the module's code is still loaded: extensions made by the module die
+// first, and nothing the module still holds can release into a closed document afterwards.
+void CloseAllDocuments() {
+  NUVDocumentServices::DropAllExtensions();
+  NUVListPtr<NUVDocument> open;
+  NUVDocumentServices::ListOpenDocuments(open);
+  for (NUVDocument* d : open) NUVDocumentServices::Remove(d);
 }
 
 int RunInfo() {
@@ -87,6 +97,7 @@ int main(int argc, char** argv) {
   if (modulePath.empty()) modulePath = NUVDefaultModulePath(kModuleName, argv[0]);
   std::string error;
   NUVSession& session = NUVSession::Get();
+  session.AddBeforeUnloadHook(&CloseAllDocuments);
   if (!session.LoadModule(modulePath, error)) {
     std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
     return 1;
