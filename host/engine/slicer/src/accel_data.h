@@ -1,0 +1,162 @@
+// Private to nuv_slicer: the layout of a built acceleration structure and the build steps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include "nuv/slicer/slice_accel.h"
+
+namespace nuv::slicer::detail {
+
+// Leaves trivial elements uninitialised: big arrays are then first touched by the parallel code
+// that fills them instead of being zeroed by one thread.
+template <class T>
+struct NoInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = NoInitAllocator<U>;
+  };
+  NoInitAllocator() = default;
+  template <class U>
+  NoInitAllocator(const NoInitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using Buffer = std::vector<T, NoInitAllocator<T>>;
+
+// Twin values that are not half-edge ids.
+inline constexpr std::uint32_t kBoundary = 0xFFFFFFFFu;
+inline constexpr std::uint32_t kNonManifold = 0xFFFFFFFEu;
+inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+// Coordinates beyond this are refused so that float node boxes and products never overflow.
+inline constexpr double kMaxCoordinate = 1e30;
+
+inline constexpr std::uint32_t kLeafSize = 4;
+
+// Four-wide tree node: the boxes of its children side by side, so a child that the plane misses
+// is never loaded. Floats are rounded outwards from the double coordinates.
+struct alignas(64) WideNode {
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kLeafBit = 0x80000000u;
+  float box[24];  // box[4 * i + c]: i = 0-2 low x, y, z and i = 3-5 high x, y, z of child c
+  // kEmpty, kLeafBit | leaf number (triangles kLeafSize * leaf on), or a node index.
+  std::uint32_t child[4];
+};
+
+// Signed distance-like plane function. Vertices and box corners go through this one expression:
+// each of its roundings is monotone in every coordinate, so the value at the box corner chosen by
+// the normal's signs bounds the value at every vertex inside, bit for bit.
+struct PlaneFn {
+  double nx = 0, ny = 0, nz = 0, c = 0;
+  double operator()(const Vec3& p) const { return ((nx * p.x + ny * p.y) + nz * p.z) - c; }
+  // Value at the corner of child c's box picked by corner[a] (offsets into WideNode::box).
+  double AtCorner(const WideNode& n, const int* corner, int c) const {
+    return ((nx * n.box[corner[0] + c] + ny * n.box[corner[1] + c]) + nz * n.box[corner[2] + c]) -
+           this->c;
+  }
+  // Corners giving the lowest and the highest value over a box.
+  void Corners(int* low, int* high) const {
+    const double n[3] = {nx, ny, nz};
+    for (int a = 0; a < 3; ++a) {
+      low[a] = 4 * (n[a] >= 0 ? a : a + 3);
+      high[a] = 4 * (n[a] >= 0 ? a + 3 : a);
+    }
+  }
+};
+
+}  // namespace nuv::slicer::detail
+
+namespace nuv::slicer {}  // namespace nuv::slicer
+
+namespace nuv::slicer::detail {
+// One record per triangle, so that a step of the walk costs one cache line.
+struct alignas(32) TriRecord {
+  std::uint32_t v[3];     // vertex ids
+  std::uint32_t twin[3];  // across edge k (corner k to k + 1): half-edge 3 * t' + k', or a marker
+  std::uint32_t orig;     // input index
+  std::uint32_t spare;
+};
+}  // namespace nuv::slicer::detail
+
+namespace nuv::slicer {
+
+struct SliceAccel::Data {
+  BuildReport report;
+  std::vector<Vec3> vertices;              // welded, in first-use order of the triangles below
+  detail::Buffer<detail::TriRecord> tris;  // in tree leaf order
+  detail::Buffer<detail::WideNode> nodes;  // node 0 is the root
+  Vec3 box_min, box_max, sphere_center;
+  double sphere_radius = 0.0;
+};
+
+}  // namespace nuv::slicer
+
+namespace nuv::slicer::detail {
+
+// Runs body(begin, end) over [0, n) in chunks of about grain, on up to max_threads threads
+// (0: all). Bodies must write disjoint data so that results do not depend on the split.
+template <class Body>
+void ParallelFor(std::size_t n, std::size_t grain, int max_threads, const Body& body) {
+  if (n == 0) return;
+  if (max_threads == 1 || n <= grain) {
+    body(std::size_t{0}, n);
+    return;
+  }
+  auto run = [&] {
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, grain),
+                      [&](const tbb::blocked_range<std::size_t>& r) { body(r.begin(), r.end()); });
+  };
+  if (max_threads <= 0) {
+    run();
+  } else {
+    tbb::task_arena arena(max_threads);
+    arena.execute(run);
+  }
+}
+
+// rep[i]: the smallest index of a vertex at the same position as i (i itself when none),
+// kNone when !valid[i].
+Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
+                                const Buffer<std::uint8_t>& valid, int max_threads);
+// Greedy in input order: a vertex joins the first kept vertex within tolerance (absolute), if any.
+Buffer<std::uint32_t> WeldWithin(std::span<const double> positions,
+                                 const Buffer<std::uint8_t>& valid, double tolerance,
+                                 const Vec3& box_min);
+
+struct EdgeCounts {
+  std::size_t boundary = 0;
+  std::size_t non_manifold = 0;
+};
+// Fills twins from tris (three distinct vertex ids per triangle). Sets dup[t] = 1 for a triangle
+// with the same vertices in the same cyclic order as a triangle of smaller orig index.
+EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint32_t>& orig,
+                      std::size_t vertex_count, int max_threads, Buffer<std::uint32_t>& twins,
+                      Buffer<std::uint8_t>& dup);
+
+// Morton order of the centroids of triangles tris (vertex ids into positions) in the box lo-hi,
+// ties by index: returns the permutation and the sorted codes.
+void MortonOrder(const Buffer<std::uint32_t>& tris, std::span<const double> positions,
+                 const Vec3& lo, const Vec3& hi, int max_threads, Buffer<std::uint32_t>& order,
+                 Buffer<std::uint64_t>& codes);
+// Builds the tree over tris (three vertex ids per triangle, in Morton order, codes sorted alike).
+void BuildBvh(const Buffer<std::uint32_t>& tris, const std::vector<Vec3>& vertices,
+              const Buffer<std::uint64_t>& codes, int max_threads, Buffer<WideNode>& nodes);
+
+}  // namespace nuv::slicer::detail

@@ -1,0 +1,113 @@
+#include <algorithm>
+#include <atomic>
+
+#include "accel_data.h"
+
+namespace nuv::slicer::detail {
+
+// Half-edges are grouped by their smaller vertex; each group is sorted by (other vertex, id), so
+// the pairing is the same whatever order the parallel scatter wrote them in.
+EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint32_t>& orig,
+                      std::size_t vertex_count, int max_threads, Buffer<std::uint32_t>& twins,
+                      Buffer<std::uint8_t>& dup) {
+  const std::size_t half_edges = tris.size();
+  const std::size_t tri_count = half_edges / 3;
+  twins.resize(half_edges);  // every entry is written below
+  dup.assign(tri_count, 0);
+  const auto lo_of = [&](std::size_t h) {
+    const std::uint32_t a = tris[h], b = tris[h % 3 == 2 ? h - 2 : h + 1];
+    return std::min(a, b);
+  };
+  const auto hi_of = [&](std::size_t h) {
+    const std::uint32_t a = tris[h], b = tris[h % 3 == 2 ? h - 2 : h + 1];
+    return std::max(a, b);
+  };
+
+  Buffer<std::uint32_t> start(vertex_count + 1, 0);
+  ParallelFor(half_edges, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t h = b; h < e; ++h)
+      std::atomic_ref<std::uint32_t>(start[lo_of(h)]).fetch_add(1, std::memory_order_relaxed);
+  });
+  std::uint32_t run = 0;
+  for (std::size_t v = 0; v < vertex_count; ++v) {
+    const std::uint32_t c = start[v];
+    start[v] = run;
+    run += c;
+  }
+  start[vertex_count] = run;
+  Buffer<std::uint32_t> cursor(start.begin(), start.end() - 1);
+  Buffer<std::uint64_t> entry(half_edges);
+  ParallelFor(half_edges, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t h = b; h < e; ++h) {
+      const std::uint32_t slot =
+          std::atomic_ref<std::uint32_t>(cursor[lo_of(h)]).fetch_add(1, std::memory_order_relaxed);
+      entry[slot] = (std::uint64_t{hi_of(h)} << 32) | h;
+    }
+  });
+
+  // A triangle can be flagged from its three edges, possibly on different threads.
+  const auto dup_flag = [&](std::size_t t) {
+    std::atomic_ref<std::uint8_t>(dup[t]).store(1, std::memory_order_relaxed);
+  };
+  std::atomic<std::size_t> boundary{0}, non_manifold{0};
+  ParallelFor(vertex_count, 1 << 12, max_threads, [&](std::size_t b, std::size_t e) {
+    std::size_t nb = 0, nm = 0;
+    struct RunKey {
+      std::uint64_t corners;
+      std::uint32_t orig, tri;
+      bool operator<(const RunKey& o) const {
+        return corners != o.corners ? corners < o.corners : orig < o.orig;
+      }
+    };
+    std::vector<RunKey> run_keys;
+    for (std::size_t v = b; v < e; ++v) {
+      std::uint64_t* first = entry.data() + start[v];
+      std::uint64_t* last = entry.data() + start[v + 1];
+      std::sort(first, last);
+      for (std::uint64_t* g = first; g != last;) {
+        std::uint64_t* g_end = g + 1;
+        while (g_end != last && (*g_end >> 32) == (*g >> 32)) ++g_end;
+        const std::size_t size = static_cast<std::size_t>(g_end - g);
+        if (size == 1) {
+          twins[static_cast<std::uint32_t>(g[0])] = kBoundary;
+          ++nb;
+        } else {
+          if (size == 2) {
+            const auto h0 = static_cast<std::uint32_t>(g[0]), h1 = static_cast<std::uint32_t>(g[1]);
+            twins[h0] = h1;
+            twins[h1] = h0;
+          } else {
+            ++nm;
+            for (std::uint64_t* x = g; x != g_end; ++x)
+              twins[static_cast<std::uint32_t>(*x)] = kNonManifold;
+          }
+          // Same directed edge and same third corner: the same triangle twice.
+          const auto corners_of = [&](std::uint32_t h) {
+            return (std::uint64_t{tris[h]} << 32) | tris[3 * (h / 3) + (h % 3 + 2) % 3];
+          };
+          if (size == 2) {
+            const auto h0 = static_cast<std::uint32_t>(g[0]), h1 = static_cast<std::uint32_t>(g[1]);
+            if (corners_of(h0) == corners_of(h1))
+              dup_flag(orig[h0 / 3] < orig[h1 / 3] ? h1 / 3 : h0 / 3);
+            g = g_end;
+            continue;
+          }
+          run_keys.clear();
+          for (std::uint64_t* x = g; x != g_end; ++x) {
+            const auto h = static_cast<std::uint32_t>(*x);
+            run_keys.push_back({corners_of(h), orig[h / 3], h / 3});
+          }
+          std::sort(run_keys.begin(), run_keys.end());
+          for (std::size_t i = 1; i < run_keys.size(); ++i)
+            if (run_keys[i].corners == run_keys[i - 1].corners) dup_flag(run_keys[i].tri);
+        }
+        g = g_end;
+      }
+    }
+    boundary += nb;
+    non_manifold += nm;
+  });
+  return {boundary.load(), non_manifold.load()};
+}
+
+}  // namespace nuv::slicer::detail

@@ -1,0 +1,234 @@
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include <tbb/parallel_sort.h>
+#include <tbb/task_group.h>
+
+#include "accel_data.h"
+
+namespace nuv::slicer::detail {
+namespace {
+
+std::uint64_t Spread21(std::uint64_t x) {
+  x &= 0x1fffff;
+  x = (x | x << 32) & 0x1f00000000ffffULL;
+  x = (x | x << 16) & 0x1f0000ff0000ffULL;
+  x = (x | x << 8) & 0x100f00f00f00f00fULL;
+  x = (x | x << 4) & 0x10c30c30c30c30c3ULL;
+  x = (x | x << 2) & 0x1249249249249249ULL;
+  return x;
+}
+
+float FloatDown(double v) {
+  float f = static_cast<float>(v);
+  if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  return f;
+}
+
+float FloatUp(double v) {
+  float f = static_cast<float>(v);
+  if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+  return f;
+}
+
+// Leaves are fixed runs of kLeafSize triangles in Morton order; the tree over them splits at the
+// highest Morton bit that differs. A subtree of m leaves takes 2m - 1 nodes in depth-first order,
+// so every node's index follows from its range and subtrees can be built in parallel.
+struct BinaryNode {
+  float box[6];         // low corner x, y, z, then high corner
+  std::uint32_t a;      // leaf: leaf number; inner node: its second child (the first follows it)
+  std::uint32_t count;  // leaf: number of triangles (> 0); inner node: 0
+};
+
+struct Builder {
+  const Buffer<std::uint32_t>& tris;
+  const std::vector<Vec3>& vertices;
+  Buffer<BinaryNode>& nodes;
+  const Buffer<std::uint64_t>& codes;  // one per triangle
+  std::uint32_t tri_count;
+
+  std::uint64_t LeafCode(std::uint32_t leaf) const { return codes[std::size_t{leaf} * kLeafSize]; }
+
+  std::uint32_t Split(std::uint32_t first, std::uint32_t last) const {
+    const std::uint64_t a = LeafCode(first), b = LeafCode(last - 1);
+    if (a == b) return first + (last - first) / 2;
+    const int bit = 63 - std::countl_zero(a ^ b);
+    std::uint32_t lo = first + 1, hi = last - 1;  // first leaf whose code has the bit set
+    while (lo < hi) {
+      const std::uint32_t mid = lo + (hi - lo) / 2;
+      if ((LeafCode(mid) >> bit) & 1) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return lo;
+  }
+
+  void Leaf(BinaryNode& n, std::uint32_t leaf) const {
+    const std::uint32_t first = leaf * kLeafSize;
+    const std::uint32_t last = std::min(tri_count, first + kLeafSize);
+    double lo[3] = {std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity()};
+    double hi[3] = {-lo[0], -lo[1], -lo[2]};
+    for (std::uint32_t t = first; t < last; ++t)
+      for (int k = 0; k < 3; ++k) {
+        const Vec3& p = vertices[tris[3 * std::size_t{t} + k]];
+        lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
+        lo[1] = std::min(lo[1], p.y), hi[1] = std::max(hi[1], p.y);
+        lo[2] = std::min(lo[2], p.z), hi[2] = std::max(hi[2], p.z);
+      }
+    for (int a = 0; a < 3; ++a) {
+      n.box[a] = FloatDown(lo[a]);
+      n.box[a + 3] = FloatUp(hi[a]);
+    }
+    n.a = leaf;
+    n.count = last - first;
+  }
+
+  void Node(std::uint32_t id, std::uint32_t first, std::uint32_t last) const {
+    BinaryNode& n = nodes[id];
+    if (last - first == 1) {
+      Leaf(n, first);
+      return;
+    }
+    const std::uint32_t mid = Split(first, last);
+    const std::uint32_t left = id + 1, right = id + 2 * (mid - first);
+    if (last - first > 4096) {
+      tbb::task_group g;
+      g.run([&] { Node(left, first, mid); });
+      Node(right, mid, last);
+      g.wait();
+    } else {
+      Node(left, first, mid);
+      Node(right, mid, last);
+    }
+    const BinaryNode& l = nodes[left];
+    const BinaryNode& r = nodes[right];
+    for (int a = 0; a < 3; ++a) {
+      n.box[a] = std::min(l.box[a], r.box[a]);
+      n.box[a + 3] = std::max(l.box[a + 3], r.box[a + 3]);
+    }
+    n.a = right;
+    n.count = 0;
+  }
+};
+
+}  // namespace
+
+void MortonOrder(const Buffer<std::uint32_t>& tris, std::span<const double> positions,
+                 const Vec3& lo, const Vec3& hi, int max_threads, Buffer<std::uint32_t>& order,
+                 Buffer<std::uint64_t>& codes) {
+  const std::size_t n = tris.size() / 3;
+  struct Item {
+    std::uint64_t code;
+    std::uint32_t index;
+    bool operator<(const Item& o) const { return code != o.code ? code < o.code : index < o.index; }
+  };
+  Buffer<Item> items(n);
+  const double span = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+  const double scale = span > 0 ? 2097151.0 / span : 0.0;
+  const auto q = [&](double v, double o) {
+    const double s = (v - o) * scale;
+    return static_cast<std::uint64_t>(std::clamp(s, 0.0, 2097151.0));
+  };
+  ParallelFor(n, 1 << 14, max_threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) {
+      const double* p0 = &positions[3 * std::size_t{tris[3 * i]}];
+      const double* p1 = &positions[3 * std::size_t{tris[3 * i + 1]}];
+      const double* p2 = &positions[3 * std::size_t{tris[3 * i + 2]}];
+      const Vec3 c{(p0[0] + p1[0] + p2[0]) / 3, (p0[1] + p1[1] + p2[1]) / 3,
+                   (p0[2] + p1[2] + p2[2]) / 3};
+      items[i] = {
+          Spread21(q(c.x, lo.x)) | Spread21(q(c.y, lo.y)) << 1 | Spread21(q(c.z, lo.z)) << 2,
+          static_cast<std::uint32_t>(i)};
+    }
+  });
+  // Items are distinct under the comparison, so the sorted order is unique.
+  if (max_threads == 1) {
+    std::sort(items.begin(), items.end());
+  } else if (max_threads <= 0) {
+    tbb::parallel_sort(items.begin(), items.end());
+  } else {
+    tbb::task_arena arena(max_threads);
+    arena.execute([&] { tbb::parallel_sort(items.begin(), items.end()); });
+  }
+  order.resize(n);
+  codes.resize(n);
+  ParallelFor(n, 1 << 14, max_threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) {
+      order[i] = items[i].index;
+      codes[i] = items[i].code;
+    }
+  });
+}
+
+namespace {
+
+// Each wide node takes the grandchildren of a binary node (its children where they are leaves),
+// in depth-first order.
+struct Collapser {
+  const Buffer<BinaryNode>& bin;
+  Buffer<WideNode>& out;
+
+  void Set(WideNode& w, int c, const BinaryNode& b) const {
+    for (int i = 0; i < 6; ++i) w.box[4 * i + c] = b.box[i];
+  }
+
+  std::uint32_t Wide(std::uint32_t b) {
+    const auto id = static_cast<std::uint32_t>(out.size());
+    out.emplace_back();
+    WideNode& init = out.back();
+    for (float& f : init.box) f = 0;
+    for (std::uint32_t& c : init.child) c = WideNode::kEmpty;
+    std::uint32_t kids[4];
+    int n = 0;
+    const BinaryNode& root = bin[b];
+    if (root.count > 0) {
+      kids[n++] = b;
+    } else {
+      for (const std::uint32_t c : {b + 1, root.a}) {
+        if (bin[c].count > 0) {
+          kids[n++] = c;
+        } else {
+          kids[n++] = c + 1;
+          kids[n++] = bin[c].a;
+        }
+      }
+    }
+    for (int c = 0; c < n; ++c) {
+      const BinaryNode& k = bin[kids[c]];
+      Set(out[id], c, k);
+      const std::uint32_t child = k.count > 0 ? (WideNode::kLeafBit | k.a) : Wide(kids[c]);
+      out[id].child[c] = child;
+    }
+    return id;
+  }
+};
+
+}  // namespace
+
+void BuildBvh(const Buffer<std::uint32_t>& tris, const std::vector<Vec3>& vertices,
+              const Buffer<std::uint64_t>& codes, int max_threads, Buffer<WideNode>& nodes) {
+  nodes.clear();
+  const auto n = static_cast<std::uint32_t>(tris.size() / 3);
+  if (n == 0) return;
+  const std::uint32_t leaves = (n + kLeafSize - 1) / kLeafSize;
+  Buffer<BinaryNode> bin(2 * std::size_t{leaves} - 1);
+  const Builder b{tris, vertices, bin, codes, n};
+  if (max_threads <= 0) {
+    b.Node(0, 0, leaves);
+  } else {
+    // task_group would still fan out past max_threads without an arena.
+    tbb::task_arena arena(max_threads);
+    arena.execute([&] { b.Node(0, 0, leaves); });
+  }
+  nodes.reserve(leaves / 2 + 1);
+  Collapser{bin, nodes}.Wide(0);
+  nodes.shrink_to_fit();
+}
+
+}  // namespace nuv::slicer::detail

@@ -1,0 +1,343 @@
+#include "nuv/slicer/slice_accel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <new>
+
+#include "accel_data.h"
+
+namespace nuv::slicer {
+namespace {
+
+using detail::Buffer;
+using detail::kNone;
+
+struct Box {
+  double lo[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                  std::numeric_limits<double>::infinity()};
+  double hi[3] = {-std::numeric_limits<double>::infinity(),
+                  -std::numeric_limits<double>::infinity(),
+                  -std::numeric_limits<double>::infinity()};
+  void Add(const double* p) {
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], p[a]);
+      hi[a] = std::max(hi[a], p[a]);
+    }
+  }
+  void Add(const Box& b) {
+    Add(b.lo);
+    Add(b.hi);
+  }
+  bool Empty() const { return !(lo[0] <= hi[0]); }
+};
+
+enum TriState : std::uint8_t { kKept, kBadIndex, kNonFinite, kDegenerate };
+
+void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& options) {
+  BuildReport& r = d.report;
+  const int threads = options.max_threads;
+  if (mesh.positions.size() % 3 != 0 || mesh.indices.size() % 3 != 0) {
+    r.status = Status::kInvalidInput;
+    r.message = "the position and index arrays must hold whole triples";
+    return;
+  }
+  const std::size_t nv = mesh.positions.size() / 3;
+  const std::size_t nt = mesh.indices.size() / 3;
+  r.input_vertices = nv;
+  r.input_triangles = nt;
+  // Half-edge ids must fit in 32 bits beside the two marker values.
+  if (nv >= kNone || nt > (std::size_t{detail::kNonManifold} - 1) / 3) {
+    r.status = Status::kInvalidInput;
+    r.message = "the mesh has too many vertices or triangles";
+    return;
+  }
+  const std::span<const double> pos = mesh.positions;
+  const std::span<const std::uint32_t> idx = mesh.indices;
+
+  Buffer<std::uint8_t> valid(nv);
+  detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) {
+      const double* p = &pos[3 * i];
+      valid[i] = std::abs(p[0]) <= detail::kMaxCoordinate &&
+                 std::abs(p[1]) <= detail::kMaxCoordinate &&
+                 std::abs(p[2]) <= detail::kMaxCoordinate;
+    }
+  });
+
+  // Box of the vertices used by well-formed triangles: the weld tolerance is relative to it.
+  Buffer<std::uint8_t> state(nt);
+  Box used;
+  {
+    const std::size_t chunk = 1 << 15;
+    std::vector<Box> boxes((nt + chunk - 1) / chunk);
+    detail::ParallelFor(boxes.size(), 1, threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t c = b; c < e; ++c)
+        for (std::size_t t = c * chunk; t < std::min(nt, (c + 1) * chunk); ++t) {
+          const std::uint32_t* v = &idx[3 * t];
+          if (v[0] >= nv || v[1] >= nv || v[2] >= nv) {
+            state[t] = kBadIndex;
+          } else if (!valid[v[0]] || !valid[v[1]] || !valid[v[2]]) {
+            state[t] = kNonFinite;
+          } else {
+            state[t] = kKept;
+            for (int k = 0; k < 3; ++k) boxes[c].Add(&pos[3 * std::size_t{v[k]}]);
+          }
+        }
+    });
+    for (const Box& b : boxes) used.Add(b);
+  }
+
+  Buffer<std::uint32_t> rep;
+  const double diag = used.Empty() ? 0.0
+                                   : std::hypot(used.hi[0] - used.lo[0], used.hi[1] - used.lo[1],
+                                                used.hi[2] - used.lo[2]);
+  const double tol = options.weld_tolerance * diag;
+  // Below this the grid of the tolerant weld would not fit its integer cells.
+  if (std::isfinite(tol) && tol > diag * 1e-15 && tol > 0) {
+    rep = detail::WeldWithin(pos, valid, tol, Vec3{used.lo[0], used.lo[1], used.lo[2]});
+  } else {
+    rep = detail::WeldExact(pos, valid, threads);
+  }
+
+  // Kept triangles in welded ids, with their centroids for the Morton order.
+  Buffer<std::uint32_t> kept_tris;
+  Buffer<std::uint32_t> kept_orig;
+  {
+    const std::size_t chunk = 1 << 15;
+    const std::size_t chunks = (nt + chunk - 1) / chunk;
+    std::vector<std::size_t> kept_in(chunks + 1, 0), bad(chunks, 0), nonfinite(chunks, 0),
+        degenerate(chunks, 0);
+    detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t c = b; c < e; ++c)
+        for (std::size_t t = c * chunk; t < std::min(nt, (c + 1) * chunk); ++t) {
+          if (state[t] == kBadIndex) {
+            ++bad[c];
+          } else if (state[t] == kNonFinite) {
+            ++nonfinite[c];
+          } else {
+            const std::uint32_t a = rep[idx[3 * t]], b2 = rep[idx[3 * t + 1]],
+                                c2 = rep[idx[3 * t + 2]];
+            if (a == b2 || b2 == c2 || c2 == a) {
+              state[t] = kDegenerate;
+              ++degenerate[c];
+            } else {
+              ++kept_in[c + 1];
+            }
+          }
+        }
+    });
+    for (std::size_t c = 0; c < chunks; ++c) {
+      kept_in[c + 1] += kept_in[c];
+      r.skipped_bad_index += bad[c];
+      r.skipped_non_finite += nonfinite[c];
+      r.skipped_degenerate += degenerate[c];
+    }
+    kept_tris.resize(3 * kept_in[chunks]);
+    kept_orig.resize(kept_in[chunks]);
+    detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t c = b; c < e; ++c) {
+        std::size_t w = kept_in[c];
+        for (std::size_t t = c * chunk; t < std::min(nt, (c + 1) * chunk); ++t) {
+          if (state[t] != kKept) continue;
+          for (int k = 0; k < 3; ++k) kept_tris[3 * w + k] = rep[idx[3 * t + k]];
+          kept_orig[w++] = static_cast<std::uint32_t>(t);
+        }
+      }
+    });
+  }
+  const std::size_t nk = kept_orig.size();
+  Box kept_box;
+  {
+    const std::size_t chunk = 1 << 15;
+    std::vector<Box> boxes((nk + chunk - 1) / chunk);
+    detail::ParallelFor(boxes.size(), 1, threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t c = b; c < e; ++c)
+        for (std::size_t j = 3 * c * chunk; j < 3 * std::min(nk, (c + 1) * chunk); ++j)
+          boxes[c].Add(&pos[3 * std::size_t{kept_tris[j]}]);
+    });
+    for (const Box& b : boxes) kept_box.Add(b);
+  }
+  if (nk == 0) return;
+
+  Buffer<std::uint32_t> order;
+  Buffer<std::uint64_t> codes;
+  detail::MortonOrder(kept_tris, pos, Vec3{kept_box.lo[0], kept_box.lo[1], kept_box.lo[2]},
+                      Vec3{kept_box.hi[0], kept_box.hi[1], kept_box.hi[2]}, threads, order, codes);
+
+  // Vertices are numbered in first use along the Morton order, so that a leaf's corners sit
+  // close together in memory.
+  // First use is the smallest key 3 * position + corner; keys are distinct, so ranking them gives
+  // the sequential first-touch numbering.
+  Buffer<std::uint32_t> first_key(nv, kNone);
+  detail::ParallelFor(nk, 1 << 14, threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i)
+      for (int k = 0; k < 3; ++k) {
+        const std::uint32_t v = kept_tris[3 * std::size_t{order[i]} + k];
+        const auto key = static_cast<std::uint32_t>(3 * i + k);
+        std::atomic_ref<std::uint32_t> slot(first_key[v]);
+        std::uint32_t cur = slot.load(std::memory_order_relaxed);
+        while (key < cur && !slot.compare_exchange_weak(cur, key, std::memory_order_relaxed)) {
+        }
+      }
+  });
+  Buffer<std::uint32_t> owner(3 * nk);
+  detail::ParallelFor(3 * nk, 1 << 16, threads, [&](std::size_t b, std::size_t e) {
+    std::fill(owner.begin() + static_cast<std::ptrdiff_t>(b),
+              owner.begin() + static_cast<std::ptrdiff_t>(e), kNone);
+  });
+  detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t v = b; v < e; ++v)
+      if (first_key[v] != kNone) owner[first_key[v]] = static_cast<std::uint32_t>(v);
+  });
+  first_key = {};
+  Buffer<std::uint32_t> renum(nv, kNone);
+  std::uint32_t next = 0;
+  {
+    const std::size_t chunk = 1 << 16;
+    const std::size_t chunks = (3 * nk + chunk - 1) / chunk;
+    Buffer<std::uint32_t> start(chunks + 1, 0);
+    detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t c = b; c < e; ++c)
+        for (std::size_t j = c * chunk; j < std::min(3 * nk, (c + 1) * chunk); ++j)
+          start[c + 1] += owner[j] != kNone;
+    });
+    for (std::size_t c = 0; c < chunks; ++c) start[c + 1] += start[c];
+    next = start[chunks];
+    detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t c = b; c < e; ++c) {
+        std::uint32_t id = start[c];
+        for (std::size_t j = c * chunk; j < std::min(3 * nk, (c + 1) * chunk); ++j)
+          if (owner[j] != kNone) renum[owner[j]] = id++;
+      }
+    });
+  }
+  owner = {};
+  Buffer<std::uint32_t> tris(3 * nk), orig(nk), twins;
+  detail::ParallelFor(nk, 1 << 14, threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) {
+      const std::size_t t = order[i];
+      for (int k = 0; k < 3; ++k) tris[3 * i + k] = renum[kept_tris[3 * t + k]];
+      orig[i] = kept_orig[t];
+    }
+  });
+  kept_tris = {};
+  kept_orig = {};
+  d.vertices.resize(next);
+  detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t v = b; v < e; ++v)
+      if (renum[v] != kNone) d.vertices[renum[v]] = {pos[3 * v], pos[3 * v + 1], pos[3 * v + 2]};
+  });
+  renum = {};
+  order = {};
+
+  Buffer<std::uint8_t> dup;
+  detail::EdgeCounts edges = detail::BuildTwins(tris, orig, d.vertices.size(), threads, twins, dup);
+  const auto dups = static_cast<std::size_t>(std::count(dup.begin(), dup.end(), 1));
+  if (dups > 0) {
+    std::size_t w = 0;
+    for (std::size_t t = 0; t < orig.size(); ++t) {
+      if (dup[t]) continue;
+      for (int k = 0; k < 3; ++k) tris[3 * w + k] = tris[3 * t + k];
+      orig[w] = orig[t];
+      codes[w] = codes[t];
+      ++w;
+    }
+    tris.resize(3 * w);
+    orig.resize(w);
+    codes.resize(w);
+    edges = detail::BuildTwins(tris, orig, d.vertices.size(), threads, twins, dup);
+  }
+  r.skipped_duplicate = dups;
+  r.boundary_edges = edges.boundary;
+  r.non_manifold_edges = edges.non_manifold;
+  r.triangles = orig.size();
+  r.vertices = d.vertices.size();
+
+  detail::BuildBvh(tris, d.vertices, codes, threads, d.nodes);
+  codes = {};
+  d.tris.resize(orig.size());
+  detail::ParallelFor(orig.size(), 1 << 14, threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t t = b; t < e; ++t) {
+      detail::TriRecord& rec = d.tris[t];
+      for (int k = 0; k < 3; ++k) {
+        rec.v[k] = tris[3 * t + k];
+        rec.twin[k] = twins[3 * t + k];
+      }
+      rec.orig = orig[t];
+      rec.spare = 0;
+    }
+  });
+
+  d.box_min = {kept_box.lo[0], kept_box.lo[1], kept_box.lo[2]};
+  d.box_max = {kept_box.hi[0], kept_box.hi[1], kept_box.hi[2]};
+  d.sphere_center = {(kept_box.lo[0] + kept_box.hi[0]) / 2, (kept_box.lo[1] + kept_box.hi[1]) / 2,
+                     (kept_box.lo[2] + kept_box.hi[2]) / 2};
+  double r2 = 0;
+  for (const Vec3& p : d.vertices) {
+    const double dx = p.x - d.sphere_center.x, dy = p.y - d.sphere_center.y,
+                 dz = p.z - d.sphere_center.z;
+    r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+  }
+  d.sphere_radius = std::sqrt(r2);
+}
+
+}  // namespace
+
+SliceAccel::SliceAccel(std::unique_ptr<Data> data) : data_(std::move(data)) {}
+SliceAccel::~SliceAccel() = default;
+
+std::shared_ptr<const SliceAccel> SliceAccel::Build(const Mesh& mesh, const BuildOptions& options) {
+  BuildReport failure;
+  try {
+    auto data = std::make_unique<Data>();
+    BuildInto(*data, mesh, options);
+    if (data->report.status == Status::kOk)
+      return std::shared_ptr<const SliceAccel>(new SliceAccel(std::move(data)));
+    failure = data->report;
+  } catch (const std::bad_alloc&) {
+    failure.status = Status::kOutOfMemory;
+    failure.message = "not enough memory for the acceleration structure";
+  } catch (const std::exception& e) {
+    failure.status = Status::kInternalError;
+    failure.message = e.what();
+  } catch (...) {
+    failure.status = Status::kInternalError;
+    failure.message = "unknown failure while building the acceleration structure";
+  }
+  // Whatever was half built is gone by now; an empty structure carries the reason.
+  failure.input_vertices = mesh.positions.size() / 3;
+  failure.input_triangles = mesh.indices.size() / 3;
+  auto empty = std::make_unique<Data>();
+  empty->report = failure;
+  return std::shared_ptr<const SliceAccel>(new SliceAccel(std::move(empty)));
+}
+
+const BuildReport& SliceAccel::Report() const {
+  return data_->report;
+}
+std::size_t SliceAccel::TriangleCount() const {
+  return data_->tris.size();
+}
+std::size_t SliceAccel::VertexCount() const {
+  return data_->vertices.size();
+}
+bool SliceAccel::IsClosed() const {
+  return !Empty() && data_->report.boundary_edges == 0 && data_->report.non_manifold_edges == 0;
+}
+Vec3 SliceAccel::BoxMin() const {
+  return data_->box_min;
+}
+Vec3 SliceAccel::BoxMax() const {
+  return data_->box_max;
+}
+Vec3 SliceAccel::SphereCenter() const {
+  return data_->sphere_center;
+}
+double SliceAccel::SphereRadius() const {
+  return data_->sphere_radius;
+}
+
+}  // namespace nuv::slicer

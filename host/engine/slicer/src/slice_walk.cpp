@@ -1,0 +1,447 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "chains.h"
+
+namespace nuv::slicer::detail {
+namespace {
+
+constexpr int kNext[3] = {1, 2, 0};
+
+// For the sign mask of a triangle (bit k: corner k negative), the edge (k to k + 1) that goes
+// from the positive to the negative side, and the one that comes back; -1 when not crossed.
+struct EdgeTable {
+  std::array<std::int8_t, 8> exit{}, enter{};
+};
+constexpr EdgeTable MakeEdgeTable() {
+  EdgeTable t;
+  for (int m = 0; m < 8; ++m) {
+    t.exit[m] = t.enter[m] = -1;
+    for (int k = 0; k < 3; ++k) {
+      const int a = (m >> k) & 1, b = (m >> kNext[k]) & 1;
+      if (a == 0 && b == 1) t.exit[m] = static_cast<std::int8_t>(k);
+      if (a == 1 && b == 0) t.enter[m] = static_cast<std::int8_t>(k);
+    }
+  }
+  return t;
+}
+constexpr EdgeTable kEdges = MakeEdgeTable();
+
+enum class Stop { kBoundary, kNonManifold, kBack, kBroken };
+
+// Per-thread marks of the triangles already walked, cleared after each cut.
+struct Marks {
+  std::vector<std::uint64_t> bits;
+  std::vector<std::uint32_t> set;
+  std::vector<Vec3> back;
+  std::vector<std::uint32_t> leaves;
+  std::vector<std::uint32_t> crossed;
+  std::vector<std::uint32_t> queue;
+};
+thread_local Marks tls_marks;
+
+// A crossed edge with what the walk knows of its ends.
+struct Edge {
+  std::uint32_t a, b;  // vertex ids in the triangle's order
+  double da, db;
+};
+
+class Cutter {
+ public:
+  Cutter(const SliceAccel::Data& d, const PlaneFn& f, bool flip, bool want_touch, ChainSet& out,
+         Marks& marks)
+      : d_(d), f_(f), flip_(flip), want_touch_(want_touch), out_(out), marks_(marks) {
+    const std::size_t words = (d.tris.size() + 63) / 64;
+    if (marks_.bits.size() < words) marks_.bits.resize(words, 0);
+    f_.Corners(low_, high_);
+  }
+  ~Cutter() {
+    for (std::uint32_t t : marks_.set) marks_.bits[t >> 6] = 0;
+    marks_.set.clear();
+  }
+  Cutter(const Cutter&) = delete;
+  Cutter& operator=(const Cutter&) = delete;
+
+  // First the leaves that the plane may cross, then their triangles, prefetched a few leaves
+  // ahead, then the walks from the crossed ones: the loads overlap instead of waiting on each
+  // other, and the walks find their data in cache.
+  void Traverse(const Slab* slab) {
+    if (d_.nodes.empty()) return;
+    std::vector<std::uint32_t>& leaves = marks_.leaves;
+    std::vector<std::uint32_t>& queue = marks_.queue;
+    leaves.clear();
+    marks_.crossed.clear();
+    queue.assign(1, 0);
+    // Breadth first: a node is prefetched when queued and read long after.
+    for (std::size_t qi = 0; qi < queue.size(); ++qi) {
+      const WideNode& n = d_.nodes[queue[qi]];
+      for (int c = 0; c < 4; ++c) {
+        const std::uint32_t child = n.child[c];
+        if (child == WideNode::kEmpty) break;
+        if (f_.AtCorner(n, low_, c) > 0 || f_.AtCorner(n, high_, c) < 0) continue;
+        if (slab && OutsideSlab(*slab, n, c)) continue;
+        if (child & WideNode::kLeafBit) {
+          leaves.push_back(child & ~WideNode::kLeafBit);
+        } else {
+          queue.push_back(child);
+          const char* p = reinterpret_cast<const char*>(&d_.nodes[child]);
+          __builtin_prefetch(p);
+          __builtin_prefetch(p + 64);
+        }
+      }
+    }
+
+    const auto tri_count = static_cast<std::uint32_t>(d_.tris.size());
+    constexpr std::size_t kAhead = 16;
+    const std::size_t nl = leaves.size();
+    for (std::size_t i = 0; i < std::min(nl, kAhead); ++i) PrefetchRecords(leaves[i]);
+    for (std::size_t i = 0; i < nl; ++i) {
+      if (i + kAhead < nl) PrefetchRecords(leaves[i + kAhead]);
+      if (i + kAhead / 2 < nl) PrefetchVertices(leaves[i + kAhead / 2], tri_count);
+      const std::uint32_t first = leaves[i] * kLeafSize;
+      const std::uint32_t last = std::min(tri_count, first + kLeafSize);
+      for (std::uint32_t t = first; t < last; ++t) Test(t);
+    }
+    for (const std::uint32_t t : marks_.crossed) {
+      if (Marked(t)) continue;
+      const std::uint32_t* v = d_.tris[t].v;
+      const double dist[3] = {Dist(v[0]), Dist(v[1]), Dist(v[2])};
+      Walk(t, MaskOf(dist), dist);
+    }
+    marks_.crossed.clear();
+  }
+
+ private:
+  static std::uint32_t MaskOf(const double* dist) {
+    return static_cast<std::uint32_t>(dist[0] < 0) | static_cast<std::uint32_t>(dist[1] < 0) << 1 |
+           static_cast<std::uint32_t>(dist[2] < 0) << 2;
+  }
+
+  void PrefetchRecords(std::uint32_t leaf) const {
+    const char* p = reinterpret_cast<const char*>(&d_.tris[std::size_t{leaf} * kLeafSize]);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+  }
+  void PrefetchVertices(std::uint32_t leaf, std::uint32_t tri_count) const {
+    const std::uint32_t first = leaf * kLeafSize;
+    const std::uint32_t last = std::min(tri_count, first + kLeafSize);
+    for (std::uint32_t t = first; t < last; ++t)
+      for (const std::uint32_t v : d_.tris[t].v) __builtin_prefetch(&d_.vertices[v]);
+  }
+
+  static double Lin(const Vec3& w, double c, const WideNode& n, int k, bool upper) {
+    const auto pick = [&](double wa, int a) {
+      return static_cast<double>(n.box[4 * ((wa >= 0) == upper ? a + 3 : a) + k]);
+    };
+    return w.x * pick(w.x, 0) + w.y * pick(w.y, 1) + w.z * pick(w.z, 2) + c;
+  }
+  static bool OutsideSlab(const Slab& s, const WideNode& n, int k) {
+    return Lin(s.s_n, s.s_c, n, k, true) < -s.s_margin ||
+           Lin(s.s_n, s.s_c, n, k, false) > 1 + s.s_margin ||
+           Lin(s.t_n, s.t_c, n, k, true) < -s.t_margin ||
+           Lin(s.t_n, s.t_c, n, k, false) > 1 + s.t_margin;
+  }
+
+  bool Marked(std::uint32_t t) const { return (marks_.bits[t >> 6] >> (t & 63)) & 1; }
+  void Mark(std::uint32_t t) {
+    marks_.bits[t >> 6] |= std::uint64_t{1} << (t & 63);
+    marks_.set.push_back(t);
+  }
+
+  double Dist(std::uint32_t v) const { return f_(d_.vertices[v]); }
+
+  // Computed from the lower vertex id whichever triangle asks, so both sides of an edge give the
+  // same bits and loops close exactly.
+  Vec3 Point(const Edge& e) {
+    std::uint32_t a = e.a, b = e.b;
+    double da = e.da, db = e.db;
+    if (a > b) {
+      std::swap(a, b);
+      std::swap(da, db);
+    }
+    const Vec3& pa = d_.vertices[a];
+    const Vec3& pb = d_.vertices[b];
+    if (da == 0 || db == 0) {
+      // A vertex on the plane with a neighbour below: part of a loop, not an isolated touch.
+      if (want_touch_) out_.touch.push_back({da == 0 ? a : b, 1});
+      return da == 0 ? pa : pb;
+    }
+    const double s = da / (da - db);
+    return {pa.x + s * (pb.x - pa.x), pa.y + s * (pb.y - pa.y), pa.z + s * (pb.z - pa.z)};
+  }
+
+  std::uint64_t Key(const Edge& e) const {
+    return e.a < e.b ? std::uint64_t{e.a} << 32 | e.b : std::uint64_t{e.b} << 32 | e.a;
+  }
+
+  Edge EdgeOf(std::uint32_t t, int k, const double* dist) const {
+    const std::uint32_t* v = d_.tris[t].v;
+    return {v[k], v[kNext[k]], dist[k], dist[kNext[k]]};
+  }
+
+  // Crosses edge e, which is edge k of triangle cur. Returns false with the reason in stop, or
+  // true with cur, k and e moved to the edge by which the walk leaves the next triangle.
+  bool Step(std::uint32_t seed, std::uint32_t& cur, int& k, Edge& e, Stop& stop) {
+    const std::uint32_t h = d_.tris[cur].twin[k];
+    if (h == kBoundary) {
+      stop = Stop::kBoundary;
+      return false;
+    }
+    if (h == kNonManifold) {
+      stop = Stop::kNonManifold;
+      return false;
+    }
+    const std::uint32_t t = h / 3;
+    const int arrive = static_cast<int>(h - 3 * t);
+    if (t == seed) {
+      stop = Stop::kBack;
+      return false;
+    }
+    if (Marked(t)) {
+      stop = Stop::kBroken;
+      return false;
+    }
+    // Only the third corner is new; the arrival edge's ends keep their distances.
+    const std::uint32_t* v = d_.tris[t].v;
+    const std::uint32_t x = v[arrive], y = v[kNext[arrive]], c = v[kNext[kNext[arrive]]];
+    const double dx = x == e.a ? e.da : e.db;
+    const double dy = x == e.a ? e.db : e.da;
+    const double dc = Dist(c);
+    if ((dc < 0) == (dx < 0)) {
+      k = kNext[arrive];
+      e = {y, c, dy, dc};
+    } else {
+      k = kNext[kNext[arrive]];
+      e = {c, x, dc, dx};
+    }
+    Mark(t);
+    cur = t;
+    return true;
+  }
+
+  void Test(std::uint32_t t) {
+    const std::uint32_t* v = d_.tris[t].v;
+    const double dist[3] = {Dist(v[0]), Dist(v[1]), Dist(v[2])};
+    const std::uint32_t m = MaskOf(dist);
+    if (m != 0 && m != 7) {
+      marks_.crossed.push_back(t);
+    } else if (m == 0 && want_touch_) {
+      // All corners on the positive side: a vertex on the plane here touches from above; two
+      // of them mean an edge or a face lies in the plane, not a single point.
+      const int zeros = (dist[0] == 0) + (dist[1] == 0) + (dist[2] == 0);
+      for (int k = 0; k < 3 && zeros > 0; ++k)
+        if (dist[k] == 0) out_.touch.push_back({v[k], static_cast<std::uint8_t>(zeros > 1)});
+    }
+  }
+
+  // Whether the walk, leaving triangle t by edge k, runs the way t's own winding gives.
+  bool Agrees(std::uint32_t t, int k, bool backward) const {
+    const std::uint32_t* v = d_.tris[t].v;
+    const double dist[3] = {Dist(v[0]), Dist(v[1]), Dist(v[2])};
+    const std::uint32_t m = MaskOf(dist);
+    const bool leave_is_enter = flip_ == backward;
+    return k == (leave_is_enter ? kEdges.enter[m] : kEdges.exit[m]);
+  }
+
+  void Walk(std::uint32_t seed, std::uint32_t m, const double* dist) {
+    std::vector<Vec3>& pts = out_.points;
+    Chain c;
+    c.first = pts.size();
+    const int start_edge = flip_ ? kEdges.enter[m] : kEdges.exit[m];
+    const int leave_edge = flip_ ? kEdges.exit[m] : kEdges.enter[m];
+    Mark(seed);
+    const Edge start = EdgeOf(seed, start_edge, dist);
+    pts.push_back(Point(start));
+    c.key = d_.tris[seed].orig;
+    // On a mesh wound one way throughout, every triangle agrees with the seed.
+    bool key_agrees = true;
+    std::uint32_t seg = 0;
+    std::uint32_t cur = seed;
+    int k = leave_edge;
+    Edge e = EdgeOf(seed, leave_edge, dist);
+    Stop stop;
+    while (true) {
+      pts.push_back(Point(e));
+      if (!Step(seed, cur, k, e, stop)) break;
+      ++seg;
+      if (d_.tris[cur].orig < c.key) {
+        c.key = d_.tris[cur].orig;
+        c.key_point = seg;
+        key_agrees = Agrees(cur, k, false);
+      }
+    }
+    if (stop == Stop::kBack) {
+      pts.pop_back();  // the seed's first point again
+      c.closed = true;
+      c.count = pts.size() - c.first;
+      // Start at the key triangle's segment, turning the way that triangle winds.
+      Vec3* p = pts.data() + c.first;
+      std::rotate(p, p + c.key_point, p + c.count);
+      if (!key_agrees && c.count > 1) {
+        std::reverse(p + 1, p + c.count);
+        std::rotate(p, p + c.count - 1, p + c.count);
+      }
+      c.key_point = 0;
+      out_.chains.push_back(c);
+      return;
+    }
+    if (stop == Stop::kNonManifold) c.tail = Key(e);
+
+    std::vector<Vec3>& back = marks_.back;
+    back.clear();
+    cur = seed;
+    k = start_edge;
+    e = start;
+    while (Step(kNone, cur, k, e, stop)) {
+      if (d_.tris[cur].orig < c.key) {
+        c.key = d_.tris[cur].orig;
+        key_agrees = Agrees(cur, k, true);
+      }
+      back.push_back(Point(e));
+    }
+    if (stop == Stop::kNonManifold) c.head = Key(e);
+    pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(c.first), back.rbegin(), back.rend());
+    c.count = pts.size() - c.first;
+    if (!key_agrees) {
+      std::reverse(pts.begin() + static_cast<std::ptrdiff_t>(c.first), pts.end());
+      std::swap(c.head, c.tail);
+    }
+    out_.chains.push_back(c);
+  }
+
+  const SliceAccel::Data& d_;
+  const PlaneFn f_;
+  const bool flip_;
+  const bool want_touch_;
+  ChainSet& out_;
+  Marks& marks_;
+  int low_[3], high_[3];
+};
+
+// Chains ending at one non-manifold edge are paired: a chain arriving with one leaving first (in
+// key order), then the rest among themselves, so the result depends on the keys only.
+void JoinAtNonManifold(ChainSet& cs) {
+  struct End {
+    std::uint64_t edge;
+    std::uint32_t is_tail, key, chain;
+    bool operator<(const End& o) const {
+      if (edge != o.edge) return edge < o.edge;
+      if (is_tail != o.is_tail) return is_tail < o.is_tail;
+      return key < o.key;
+    }
+  };
+  std::vector<End> ends;
+  const std::size_t n = cs.chains.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Chain& c = cs.chains[i];
+    if (c.closed) continue;
+    if (c.head != kOpenEnd) ends.push_back({c.head, 0, c.key, static_cast<std::uint32_t>(i)});
+    if (c.tail != kOpenEnd) ends.push_back({c.tail, 1, c.key, static_cast<std::uint32_t>(i)});
+  }
+  if (ends.empty()) return;
+  std::sort(ends.begin(), ends.end());
+
+  // partner[2 * chain + end], end 0 the head and 1 the tail.
+  std::vector<std::uint32_t> partner(2 * n, kNone);
+  const auto link = [&](const End& a, const End& b) {
+    partner[2 * a.chain + a.is_tail] = 2 * b.chain + b.is_tail;
+    partner[2 * b.chain + b.is_tail] = 2 * a.chain + a.is_tail;
+  };
+  for (std::size_t g = 0; g < ends.size();) {
+    std::size_t g_end = g;
+    while (g_end < ends.size() && ends[g_end].edge == ends[g].edge) ++g_end;
+    std::size_t heads_end = g;
+    while (heads_end < g_end && ends[heads_end].is_tail == 0) ++heads_end;
+    const std::size_t heads = heads_end - g, tails = g_end - heads_end;
+    const std::size_t pairs = std::min(heads, tails);
+    for (std::size_t i = 0; i < pairs; ++i) link(ends[heads_end + i], ends[g + i]);
+    for (std::size_t i = g + pairs; i + 1 < heads_end; i += 2) link(ends[i], ends[i + 1]);
+    for (std::size_t i = heads_end + pairs; i + 1 < g_end; i += 2) link(ends[i], ends[i + 1]);
+    g = g_end;
+  }
+
+  std::vector<std::uint32_t> by_key(n);
+  for (std::size_t i = 0; i < n; ++i) by_key[i] = static_cast<std::uint32_t>(i);
+  std::sort(by_key.begin(), by_key.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return cs.chains[a].key < cs.chains[b].key; });
+
+  ChainSet joined;
+  joined.touch = std::move(cs.touch);
+  joined.points.reserve(cs.points.size());
+  std::vector<std::uint8_t> used(n, 0);
+  // Follows the links from chain c entered at its head (forward) or tail.
+  const auto follow = [&](std::uint32_t c, bool forward) {
+    Chain out;
+    out.first = joined.points.size();
+    out.key = cs.chains[c].key;
+    const std::uint32_t start = c;
+    bool first_piece = true;
+    while (true) {
+      used[c] = 1;
+      const Chain& in = cs.chains[c];
+      out.key = std::min(out.key, in.key);
+      const Vec3* p = cs.points.data() + in.first;
+      for (std::size_t i = first_piece ? 0 : 1; i < in.count; ++i)
+        joined.points.push_back(forward ? p[i] : p[in.count - 1 - i]);
+      first_piece = false;
+      const std::uint32_t exit_end = forward ? 1 : 0;
+      const std::uint32_t to = partner[2 * c + exit_end];
+      if (to == kNone) {
+        out.tail = forward ? in.tail : in.head;
+        break;
+      }
+      c = to / 2;
+      forward = (to % 2) == 0;
+      if (c == start) {
+        out.closed = true;
+        joined.points.pop_back();  // the junction with the first piece
+        break;
+      }
+      if (used[c]) break;  // unreachable with symmetric links; keeps a fault from looping
+    }
+    out.count = joined.points.size() - out.first;
+    joined.chains.push_back(out);
+  };
+  for (std::uint32_t c : by_key) {
+    const Chain& ch = cs.chains[c];
+    if (used[c] || ch.closed) continue;
+    if (partner[2 * c] == kNone) {
+      follow(c, true);
+    } else if (partner[2 * c + 1] == kNone) {
+      follow(c, false);
+    }
+  }
+  for (std::uint32_t c : by_key) {
+    if (used[c]) continue;
+    const Chain& ch = cs.chains[c];
+    if (ch.closed) {
+      Chain copy = ch;
+      copy.first = joined.points.size();
+      joined.points.insert(joined.points.end(),
+                           cs.points.begin() + static_cast<std::ptrdiff_t>(ch.first),
+                           cs.points.begin() + static_cast<std::ptrdiff_t>(ch.first + ch.count));
+      joined.chains.push_back(copy);
+      used[c] = 1;
+    } else {
+      follow(c, true);
+    }
+  }
+  cs = std::move(joined);
+}
+
+}  // namespace
+
+void CutChains(const SliceAccel::Data& d, const PlaneFn& f, bool flip, const Slab* slab,
+               bool want_touch, ChainSet& out) {
+  out.points.clear();
+  out.chains.clear();
+  out.touch.clear();
+  {
+    Cutter cutter(d, f, flip, want_touch, out, tls_marks);
+    cutter.Traverse(slab);
+  }
+  JoinAtNonManifold(out);
+}
+
+}  // namespace nuv::slicer::detail
