@@ -6,6 +6,7 @@
 
 #include "NUVBaseUnknown.h"
 #include "NUVDocumentServices.h"
+#include "NUVReviewSection.h"
 #include "NUVSession.h"
 #include "NUVTypes.h"
 
@@ -23,6 +24,7 @@ void PrintUsage(std::FILE* out) {
                "\n"
                "Commands:\n"
                "  info        load the sectioning module and list what it registered\n"
+               "  section     cut products from files with a section plane (section --help)\n"
                "\n"
                "Options:\n"
                "  --module PATH   the sectioning module to load (default: ../lib/%s next to\n"
@@ -66,6 +68,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    // Everything after the command is the command's.
+    if (!args.empty()) {
+      args.push_back(a);
+      continue;
+    }
     if (a == "--help" || a == "-h") {
       PrintUsage(stdout);
       return 0;
@@ -89,7 +96,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = args.front();
-  if (command != "info") {
+  if (command != "info" && command != "section") {
     std::fprintf(stderr, "nuvreview: unknown command '%s' (see --help)\n", command.c_str());
     return 2;
   }
@@ -102,7 +109,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
     return 1;
   }
-  int rc = RunInfo();
+  int rc = command == "info"
+               ? RunInfo()
+               : NUVRunSectionJob(std::vector<std::string>(args.begin() + 1, args.end()), argv[0]);
   session.UnloadAll();
   return rc;
 }

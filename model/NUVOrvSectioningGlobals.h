@@ -12,3 +12,8 @@ extern int OldEditorDesign;
 
 // The editor-design flag as the environment gives it: only whether a variable is defined counts.
 int NUVOrvComputeOldEditorDesign();
+
+// 0 from the moment a section-plane container is initialised (a document opened or created)
+// until the application's next idle moment, then 1. Product changes do not mark manual results
+// out of date while it is 0.
+extern int NUVOrvFirstIdleFlag;

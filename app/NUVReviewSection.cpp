@@ -1,0 +1,578 @@
+#include "NUVReviewSection.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "NUVDocument.h"
+#include "NUVDocumentServices.h"
+#include "NUVIProductInSession.h"
+#include "NUVISiList.h"
+#include "NUVISiSectionPlane.h"
+#include "NUVISiSectionPlaneFactory.h"
+#include "NUVISiSectionResult.h"
+#include "NUVISpecObject.h"
+#include "NUVMathAxis.h"
+#include "NUVProductLoader.h"
+#include "NUVProductPaths.h"
+#include "NUVProductSession.h"
+#include "NUVRepGeometry.h"
+#include "NUVRepPath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kUsage =
+    "usage: nuvreview section [FILE...] [--plane OX,OY,OZ,NX,NY,NZ] [--style plane|slice|box]\n"
+    "                         [--size H,W] [--thickness T] [--out DIR] [--summary FILE]\n"
+    "\n"
+    "Loads the products of the files (STEP, IGES, BREP, STL, OBJ, glTF; without FILE the sample\n"
+    "assembly data/sample_assembly.step, found in $NUV_DATA or ../data next to the runtime), cuts\n"
+    "them with one section plane and prints one line per cut product: its name, its polylines,\n"
+    "its closed loops, their total length (mm) and the area the closed loops enclose (mm2, holes\n"
+    "subtracted).\n"
+    "\n"
+    "  --plane O,N        origin and normal of the plane (default: the centre of the products'\n"
+    "                     box, normal +Z)\n"
+    "  --style S          plane (one face), slice (two faces a thickness apart) or box (six\n"
+    "                     faces); default plane\n"
+    "  --size H,W         height and width of the plane in mm (default: covering the products)\n"
+    "  --thickness T      thickness of a slice or box in mm (default: a fifth of the products'\n"
+    "                     size)\n"
+    "  --out DIR          save the document with the plane, its result and the section\n"
+    "                     (DIR/section.nuvdoc); nothing is left in DIR when the job fails\n"
+    "  --summary FILE     write the same report as JSON, with each polyline's points\n";
+
+struct Job {
+  std::vector<std::string> files;
+  std::optional<std::array<double, 6>> plane;
+  int style = 1;
+  std::optional<std::array<double, 2>> size;
+  std::optional<double> thickness;
+  std::string out, summary;
+};
+
+bool ParseNumbers(const std::string& text, std::size_t n, double* values) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t comma = text.find(',', start);
+    if ((i + 1 < n) != (comma != std::string::npos)) return false;
+    const std::string item =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    char* end = nullptr;
+    errno = 0;
+    values[i] = std::strtod(item.c_str(), &end);
+    if (item.empty() || *end != '\0' || errno != 0 || !std::isfinite(values[i])) return false;
+    start = comma + 1;
+  }
+  return true;
+}
+
+// Returns 0, or the exit code 2 with a message.
+int Parse(const std::vector<std::string>& args, Job& job) {
+  auto bad = [](const std::string& why) {
+    std::fprintf(stderr, "nuvreview section: %s (see nuvreview section --help)\n", why.c_str());
+    return 2;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) return false;
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--plane") {
+      std::array<double, 6> p{};
+      if (!value(v) || !ParseNumbers(v, 6, p.data())) return bad("--plane needs OX,OY,OZ,NX,NY,NZ");
+      if (p[3] == 0 && p[4] == 0 && p[5] == 0)
+        return bad("--plane needs a normal that is not zero");
+      job.plane = p;
+    } else if (a == "--style") {
+      if (!value(v)) return bad("--style needs plane, slice or box");
+      if (v == "plane")
+        job.style = 1;
+      else if (v == "slice")
+        job.style = 2;
+      else if (v == "box")
+        job.style = 3;
+      else
+        return bad("--style needs plane, slice or box, not '" + v + "'");
+    } else if (a == "--size") {
+      std::array<double, 2> s{};
+      if (!value(v) || !ParseNumbers(v, 2, s.data()) || s[0] <= 0 || s[1] <= 0)
+        return bad("--size needs two lengths above 0: H,W");
+      job.size = s;
+    } else if (a == "--thickness") {
+      double t = 0;
+      if (!value(v) || !ParseNumbers(v, 1, &t) || t <= 0)
+        return bad("--thickness needs a length above 0");
+      job.thickness = t;
+    } else if (a == "--out") {
+      if (!value(v) || v.empty()) return bad("--out needs a folder");
+      job.out = v;
+    } else if (a == "--summary") {
+      if (!value(v) || v.empty()) return bad("--summary needs a file");
+      job.summary = v;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return bad("unknown option '" + a + "'");
+    } else {
+      job.files.push_back(a);
+    }
+  }
+  return 0;
+}
+
+std::string DataFolder(const char* argv0) {
+  if (const char* d = std::getenv("NUV_DATA"); d && *d) return d;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) exe = fs::absolute(argv0, ec);
+  return (exe.parent_path() / ".." / "data").lexically_normal().string();
+}
+
+// Progress of long loads on standard error.
+class Progress {
+ public:
+  explicit Progress(std::string name) : name_(std::move(name)), start_(Clock::now()) {}
+  ~Progress() {
+    if (shown_ && tty_) std::fputc('\n', stderr);
+  }
+  bool operator()(double fraction, const std::string& phase) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    if (seconds < 0.5 || fraction < last_ + 0.1) return true;
+    last_ = fraction;
+    shown_ = true;
+    std::fprintf(
+        stderr,
+        tty_ ? "\rnuvreview: loading %s: %3.0f%% (%s)   " : "nuvreview: loading %s: %3.0f%% (%s)\n",
+        name_.c_str(), 100.0 * fraction, phase.c_str());
+    std::fflush(stderr);
+    return true;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::string name_;
+  Clock::time_point start_;
+  double last_ = -1.0;
+  bool shown_ = false;
+  bool tty_ = isatty(2) != 0;
+};
+
+struct Box {
+  NUVMathPoint lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+  bool Empty() const { return lo.x > hi.x; }
+  void Add(const NUVMathPoint& p) {
+    lo = NUVMathPoint(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+    hi = NUVMathPoint(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+  }
+};
+
+// World box of the products' geometry: each shared representation's own box once, its eight
+// corners placed per instance.
+Box ProductsBox(const NUVListValNUVBaseUnknown_var& products) {
+  Box box;
+  std::map<const NUVSurfacicRep*, Box> local;
+  for (const auto& p : products) {
+    int a = 0, made = 0;
+    std::unique_ptr<NUVRepPath> path(GetRepPathFromSpecObject(p.get(), a, made));
+    if (!path) continue;
+    std::vector<NUVPlacedSurface> surfaces;
+    NUVCollectPlacedGeometry(path->GetLeafRep(), path->GetPlacement(), surfaces);
+    for (const auto& s : surfaces) {
+      auto it = local.find(s.rep);
+      if (it == local.end()) {
+        Box b;
+        const NUVRepTriangles t = NUVExtractTriangles(*s.rep);
+        for (std::size_t i = 0; i + 2 < t.positions.size(); i += 3)
+          if (std::isfinite(t.positions[i]) && std::isfinite(t.positions[i + 1]) &&
+              std::isfinite(t.positions[i + 2]))
+            b.Add(NUVMathPoint(t.positions[i], t.positions[i + 1], t.positions[i + 2]));
+        it = local.emplace(s.rep, b).first;
+      }
+      if (it->second.Empty()) continue;
+      for (int k = 0; k < 8; ++k)
+        box.Add(s.toWorld.Apply(NUVMathPoint(k & 1 ? it->second.hi.x : it->second.lo.x,
+                                             k & 2 ? it->second.hi.y : it->second.lo.y,
+                                             k & 4 ? it->second.hi.z : it->second.lo.z)));
+    }
+  }
+  return box;
+}
+
+// A right-handed orthonormal frame whose third direction is normal; its first direction is the
+// world x axis (y for a normal close to x) made orthogonal to the normal.
+NUVMathAxis FrameFor(const NUVMathPoint& origin, NUVMathVector normal) {
+  normal.Normalize();
+  const NUVMathVector ref =
+      std::abs(normal.x) < 0.9 ? NUVMathVector(1, 0, 0) : NUVMathVector(0, 1, 0);
+  NUVMathVector u = ref - normal * ref.Dot(normal);
+  u.Normalize();
+  return NUVMathAxis(origin, u, normal.Cross(u), normal);
+}
+
+struct PolylineOut {
+  std::vector<NUVMathPoint> points;
+  bool closed = false;
+};
+
+struct ProductOut {
+  std::string name;
+  int red = 0, green = 0, blue = 0;
+  std::vector<PolylineOut> polylines;
+  std::vector<NUVMathPoint> points;
+  int closed = 0;
+  double length = 0.0;
+  double area = 0.0;
+};
+
+std::string NameOf(NUVRepPath* path, int index) {
+  if (path) {
+    std::unique_ptr<NUVPathElement> elements(GetPathElemFromPathRep(*path));
+    if (elements)
+      for (int i = elements->GetSize() - 1; i >= 0; --i)
+        if (NUVIProductInSession_var p{elements->GetElement(i)}) return p->GetInstanceName().str();
+  }
+  return "record " + std::to_string(index + 1);
+}
+
+// Signed area of the closed loops: each loop counts along the plane axis it faces most, so that
+// holes (turning the other way) are subtracted.
+double EnclosedArea(const std::vector<PolylineOut>& polylines, const NUVMathAxis& frame) {
+  double area = 0.0;
+  const NUVMathVector axes[3] = {frame.GetFirstDirection(), frame.GetSecondDirection(),
+                                 frame.GetThirdDirection()};
+  for (const auto& pl : polylines) {
+    if (!pl.closed) continue;
+    NUVMathVector a(0, 0, 0);
+    const NUVMathPoint& o = pl.points.front();
+    for (std::size_t k = 1; k + 1 < pl.points.size(); ++k)
+      a += (pl.points[k] - o).Cross(pl.points[k + 1] - o);
+    a = a * 0.5;
+    int best = 0;
+    for (int e = 1; e < 3; ++e)
+      if (std::abs(a.Dot(axes[e])) > std::abs(a.Dot(axes[best]))) best = e;
+    area += a.Dot(axes[best]);
+  }
+  return std::abs(area);
+}
+
+std::vector<ProductOut> ReadRecords(NUVISiSectionResult& result, const NUVMathAxis& frame) {
+  std::vector<ProductOut> out;
+  for (int r = 0; r < result.GetNbContours(); ++r) {
+    int id = 0, count = 0, polylines = 0, red = 0, green = 0, blue = 0, kind = 0, nPoints = 0;
+    NUVRepPath* path = nullptr;
+    double* coords = nullptr;
+    int* perPolyline = nullptr;
+    double* points = nullptr;
+    if (FAILED(result.GetContour(r, id, path, coords, count, perPolyline, polylines, red, green,
+                                 blue, kind, nPoints, points)))
+      continue;
+    ProductOut p;
+    p.name = NameOf(path, r);
+    p.red = red, p.green = green, p.blue = blue;
+    const int total = coords ? count / 3 : 0;
+    int at = 0;
+    const int runs = polylines == -1 ? 1 : polylines;
+    for (int k = 0; perPolyline && k < runs; ++k) {
+      const int n = perPolyline[k];
+      if (n < 0 || at + n > total) break;
+      PolylineOut pl;
+      for (int j = 0; j < n; ++j)
+        pl.points.emplace_back(coords[3 * (at + j)], coords[3 * (at + j) + 1],
+                               coords[3 * (at + j) + 2]);
+      at += n;
+      pl.closed = n >= 4 && pl.points.front() == pl.points.back();
+      for (std::size_t j = 1; j < pl.points.size(); ++j)
+        p.length += (pl.points[j] - pl.points[j - 1]).Norm();
+      p.closed += pl.closed ? 1 : 0;
+      p.polylines.push_back(std::move(pl));
+    }
+    for (int j = 0; points && j < nPoints; ++j)
+      p.points.emplace_back(points[3 * j], points[3 * j + 1], points[3 * j + 2]);
+    p.area = EnclosedArea(p.polylines, frame);
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+std::string Json(const std::string& s) {
+  std::string o = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      o += '\\';
+      o += char(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      o += buf;
+    } else {
+      o += char(c);
+    }
+  }
+  return o + "\"";
+}
+
+std::string Num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+std::string Point(const NUVMathPoint& p) {
+  return "[" + Num(p.x) + ", " + Num(p.y) + ", " + Num(p.z) + "]";
+}
+
+std::string SummaryJson(const Job& job, const std::vector<std::string>& files,
+                        const NUVMathAxis& frame, double height, double width, double thickness,
+                        const std::vector<ProductOut>& products) {
+  static const char* const styles[] = {"", "plane", "slice", "box"};
+  std::ostringstream o;
+  o << "{\n  \"files\": [";
+  for (std::size_t i = 0; i < files.size(); ++i) o << (i ? ", " : "") << Json(files[i]);
+  const NUVMathVector n = frame.GetThirdDirection();
+  o << "],\n  \"plane\": {\"origin\": " << Point(frame.GetOrigin())
+    << ", \"normal\": " << Point(NUVMathPoint(n.x, n.y, n.z))
+    << ", \"style\": " << Json(styles[job.style]) << ", \"height\": " << Num(height)
+    << ", \"width\": " << Num(width) << ", \"thickness\": " << Num(thickness)
+    << "},\n  \"products\": [";
+  for (std::size_t i = 0; i < products.size(); ++i) {
+    const ProductOut& p = products[i];
+    o << (i ? "," : "") << "\n    {\"name\": " << Json(p.name) << ", \"colour\": [" << p.red << ", "
+      << p.green << ", " << p.blue << "], \"polylines\": " << p.polylines.size()
+      << ", \"closed\": " << p.closed << ", \"length\": " << Num(p.length)
+      << ", \"area\": " << Num(p.area) << ",\n     \"polyline_points\": [";
+    for (std::size_t k = 0; k < p.polylines.size(); ++k) {
+      o << (k ? ",\n       " : "\n       ")
+        << "{\"closed\": " << (p.polylines[k].closed ? "true" : "false") << ", \"points\": [";
+      for (std::size_t j = 0; j < p.polylines[k].points.size(); ++j)
+        o << (j ? ", " : "") << Point(p.polylines[k].points[j]);
+      o << "]}";
+    }
+    o << "],\n     \"points\": [";
+    for (std::size_t j = 0; j < p.points.size(); ++j) o << (j ? ", " : "") << Point(p.points[j]);
+    o << "]}";
+  }
+  o << "\n  ]\n}\n";
+  return o.str();
+}
+
+// Writes text to path through a temporary file in the same folder, renamed at the end.
+bool WriteAtomically(const fs::path& path, const std::string& text, std::string& error) {
+  const fs::path tmp = path.string() + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    f << text;
+    f.flush();
+    if (!f) {
+      error = "cannot write " + tmp.string();
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    error = "cannot write " + path.string() + ": " + ec.message();
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+// Saves the document into DIR through a temporary folder beside it: DIR gets the document only
+// once it is complete.
+bool SaveInto(NUVDocument* doc, const fs::path& dir, std::string& error) {
+  std::error_code ec;
+  const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
+  fs::create_directories(parent, ec);
+  std::string pattern = (parent / (dir.filename().string() + ".tmp-XXXXXX")).string();
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) {
+    error = "cannot make a folder beside " + dir.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const fs::path tmp(buf.data());
+  // mkdtemp makes the folder private; the saved folder gets the usual permissions.
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(tmp.c_str(), 0777 & ~mask);
+  auto cleanup = [&] { fs::remove_all(tmp, ec); };
+  const fs::path file = tmp / "section.nuvdoc";
+  const HRESULT hr = NUVDocumentServices::SaveAs(doc, file.c_str(), nullptr);
+  if (FAILED(hr)) {
+    error = "cannot save the document: " + NUVDocumentServices::GetLastError().str();
+    cleanup();
+    return false;
+  }
+  if (hr == S_FALSE)
+    std::fprintf(stderr, "nuvreview: %s\n", NUVDocumentServices::GetLastError().CastToCharPtr());
+  if (!fs::exists(dir, ec)) {
+    fs::rename(tmp, dir, ec);
+  } else {
+    fs::rename(file, dir / "section.nuvdoc", ec);
+    std::error_code ignore;
+    fs::remove_all(tmp, ignore);
+  }
+  if (ec) {
+    error = "cannot move the document into " + dir.string() + ": " + ec.message();
+    cleanup();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* NUVSectionJobUsage() {
+  return kUsage;
+}
+
+int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
+  for (const auto& a : args)
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  Job job;
+  if (int rc = Parse(args, job)) return rc;
+  std::vector<std::string> files = job.files;
+  if (files.empty())
+    files.push_back((fs::path(DataFolder(argv0)) / "sample_assembly.step").string());
+
+  NUVDocument* doc = NUVDocument::Create("NUVProduct", fs::path(files[0]).stem().string());
+  if (!doc) {
+    std::fprintf(stderr, "nuvreview: cannot make a document\n");
+    return 1;
+  }
+  struct Close {
+    NUVDocument* d;
+    ~Close() { NUVDocumentServices::Remove(d); }
+  } close{doc};
+
+  NUVListValNUVBaseUnknown_var leaves;
+  for (const auto& f : files) {
+    NUVProductLoadOptions options;
+    Progress progress(fs::path(f).filename().string());
+    options.progress = [&progress](double x, const std::string& phase) {
+      return progress(x, phase);
+    };
+    NUVProductLoadResult r = NUVLoadProducts(doc, f, options);
+    if (FAILED(r.status)) {
+      std::fprintf(stderr, "nuvreview: %s: %s (%s)\n", f.c_str(), r.message.c_str(),
+                   nuv::import::StatusName(r.loadStatus));
+      return 1;
+    }
+    for (const auto& w : r.warnings)
+      std::fprintf(stderr, "nuvreview: %s: %s\n", f.c_str(), w.c_str());
+    for (const auto& l : r.leaves) leaves.Append(l);
+  }
+  if (leaves.Size() == 0) {
+    std::fprintf(stderr, "nuvreview: the files hold no product with geometry\n");
+    return 1;
+  }
+
+  NUVISiListFactory_var lists(static_cast<NUVBaseUnknown*>(doc));
+  NUVISiList_var list =
+      lists ? lists->CreateList("SectionProducts", NUVSiListExplicitType, 0) : nullptr;
+  NUVISiListExplicit_var explicitList(list.get());
+  if (!explicitList) {
+    std::fprintf(stderr, "nuvreview: cannot make the product list of the plane\n");
+    return 1;
+  }
+  explicitList->SetExplicit(1);
+  for (const auto& l : leaves) explicitList->AddObject(l.get());
+
+  const Box box = ProductsBox(leaves);
+  if (box.Empty()) {
+    std::fprintf(stderr, "nuvreview: the products have no geometry\n");
+    return 1;
+  }
+  const NUVMathPoint centre((box.lo.x + box.hi.x) / 2, (box.lo.y + box.hi.y) / 2,
+                            (box.lo.z + box.hi.z) / 2);
+  const double diagonal = (box.hi - box.lo).Norm();
+  const NUVMathAxis frame =
+      job.plane ? FrameFor(NUVMathPoint((*job.plane)[0], (*job.plane)[1], (*job.plane)[2]),
+                           NUVMathVector((*job.plane)[3], (*job.plane)[4], (*job.plane)[5]))
+                : FrameFor(centre, NUVMathVector(0, 0, 1));
+  // A default plane covers the products wherever its origin is.
+  const double cover = 2.0 * (diagonal / 2.0 + (frame.GetOrigin() - centre).Norm()) * 1.05;
+  const double height = job.size ? (*job.size)[0] : std::max(cover, 1.0);
+  const double width = job.size ? (*job.size)[1] : std::max(cover, 1.0);
+  const double thickness = job.thickness ? *job.thickness : std::max(diagonal / 5.0, 1.0);
+
+  NUVISiSectionPlaneFactory_var factory(static_cast<NUVBaseUnknown*>(doc));
+  if (!factory) {
+    std::fprintf(stderr, "nuvreview: the sectioning module is not loaded\n");
+    return 1;
+  }
+  const int modes[4] = {0, 0, 0, job.style};
+  NUVISpecObject_var planeFeature = factory->CreateSectionPlane(
+      "Section", nullptr, NUVBaseUnknown_var(list.get()), modes, nullptr);
+  NUVISiSectionPlane_var plane(planeFeature.get());
+  if (!plane) {
+    std::fprintf(stderr, "nuvreview: cannot make a section plane\n");
+    return 1;
+  }
+  factory->NotifyCreation(planeFeature);
+  plane->SetHeight(height, 0);
+  plane->SetWidth(width, 0);
+  plane->SetThickness(thickness, 0);
+  plane->SetPosition(frame, 0);
+  planeFeature->Update();
+
+  NUVISiSectionResult_var result = plane->GetSectionResult();
+  std::vector<ProductOut> products;
+  if (result) products = ReadRecords(*result, frame);
+  if (products.empty()) {
+    std::fprintf(stderr, "nuvreview: the plane cuts nothing\n");
+    return 1;
+  }
+  for (const auto& p : products)
+    std::printf("%-24s polylines %-4zu closed %-4d length %12.3f mm  area %14.3f mm2\n",
+                p.name.c_str(), p.polylines.size(), p.closed, p.length, p.area);
+  std::fflush(stdout);
+
+  if (!job.out.empty()) {
+    const HRESULT hr = result->CreateInterferencesFromContours();
+    if (FAILED(hr))
+      std::fprintf(stderr,
+                   "nuvreview: the section could not be kept as interferences (0x%08x); the "
+                   "document holds the plane and its result only\n",
+                   unsigned(hr));
+    std::string error;
+    if (!SaveInto(doc, job.out, error)) {
+      std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (!job.summary.empty()) {
+    std::string error;
+    if (!WriteAtomically(job.summary,
+                         SummaryJson(job, files, frame, height, width, thickness, products),
+                         error)) {
+      std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

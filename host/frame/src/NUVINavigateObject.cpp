@@ -1,0 +1,5 @@
+#include "NUVINavigateObject.h"
+
+NUVImplementInterface(NUVIAlias, NUVBaseUnknown);
+NUVImplementInterface(NUVINavigateObject, NUVBaseUnknown);
+NUVImplementInterface(NUVINavigateObjectPPR, NUVBaseUnknown);

@@ -1,0 +1,53 @@
+// Loading products from files into a document: the file's assembly becomes products of the
+// product structure (NUVIProduct), each placed by its own bag representation, with one part
+// (NUVIPrtPart) and one surfacic representation per distinct shape of the file: a shape used by
+// several instances is loaded, meshed and represented once and shared.
+//
+// Representations: a product's bag carries its placement in its father product and holds its
+// children's bags, then, for a product that instantiates a shape, the shape's surfacic
+// representation. A product colour from the file is the bag's own colour; face colours are the
+// faces' attributes. Faces keep the model positions in double.
+//
+// Formats and failures as nuv::import::Load (nuv/import/Load.h): nothing is added to the document
+// unless the whole file loaded.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "NUVList.h"
+#include "NUVTypes.h"
+#include "nuv/import/Load.h"
+
+class NUVDocument;
+class NUVSurfacicRep;
+
+struct NUVProductLoadOptions {
+  // Linear deflection (mm) of the B-rep mesher. Negative: the setting "MeshDeflection" of
+  // "SectioningRepository" (a double; 0, also when missing, meshes each part relative to its size).
+  double deflection = -1.0;
+  nuv::import::ProgressFn progress;  // as nuv::import::LoadOptions::progress
+  unsigned threads = 0;
+};
+
+struct NUVProductLoadResult {
+  HRESULT status = S_OK;  // E_FAIL when nothing was added
+  nuv::import::LoadStatus loadStatus = nuv::import::LoadStatus::Ok;
+  std::string message;  // why it failed
+  std::vector<std::string> warnings;
+  NUVListValNUVBaseUnknown_var roots;   // the root products added
+  NUVListValNUVBaseUnknown_var leaves;  // products that instantiate a part, in file order
+  std::size_t parts = 0;                // distinct shapes (parts) made
+  std::size_t triangles = 0;            // triangles of the parts, each part counted once
+};
+
+NUVProductLoadResult NUVLoadProducts(NUVDocument* document, const std::string& path,
+                                     const NUVProductLoadOptions& options = {});
+// The same from an assembly already read.
+NUVProductLoadResult NUVAddProducts(NUVDocument* document, const nuv::import::Assembly& assembly);
+
+// The surfacic representation of one imported shape: one face primitive per source face (B-rep
+// face, mesh primitive, or the whole mesh when the file has no faces), with the face's colour
+// when the file gave one. A new representation with one reference for the caller.
+NUVSurfacicRep* NUVMakeSurfacicRep(const nuv::import::Representation& representation);

@@ -1,0 +1,188 @@
+#include "NUVProductLoader.h"
+
+#include <memory>
+#include <vector>
+
+#include "LifeCycleObject.h"
+#include "NUV3DBagRep.h"
+#include "NUVDocument.h"
+#include "NUVIProduct.h"
+#include "NUVISpecAttrAccess.h"
+#include "NUVISpecObject.h"
+#include "NUVIVisu.h"
+#include "NUVOsmSUHandler.h"
+#include "NUVProductSessionPrivate.h"
+#include "NUVSettingRepository.h"
+#include "NUVSiMuSpecServices.h"
+#include "NUVSpecCatalog.h"
+#include "NUVSurfacicRep.h"
+
+namespace {
+
+using nuv::import::Assembly;
+using nuv::import::Node;
+using namespace nuv_product_session;
+
+NUV4x4Matrix ToMatrix(const nuv::import::Matrix4& m) {
+  double rows[16];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) rows[4 * r + c] = m(r, c);
+  return NUV4x4Matrix(rows);
+}
+
+// Pre-order walk from the root; false when an index is out of range or a node is met twice.
+bool Order(const Assembly& a, std::vector<int>& order, std::string& why) {
+  const int n = int(a.nodes.size());
+  if (a.root < 0 || a.root >= n) {
+    why = "the assembly has no root";
+    return false;
+  }
+  std::vector<char> seen(std::size_t(n), 0);
+  std::vector<int> stack{a.root};
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    if (seen[std::size_t(i)]) {
+      why = "the assembly's structure is not a tree";
+      return false;
+    }
+    seen[std::size_t(i)] = 1;
+    order.push_back(i);
+    const Node& node = a.nodes[std::size_t(i)];
+    if (node.rep < -1 || node.rep >= int(a.reps.size())) {
+      why = "a product refers to a shape that does not exist";
+      return false;
+    }
+    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
+      if (*it < 0 || *it >= n || a.nodes[std::size_t(*it)].parent != i) {
+        why = "a product's children are inconsistent";
+        return false;
+      }
+      stack.push_back(*it);
+    }
+  }
+  return true;
+}
+
+// Features made so far, removed again when the load cannot finish.
+struct Undo {
+  NUVDocument* document = nullptr;
+  std::vector<NUVBaseUnknown_var> features;
+  bool done = false;
+  ~Undo() {
+    if (done) return;
+    for (auto it = features.rbegin(); it != features.rend(); ++it) {
+      document->RemoveRoot(it->get());
+      if (LifeCycleObject_var life{it->get()}) life->remove(0);
+    }
+  }
+};
+
+NUVBaseUnknown_var MakePart(NUVDocument* document, const Assembly& a, int index, NUVRep* rep) {
+  NUVIContainer_var container = NUVSiMuFindContainers(document, "", kPartContainer, 1);
+  if (!container) return nullptr;
+  const auto& shape = a.reps[std::size_t(index)];
+  NUVISpecObject_var feature;
+  NUVOsmSUHandler handler(kPartType, "", kPartCatalog);
+  if (FAILED(handler.Instanciate(feature, container.get(), NUVUnicodeString(shape.name))) ||
+      !feature)
+    return nullptr;
+  if (NUVISpecAttrAccess_var attr{feature.get()}) {
+    attr->SetString(NUVSpecCatalog::FindKey(kPartCatalog, kPartType, "PartName"), shape.name);
+    attr->SetString(NUVSpecCatalog::FindKey(kPartCatalog, kPartType, "SourcePath"), a.sourcePath);
+    attr->SetInteger(NUVSpecCatalog::FindKey(kPartCatalog, kPartType, "ShapeIndex"), index);
+  }
+  const auto* brep = shape.Shape();
+  SetPartData(feature->GetImpl(), rep,
+              brep ? brep->BodyFaceColours() : std::vector<std::vector<nuv::import::Colour>>{});
+  return NUVBaseUnknown_var(feature->GetImpl());
+}
+
+}  // namespace
+
+NUVProductLoadResult NUVAddProducts(NUVDocument* document, const Assembly& a) {
+  NUVProductLoadResult r;
+  auto fail = [&r](const std::string& why) {
+    r.status = E_FAIL;
+    r.message = why;
+    r.roots.RemoveAll();
+    r.leaves.RemoveAll();
+    return r;
+  };
+  if (!document || !document->IsOpen()) return fail("no open document to load the products in");
+  std::vector<int> order;
+  std::string why;
+  if (!Order(a, order, why)) return fail(why);
+
+  Undo undo;
+  undo.document = document;
+  std::vector<NUVVar<NUVRep>> shapes(a.reps.size());
+  std::vector<NUVBaseUnknown_var> parts(a.reps.size());
+  std::vector<NUVVar<NUV3DBagRep>> bags(a.nodes.size());
+  std::vector<NUVIProduct_var> products(a.nodes.size());
+  for (int i : order) {
+    const Node& node = a.nodes[std::size_t(i)];
+    NUVIProduct* father = node.parent >= 0 ? products[std::size_t(node.parent)].get() : nullptr;
+    NUVIProduct_var product = NUVProductServices::CreateProduct(
+        document, NUVUnicodeString(node.productName.empty() ? node.name : node.productName),
+        father);
+    if (!product) return fail("product \"" + node.name + "\" could not be made");
+    undo.features.emplace_back(product->GetImpl());
+    products[std::size_t(i)] = product;
+    if (NUVISpecObject_var spec{product.get()})
+      if (!node.name.empty()) spec->SetName(NUVUnicodeString(node.name));
+
+    auto bag = NUVVar<NUV3DBagRep>::Adopt(new NUV3DBagRep());
+    if (!node.placement.IsIdentity()) bag->SetMatrix(ToMatrix(node.placement));
+    if (node.colour.set) bag->SetColorRGBA(node.colour.r, node.colour.g, node.colour.b, 255);
+    if (node.parent >= 0) bags[std::size_t(node.parent)]->AddChild(bag.get());
+    if (node.rep >= 0) {
+      const auto s = std::size_t(node.rep);
+      if (!shapes[s]) {
+        shapes[s] = NUVVar<NUVRep>::Adopt(NUVMakeSurfacicRep(a.reps[s]));
+        parts[s] = MakePart(document, a, node.rep, shapes[s].get());
+        if (!parts[s]) return fail("the part of \"" + a.reps[s].name + "\" could not be made");
+        undo.features.push_back(parts[s]);
+        ++r.parts;
+        r.triangles += a.reps[s].Mesh().TriangleCount();
+      }
+      bag->AddChild(shapes[s].get());
+      nuv_product_session::SetProductPart(product->GetImpl(), parts[s].get());
+      r.leaves.Append(NUVBaseUnknown_var(product->GetImpl()));
+    }
+    NUVProductServices::SetShape(product->GetImpl(), bag.get());
+    // The visualisation takes the bag now, so that the bag stands for the product in paths.
+    if (NUVI3DGeoVisu_var visu{product.get()}) visu->GetRep();
+    bags[std::size_t(i)] = bag;
+    if (node.parent < 0) r.roots.Append(NUVBaseUnknown_var(product->GetImpl()));
+  }
+  undo.done = true;
+  return r;
+}
+
+NUVProductLoadResult NUVLoadProducts(NUVDocument* document, const std::string& path,
+                                     const NUVProductLoadOptions& options) {
+  nuv::import::LoadOptions load;
+  load.progress = options.progress;
+  load.threads = options.threads;
+  double deflection = options.deflection;
+  if (deflection < 0.0) {
+    deflection = 0.0;
+    if (auto* repo = NUVSettingRepository::GetRepository("SectioningRepository", 1, 0))
+      repo->ReadSetting("MeshDeflection", &deflection, 1);
+    if (!(deflection >= 0.0)) deflection = 0.0;
+  }
+  load.linearDeflection = deflection;
+  nuv::import::LoadResult read = nuv::import::Load(path, load);
+  NUVProductLoadResult r;
+  if (!read.Ok()) {
+    r.status = E_FAIL;
+    r.loadStatus = read.status;
+    r.message = read.message.empty() ? nuv::import::StatusName(read.status) : read.message;
+    r.warnings = std::move(read.warnings);
+    return r;
+  }
+  r = NUVAddProducts(document, read.assembly);
+  r.warnings.insert(r.warnings.begin(), read.warnings.begin(), read.warnings.end());
+  return r;
+}

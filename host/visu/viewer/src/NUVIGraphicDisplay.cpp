@@ -1,0 +1,3 @@
+#include "NUVIGraphicDisplay.h"
+
+NUVImplementInterface(NUVIGraphicDisplay, NUVBaseUnknown)

@@ -1,0 +1,131 @@
+#include "NUVVisManager.h"
+
+#include <algorithm>
+
+#include "NUVNotification.h"
+#include "NUVSiMuModelEvents.h"
+#include "NUVViewer.h"
+
+NUVImplementHostClass(NUVModelForRep, NUVBaseUnknown)
+    NUVImplementHostClass(NUVModelForRep3D, NUVModelForRep)
+
+        namespace {
+  NUVVisManager* g_manager = nullptr;
+
+  bool Same(NUVBaseUnknown * a, NUVBaseUnknown * b) {
+    return a && b && a->GetImpl() == b->GetImpl();
+  }
+
+}  // namespace
+
+void NUVVisManagerForgetViewpoint(NUVViewpoint* viewpoint) {
+  if (g_manager) g_manager->ForgetViewpoint(viewpoint);
+}
+
+NUVIVisu* NUVQueryVisu(NUVBaseUnknown* object, const IID& iid) {
+  if (!object) return nullptr;
+  void* out = nullptr;
+  if (iid == IID_NUVIZEBGeoVisu) {
+    if (FAILED(object->QueryInterface(IID_NUVIZEBGeoVisu, &out))) return nullptr;
+    return static_cast<NUVIZEBGeoVisu*>(out);
+  }
+  if (FAILED(object->QueryInterface(IID_NUVI3DGeoVisu, &out))) return nullptr;
+  return static_cast<NUVI3DGeoVisu*>(out);
+}
+
+NUVVisManager* NUVVisManager::GetVisManager() {
+  // Never destroyed: representations it keeps may belong to libraries unloaded before exit.
+  if (!g_manager) g_manager = new NUVVisManager();
+  return g_manager;
+}
+
+NUVVisManager::NUVVisManager() {
+  NUVGetModelEventsPublisher()->GetCallbackManager()->AddCallback(
+      nullptr, nullptr,
+      [this](NUVCallbackEvent, NUVBaseUnknown*, NUVNotification* n, NUVSubscriberData,
+             NUVCallback) { OnModelEvent(n); });
+}
+
+NUVRep* NUVVisManager::BuildRep(const NUVModelIdentificator& id, const IID& iid) {
+  NUVIVisu* visu = NUVQueryVisu(id.GetId(), iid);
+  if (!visu) return nullptr;
+  NUVRep* rep = visu->GetRep();
+  visu->Release();
+  return rep;
+}
+
+HRESULT NUVVisManager::AttachTo(const NUVPathElement& element, NUVViewpoint* viewpoint,
+                                const IID& iid) {
+  NUVBaseUnknown* leaf = element.GetLeafElement();
+  if (!leaf || !viewpoint) return E_FAIL;
+  for (const Attachment& a : attached_)
+    if (a.viewpoint == viewpoint && Same(a.object.get(), leaf)) return S_FALSE;
+  NUVRep* rep = BuildRep(NUVModelIdentificator(leaf), iid);
+  if (!rep) return E_FAIL;
+  viewpoint->AddRep(rep);
+  attached_.push_back({NUVBaseUnknown_var(leaf->GetImpl()), viewpoint, iid, NUVVar<NUVRep>(rep)});
+  return S_OK;
+}
+
+HRESULT NUVVisManager::DetachFrom(NUVBaseUnknown* object, NUVViewpoint* viewpoint) {
+  auto it = std::find_if(attached_.begin(), attached_.end(), [&](const Attachment& a) {
+    return a.viewpoint == viewpoint && Same(a.object.get(), object);
+  });
+  if (it == attached_.end()) return E_FAIL;
+  if (it->rep) viewpoint->RemoveRep(it->rep.get());
+  attached_.erase(it);
+  return S_OK;
+}
+
+void NUVVisManager::ForgetViewpoint(NUVViewpoint* viewpoint) {
+  std::erase_if(attached_, [&](const Attachment& a) { return a.viewpoint == viewpoint; });
+}
+
+void NUVVisManager::OnModelEvent(NUVNotification* n) {
+  auto* m = dynamic_cast<NUVModelNotification*>(n);
+  if (!m || !m->GetObject()) return;
+  const bool deleted = dynamic_cast<NUVDelete*>(n) != nullptr;
+  const bool rebuild = dynamic_cast<NUVModifyRep*>(n) || dynamic_cast<NUVModify*>(n);
+  if (!deleted && !rebuild) return;
+  // Work on a copy: a rebuild may send events of its own.
+  std::vector<Attachment> todo;
+  for (const Attachment& a : attached_)
+    if (Same(a.object.get(), m->GetObject())) todo.push_back(a);
+  for (const Attachment& a : todo) {
+    if (deleted) {
+      DetachFrom(a.object.get(), a.viewpoint);
+      continue;
+    }
+    NUVIVisu* visu = NUVQueryVisu(a.object.get(), a.iid);
+    if (!visu) continue;
+    NUVRep* fresh = visu->RebuildRep();
+    visu->Release();
+    for (Attachment& b : attached_)
+      if (b.viewpoint == a.viewpoint && Same(b.object.get(), a.object.get())) {
+        if (b.rep) b.viewpoint->RemoveRep(b.rep.get());
+        b.rep = fresh;
+        if (fresh) b.viewpoint->AddRep(fresh);
+      }
+  }
+}
+
+HRESULT NUVVisManager::DecodeNextGraphicElement(const NUVPickPath& pick, NUVPathElement& element) {
+  auto& path = const_cast<NUVPickPath&>(pick);
+  const IID iid = pick.GetViewer() ? pick.GetViewer()->GetVisuInterface() : IID_NUVI3DGeoVisu;
+  while (NUVRep* rep = path.NextChildRep()) {
+    NUVBaseUnknown* object = rep->GetControllerId();
+    if (!object || dynamic_cast<NUVRep*>(object->GetImpl())) continue;
+    if (NUVIVisu* visu = NUVQueryVisu(object, iid)) {
+      const HRESULT hr = visu->DecodeGraphic(pick, element);
+      visu->Release();
+      if (hr != E_NOTIMPL) return hr;
+    }
+    element.AddChildElement(object->GetImpl());
+  }
+  return S_OK;
+}
+
+HRESULT NUVVisManager::DecodePick(NUVPickPath& pick, NUVPathElement& element) {
+  pick.InitToTopRep();
+  return DecodeNextGraphicElement(pick, element);
+}

@@ -1,0 +1,3 @@
+#include "NUVSiLaModifySectionCont.h"
+
+NUVOrvImplementClass(NUVSiLaModifySectionCont, Implementation, NUVNotification, "NUVNull");

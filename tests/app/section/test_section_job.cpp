@@ -1,0 +1,167 @@
+// The runtime's section job, run as a user runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "NUVDocument.h"
+#include "NUVDocumentServices.h"
+#include "NUVISiSectionPlane.h"
+#include "NUVISiSectionPlaneFactory.h"
+#include "NUVISiSectionResult.h"
+#include "NUVSession.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct JobRun {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs the runtime with args (already quoted), with a settings folder of its own. CTest runs the
+// cases in parallel, so each keeps its output in a folder named after it.
+JobRun Job(const std::string& args) {
+  const fs::path dir = fs::path(testing::TempDir()) /
+                       (std::string("nuv_section_job_") +
+                        testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::create_directories(dir / "settings");
+  const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
+  const std::string cmd = "NUV_SETTINGS_DIR=" + (dir / "settings").string() + " " + NUV_RUNTIME +
+                          " section " + args + " >" + out + " 2>" + err;
+  JobRun r;
+  const int status = std::system(cmd.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto slurp = [](const std::string& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  };
+  r.out = slurp(out);
+  r.err = slurp(err);
+  return r;
+}
+
+fs::path Fresh(const char* name) {
+  const fs::path p = fs::path(testing::TempDir()) / name;
+  fs::remove_all(p);
+  return p;
+}
+
+TEST(SectionJob, SampleGivesOneLinePerPartAndADocumentThatLoadsAgain) {
+  const fs::path out = Fresh("nuv_job_out");
+  const fs::path summary = Fresh("nuv_job_summary.json");
+  const JobRun r = Job("--out " + out.string() + " --summary " + summary.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::vector<std::string> names;
+  for (std::string l; std::getline(lines, l);) {
+    char name[128];
+    int polylines = 0, closed = 0;
+    double length = 0, area = 0;
+    char tail[8] = "";
+    ASSERT_EQ(std::sscanf(l.c_str(), "%127s polylines %d closed %d length %lf mm area %lf %7s",
+                          name, &polylines, &closed, &length, &area, tail),
+              6)
+        << l;
+    EXPECT_STREQ(tail, "mm2");
+    names.push_back(name);
+    EXPECT_EQ(polylines, closed) << l;  // every polyline of the sample's cut is a closed loop
+    EXPECT_GT(length, 0.0);
+    EXPECT_GT(area, 0.0);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"BasePlate.1", "FlangedBushing.1", "PocketBlock.1",
+                                             "PocketBlock.2", "Pin.1"}));
+  // The summary carries the same products with their points.
+  std::ifstream s(summary);
+  std::stringstream text;
+  text << s.rdbuf();
+  EXPECT_NE(text.str().find("\"name\": \"FlangedBushing.1\""), std::string::npos);
+  EXPECT_NE(text.str().find("\"polyline_points\""), std::string::npos);
+  // Only the document is left in the folder, and it opens with its plane and result.
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(out)) files.push_back(e.path().filename());
+  ASSERT_EQ(files, std::vector<fs::path>{"section.nuvdoc"});
+  std::string error;
+  ASSERT_TRUE(NUVSession::Get().LoadModule(NUV_MODULE, error)) << error;
+  NUVDocument* doc = nullptr;
+  ASSERT_EQ(NUVDocumentServices::Open((out / "section.nuvdoc").c_str(), doc), S_OK)
+      << NUVDocumentServices::GetLastError().str();
+  NUVISiSectionPlaneFactory_var factory(static_cast<NUVBaseUnknown*>(doc));
+  ASSERT_TRUE(factory);
+  NUVListValNUVBaseUnknown_var planes, results;
+  factory->ListSectionPlanes(planes);
+  factory->ListSectionResults(results);
+  EXPECT_EQ(planes.Size(), 1);
+  ASSERT_EQ(results.Size(), 1);
+  NUVISiSectionResult_var result(results[1].get());
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->GetNbInterferences(), 5);
+  result = nullptr;
+  factory = nullptr;
+  planes.RemoveAll();
+  results.RemoveAll();
+  NUVDocumentServices::Remove(doc);
+  NUVSession::Get().UnloadAll();
+}
+
+TEST(SectionJob, BadInputFailsAndLeavesNothing) {
+  struct Case {
+    std::string args;
+    int code;
+    const char* message;
+  };
+  const std::string data = std::string(NUV_SOURCE_DIR) + "/tests/host/product/import/data/";
+  const Case cases[] = {
+      {data + "missing.step", 1, "not found"},
+      {data + "broken.step", 1, "broken.step"},
+      {data + "truncated_binary.stl", 1, "truncated_binary.stl"},
+      {"--plane 0,0,900,0,0,1", 1, "cuts nothing"},
+      {"--style cube", 2, "--style"},
+      {"--plane 1,2,3", 2, "--plane"},
+      {"--size 0,10", 2, "--size"},
+      {"--frobnicate", 2, "unknown option"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const fs::path out = Fresh("nuv_job_bad");
+    const JobRun r = Job(c.args + " --out " + out.string());
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_FALSE(fs::exists(out));
+    // No temporary folder stays beside it either.
+    for (const auto& e : fs::directory_iterator(out.parent_path()))
+      EXPECT_EQ(e.path().filename().string().find("nuv_job_bad.tmp"), std::string::npos);
+  }
+}
+
+TEST(SectionJob, SliceAndBoxStylesCutEveryPartTwice) {
+  for (const char* style : {"slice", "box"}) {
+    SCOPED_TRACE(style);
+    const JobRun plane = Job("");
+    const JobRun r = Job(std::string("--style ") + style + " --thickness 2");
+    ASSERT_EQ(r.code, 0) << r.err;
+    // Two faces 2 mm apart through parts that are prisms across them: twice the loops.
+    std::istringstream a(plane.out), b(r.out);
+    std::string la, lb;
+    int lines = 0;
+    while (std::getline(a, la) && std::getline(b, lb)) {
+      char name[128];
+      int pa = 0, pb = 0;
+      ASSERT_EQ(std::sscanf(la.c_str(), "%127s polylines %d", name, &pa), 2);
+      ASSERT_EQ(std::sscanf(lb.c_str(), "%127s polylines %d", name, &pb), 2);
+      EXPECT_EQ(2 * pa, pb) << lb;
+      ++lines;
+    }
+    EXPECT_EQ(lines, 5);
+  }
+}
+
+}  // namespace
