@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,12 +28,14 @@
 #include "NUVISiSectionPlaneFactory.h"
 #include "NUVISiSectionResult.h"
 #include "NUVISpecObject.h"
+#include "NUVIVisu.h"
 #include "NUVMathAxis.h"
 #include "NUVProductLoader.h"
 #include "NUVProductPaths.h"
 #include "NUVProductSession.h"
 #include "NUVRepGeometry.h"
 #include "NUVRepPath.h"
+#include "NUVViewerSnapshot.h"
 
 namespace fs = std::filesystem;
 
@@ -398,9 +401,10 @@ bool WriteAtomically(const fs::path& path, const std::string& text, std::string&
   return true;
 }
 
-// Saves the document into DIR through a temporary folder beside it: DIR gets the document only
-// once it is complete.
-bool SaveInto(NUVDocument* doc, const fs::path& dir, std::string& error) {
+// Saves the document, and whatever extra writes, into DIR through a temporary folder beside it:
+// DIR gets the files only once all of them are complete.
+bool SaveInto(NUVDocument* doc, const fs::path& dir,
+              const std::function<bool(const fs::path&, std::string&)>& extra, std::string& error) {
   std::error_code ec;
   const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
   fs::create_directories(parent, ec);
@@ -416,7 +420,10 @@ bool SaveInto(NUVDocument* doc, const fs::path& dir, std::string& error) {
   const mode_t mask = umask(0);
   umask(mask);
   chmod(tmp.c_str(), 0777 & ~mask);
-  auto cleanup = [&] { fs::remove_all(tmp, ec); };
+  auto cleanup = [&] {
+    std::error_code ignore;
+    fs::remove_all(tmp, ignore);
+  };
   const fs::path file = tmp / "section.nuvdoc";
   const HRESULT hr = NUVDocumentServices::SaveAs(doc, file.c_str(), nullptr);
   if (FAILED(hr)) {
@@ -426,16 +433,63 @@ bool SaveInto(NUVDocument* doc, const fs::path& dir, std::string& error) {
   }
   if (hr == S_FALSE)
     std::fprintf(stderr, "nuvreview: %s\n", NUVDocumentServices::GetLastError().CastToCharPtr());
+  if (extra && !extra(tmp, error)) {
+    cleanup();
+    return false;
+  }
   if (!fs::exists(dir, ec)) {
     fs::rename(tmp, dir, ec);
   } else {
-    fs::rename(file, dir / "section.nuvdoc", ec);
-    std::error_code ignore;
-    fs::remove_all(tmp, ignore);
+    for (const auto& e : fs::directory_iterator(tmp, ec)) {
+      fs::rename(e.path(), dir / e.path().filename(), ec);
+      if (ec) break;
+    }
+    cleanup();
   }
   if (ec) {
-    error = "cannot move the document into " + dir.string() + ": " + ec.message();
+    error = "cannot move the files into " + dir.string() + ": " + ec.message();
     cleanup();
+    return false;
+  }
+  return true;
+}
+
+// The two pictures of the cut: the 3D scene with the products clipped at the plane and the
+// section drawn in it, and the section face-on as the section window shows it, filled.
+bool WriteImages(const fs::path& folder, const NUVListValNUVBaseUnknown_var& products,
+                 NUVISiSectionResult* result, const NUVMathAxis& frame, std::string& error) {
+  const NUVMathVector u = frame.GetFirstDirection(), w = frame.GetThirdDirection();
+  const NUVMathPoint o = frame.GetOrigin();
+  result->SetFillMode(1);
+  std::vector<NUVBaseUnknown*> scene;
+  for (const auto& p : products) scene.push_back(p.get());
+  scene.push_back(result);
+
+  NUVSnapshotView view3d;
+  view3d.width = 1024;
+  view3d.height = 768;
+  view3d.sight = NUVMathVector(0, 0, 0) - (w * 1.0 + u * 0.6 + (w ^ u) * 0.8);
+  view3d.up = w;
+  view3d.projection = 1;
+  // What lies beyond the plane goes, so the cut shows; the plane itself stays (a hair's margin).
+  const NUVMathPoint keep = o + w * 1e-6;
+  view3d.clipPoints = {float(keep.x), float(keep.y), float(keep.z)};
+  view3d.clipNormals = {float(-w.x), float(-w.y), float(-w.z)};
+  std::string why;
+  if (FAILED(NUVWriteSnapshot(scene, view3d, (folder / "section_3d.png").string(), &why))) {
+    error = "cannot draw the 3D image: " + why;
+    return false;
+  }
+
+  NUVSnapshotView face;
+  face.visuInterface = &IID_NUVIZEBGeoVisu;
+  face.width = 1024;
+  face.height = 768;
+  face.sight = NUVMathVector(-w.x, -w.y, -w.z);
+  face.up = u;
+  std::vector<NUVBaseUnknown*> section{result};
+  if (FAILED(NUVWriteSnapshot(section, face, (folder / "section_face.png").string(), &why))) {
+    error = "cannot draw the face-on image: " + why;
     return false;
   }
   return true;
@@ -560,7 +614,10 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
                    "document holds the plane and its result only\n",
                    unsigned(hr));
     std::string error;
-    if (!SaveInto(doc, job.out, error)) {
+    auto images = [&](const fs::path& folder, std::string& why) {
+      return WriteImages(folder, leaves, result.get(), frame, why);
+    };
+    if (!SaveInto(doc, job.out, images, error)) {
       std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
       return 1;
     }

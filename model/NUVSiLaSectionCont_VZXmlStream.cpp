@@ -12,8 +12,7 @@ HRESULT NUVSiLaSectionCont_VZXmlStream::DeclareComponents(NUVIVZXmlExportManager
   NUVListPtr<NUVBaseUnknown>* members = container->ListMembersHere("NUVIVZXmlStream");
   if (members) {
     for (NUVBaseUnknown* m : *members)
-      if (m && m->GetImpl()->IsAKindOf("SECTION_RESULT") && manager)
-        manager->DeclareComponent(m);
+      if (m && m->GetImpl()->IsAKindOf("SECTION_RESULT") && manager) manager->DeclareComponent(m);
   }
   NUVReleaseMemberList(members);
   return E_FAIL;

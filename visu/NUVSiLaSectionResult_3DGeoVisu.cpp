@@ -16,21 +16,18 @@
 #include "NUVVisManager.h"
 #include "NUVVisProperties.h"
 
-NUVOrvImplementClass(NUVSiLaSectionResult_3DGeoVisu, DataExtension, NUVExtIVisu, "SECTION_RESULT")
-    NUVOrvTIERow(NUVI3DGeoVisu, NUVSiLaSectionResult_3DGeoVisu)
+NUVOrvImplementClass(NUVSiLaSectionResult_3DGeoVisu, DataExtension, NUVExtIVisu, "SECTION_RESULT");
+NUVOrvTIERow(NUVI3DGeoVisu, NUVSiLaSectionResult_3DGeoVisu);
 
-        NUVOrvImplementClass(NUVSiLaSectionResult_ZEBGeoVisu, DataExtension, NUVExtIVisu,
-                             "SECTION_RESULT")
-            NUVOrvTIERow(NUVIZEBGeoVisu, NUVSiLaSectionResult_ZEBGeoVisu)
+NUVOrvImplementClass(NUVSiLaSectionResult_ZEBGeoVisu, DataExtension, NUVExtIVisu,
+                     "SECTION_RESULT");
+NUVOrvTIERow(NUVIZEBGeoVisu, NUVSiLaSectionResult_ZEBGeoVisu);
 
-    // Weak: the measure-command test comes with the projection services; a module built without
-    // them has no measure running.
-    extern "C" HRESULT ORV_IsCmdActive() __attribute__((weak));
 
 namespace {
 
 bool MeasureRunning() {
-  return &ORV_IsCmdActive != nullptr && ORV_IsCmdActive() == S_OK;
+  return ORV_IsCmdActive() == S_OK;
 }
 
 // Members of the result's "SectionResultList", in order (null entries kept as null).

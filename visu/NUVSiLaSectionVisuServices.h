@@ -13,6 +13,8 @@
 // origin); contours are filled in M's plane z = 0 and placed back by bags whose matrix is M.
 #pragma once
 
+class NUVIFmuDialogBox;
+
 #include <string>
 #include <vector>
 
@@ -128,6 +130,17 @@ class NUVSiLaSectionVisuServices {
   // whose no-show bit is set are skipped, levels of detail give their first level. 1 for a null
   // bag, 2 for a null list, else 0.
   static int ListeLineRep(NUV3DBagRep* bag, NUVListPtr<NUVRep>* reps);
+
+  // ---- export file names and the publish box ----
+
+  // Proposes in box the result's alias with every "." replaced by "_" when the host's file-name
+  // check accepts it, else "Section_<hour>_<minute>_<second>" from the host clock. Nothing
+  // without a box or without an alias.
+  static void GenerateDefaultName(NUVISiSectionResult_var result, NUVIFmuDialogBox*& box);
+  // A new hidden file dialog "PublishPanel" (style 0x1801200) on the main window with the eight
+  // export types and the title "SaveBoxTitle" of "NUVSiLaSectionCommand"; the caller owns it.
+  // Null without an application frame or when the host gives no box.
+  static NUVIFmuDialogBox* OnCreatePublishBox();
 
  private:
   // One record (or interference entry) as a bag; axis is the plane's position (null: the

@@ -5,11 +5,11 @@
 #include "NUVICreateInstance.h"
 
 NUVImplementInterface(NUVIVZXmlStreamable, NUVBaseUnknown)
-NUVImplementInterface(NUVIVZXmlExportManager, NUVBaseUnknown)
-NUVImplementInterface(NUVIVZXmlStream, NUVBaseUnknown)
-NUVImplementHostClass(NUVExtIVZXmlStream, NUVBaseUnknown)
+    NUVImplementInterface(NUVIVZXmlExportManager, NUVBaseUnknown)
+        NUVImplementInterface(NUVIVZXmlStream, NUVBaseUnknown)
+            NUVImplementHostClass(NUVExtIVZXmlStream, NUVBaseUnknown)
 
-HRESULT NUVExtIVZXmlStream::DeclareComponents(NUVIVZXmlExportManager* manager) {
+                HRESULT NUVExtIVZXmlStream::DeclareComponents(NUVIVZXmlExportManager* manager) {
   if (!manager) return E_INVALIDARG;
   return manager->DeclareComponent(GetImpl());
 }

@@ -91,7 +91,9 @@ HRESULT NUVFrmLayout::SetCurrentWindow(NUVFrmWindow* window) {
   return S_OK;
 }
 
-NUVCommand* NUVCommandSelector::GetActivatedCommand() const { return active_; }
+NUVCommand* NUVCommandSelector::GetActivatedCommand() const {
+  return active_;
+}
 
 void NUVCommandSelector::SetActivatedCommand(NUVCommand* command) {
   if (command == active_) return;
@@ -101,4 +103,6 @@ void NUVCommandSelector::SetActivatedCommand(NUVCommand* command) {
   if (old) old->Release();
 }
 
-NUVCommandSelector::~NUVCommandSelector() { SetActivatedCommand(nullptr); }
+NUVCommandSelector::~NUVCommandSelector() {
+  SetActivatedCommand(nullptr);
+}

@@ -1,6 +1,10 @@
 // The runtime's section job, run as a user runs it.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
 #include <sys/wait.h>
+#include "nuv/raster/image.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -84,10 +88,24 @@ TEST(SectionJob, SampleGivesOneLinePerPartAndADocumentThatLoadsAgain) {
   text << s.rdbuf();
   EXPECT_NE(text.str().find("\"name\": \"FlangedBushing.1\""), std::string::npos);
   EXPECT_NE(text.str().find("\"polyline_points\""), std::string::npos);
-  // Only the document is left in the folder, and it opens with its plane and result.
+  // The folder holds the document and the two pictures, and the document opens with its plane
+  // and result.
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(out)) files.push_back(e.path().filename());
-  ASSERT_EQ(files, std::vector<fs::path>{"section.nuvdoc"});
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files, (std::vector<fs::path>{"section.nuvdoc", "section_3d.png", "section_face.png"}));
+  // Face on, the section is centred: the bushing's bore in the middle is open (background),
+  // the plate around it is filled in its own colour, and the 3D picture is not empty.
+  nuv::raster::Image face, scene;
+  ASSERT_TRUE(nuv::raster::ReadPNG((out / "section_face.png").string(), &face).ok());
+  ASSERT_TRUE(nuv::raster::ReadPNG((out / "section_3d.png").string(), &scene).ok());
+  const auto bore = face.At(face.width / 2, face.height / 2);
+  EXPECT_GT(int(bore.r) + bore.g + bore.b, 3 * 240) << "the bore is not open";
+  const auto plate = face.At(face.width / 2, face.height / 2 - face.height / 5);
+  EXPECT_GT(int(plate.b), int(plate.r) + 40) << "the plate is not filled in its blue";
+  int drawn = 0;
+  for (const auto& px : scene.pixels) drawn += (int(px.r) + px.g + px.b < 3 * 240);
+  EXPECT_GT(drawn, scene.width * scene.height / 10);
   std::string error;
   ASSERT_TRUE(NUVSession::Get().LoadModule(NUV_MODULE, error)) << error;
   NUVDocument* doc = nullptr;

@@ -1,6 +1,8 @@
 // The planar contour set: hole detection, orientation and the single-precision crossing test.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -71,6 +73,9 @@ struct OrientCase {
   std::vector<Ring> rings;
   std::vector<int> holes;  // expected IsInsideOtherContour per contour
 };
+void PrintTo(const OrientCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SectionContourOrient : public ::testing::TestWithParam<OrientCase> {};
 
@@ -222,6 +227,9 @@ struct RayCase {
   float segment[4];
   int result, beyond, cont, parallel;
 };
+void PrintTo(const RayCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SectionContourRay : public ::testing::TestWithParam<RayCase> {};
 

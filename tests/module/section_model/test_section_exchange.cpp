@@ -13,9 +13,9 @@ namespace {
 class TestStream : public NUVExtIVZXmlStream {
  public:
   static NUVMetaClass* MetaObject() {
-    static NUVMetaClass* m = fct_RetrieveMetaObject(
-        "TestSectionStream", CodeExtension, NUVExtIVZXmlStream::MetaObject(), "SECTION_RESULT",
-        "Test", sizeof(TestStream));
+    static NUVMetaClass* m =
+        fct_RetrieveMetaObject("TestSectionStream", CodeExtension, NUVExtIVZXmlStream::MetaObject(),
+                               "SECTION_RESULT", "Test", sizeof(TestStream));
     return m;
   }
   NUVMetaClass* GetMetaObject() const override { return MetaObject(); }
@@ -82,8 +82,7 @@ TEST_F(ExchangeTest, ContainerWithoutResultsDeclaresNothing) {
 }
 
 TEST(ExchangeComponent, StreamableComponentIsMadeByItsFactory) {
-  NUVBaseUnknown_var component =
-      NUVVZXmlCreateComponent("NUVOrvSectioning_VZXMLStreamable_Impl");
+  NUVBaseUnknown_var component = NUVVZXmlCreateComponent("NUVOrvSectioning_VZXMLStreamable_Impl");
   ASSERT_TRUE(component);
   NUVIVZXmlStreamable_var streamable(component.get());
   ASSERT_TRUE(streamable);

@@ -1,6 +1,7 @@
 // Chaining of a record's polylines into contours, and the pick of a contour at a point.
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "visu_fixture.h"
@@ -37,6 +38,9 @@ struct ChainCase {
   int nextStart;
   std::vector<double> expected;  // the chain's points when given
 };
+void PrintTo(const ChainCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Chaining : public VisuTest, public ::testing::WithParamInterface<ChainCase> {};
 

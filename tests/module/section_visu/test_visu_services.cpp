@@ -2,6 +2,7 @@
 // the plane's frame.
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "NUV3DBagRep.h"
@@ -111,6 +112,9 @@ struct FillCase {
   double area;  // the region's exact area: outers minus holes
   int faces, outlines, open, lines, problems;
 };
+void PrintTo(const FillCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FillCoverage : public VisuServices, public ::testing::WithParamInterface<FillCase> {};
 
@@ -228,6 +232,9 @@ struct OverlayCase {
   std::vector<Color> colours;
   int g;
 };
+void PrintTo(const OverlayCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Overlay : public VisuServices, public ::testing::WithParamInterface<OverlayCase> {};
 

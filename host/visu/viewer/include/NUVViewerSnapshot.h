@@ -19,6 +19,10 @@ struct NUVSnapshotView {
   float background[3] = {1.0f, 1.0f, 1.0f};
   float lines[3] = {0.0f, 0.0f, 0.0f};  // colour of lines without a colour of their own
   int supersample = 2;
+  // Clipping planes of the view, 3 floats per point and normal; the normals point into what
+  // stays (see NUV3DViewer::AddClippingPlane).
+  std::vector<float> clipPoints;
+  std::vector<float> clipNormals;
 };
 
 // Draws the objects that build a representation through the view's interface, framed so that

@@ -12,6 +12,15 @@ HRESULT NUVWriteSnapshot(const std::vector<NUVBaseUnknown*>& objects, const NUVS
   viewer->SetVisuInterface(iid);
   viewer->SetBackgroundColor(view.background[0], view.background[1], view.background[2]);
   viewer->SetDefaultLineColor(view.lines[0], view.lines[1], view.lines[2]);
+  if (!view.clipPoints.empty()) {
+    const int count = static_cast<int>(view.clipPoints.size() / 3);
+    if (view.clipNormals.size() != view.clipPoints.size() ||
+        FAILED(
+            viewer->AddClippingPlane(count, view.clipPoints.data(), view.clipNormals.data(), 1))) {
+      if (reason) *reason = "bad clipping planes";
+      return E_FAIL;
+    }
+  }
   NUV3DViewpoint* vp = viewer->GetMain3DViewpoint();
   int shown = 0;
   for (NUVBaseUnknown* object : objects)

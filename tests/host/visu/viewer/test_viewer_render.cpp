@@ -2,6 +2,8 @@
 // placements and PNG output, checked on the pixels.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -118,6 +120,9 @@ struct ClipCase {
   int volume;
   std::vector<std::pair<double, double>> kept, gone;
 };
+void PrintTo(const ClipCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ViewerClip : public ::testing::TestWithParam<ClipCase> {};
 

@@ -1,6 +1,8 @@
 // Camera maths of the viewpoints: screen and model conversions, framing and modification events.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "NUVViewpoint.h"
@@ -17,6 +19,9 @@ struct ProjCase {
   NUVMathPoint eye, target;
   NUVMathVector up;
 };
+void PrintTo(const ProjCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ViewpointConversion : public ::testing::TestWithParam<ProjCase> {};
 
