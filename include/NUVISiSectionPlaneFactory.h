@@ -25,7 +25,7 @@ class NUVISiSectionPlaneFactory : public virtual NUVBaseUnknown {
   // out is emptied, then receives the document's planes (results), in container order.
   virtual void ListSectionPlanes(NUVListValNUVBaseUnknown_var& out) = 0;
   virtual void ListSectionResults(NUVListValNUVBaseUnknown_var& out) = 0;
-  // Creation event of object, then the spec-modification event of its father feature.
+  // Creation event of object, then the feature-modification event of its father.
   virtual void NotifyCreation(NUVISpecObject_var object) = 0;
 };
 NUVDeclareVar(NUVISiSectionPlaneFactory);

@@ -22,7 +22,7 @@ class NUVISiSectionResultFactory : public virtual NUVBaseUnknown {
   // section-plane container.
   virtual void ListAnnotatedViews(NUVListValNUVBaseUnknown_var& out) = 0;
   virtual void List3DMarkers(NUVListValNUVBaseUnknown_var& out) = 0;
-  // Creation event of object, then the spec-modification event of its father feature.
+  // Creation event of object, then the feature-modification event of its father.
   virtual void NotifyCreation(NUVISpecObject_var object) = 0;
 };
 NUVDeclareVar(NUVISiSectionResultFactory);

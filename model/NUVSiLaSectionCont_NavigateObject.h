@@ -1,4 +1,4 @@
-// The section-plane container in the specification tree: its display name and its children (its
+// The section-plane container in the feature tree: its display name and its children (its
 // section results, but those named "FreeSpace").
 #pragma once
 

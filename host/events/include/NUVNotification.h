@@ -62,7 +62,7 @@ class NUVModifyRep : public NUVModelNotification {
       : NUVModelNotification(object, nullptr) {}
 };
 
-// The specification tree below an object changed (members added, removed or renamed).
+// The feature tree below an object changed (members added, removed or renamed).
 class NUVModifySpec : public NUVModelNotification {
   NUVDeclareClass public : explicit NUVModifySpec(NUVBaseUnknown* object)
       : NUVModelNotification(object, nullptr) {}

@@ -1,5 +1,5 @@
 // The model events that announce changes of model objects to the rest of the host (the
-// visualisation, the specification tree, listeners). Each builds its notification and
+// visualisation, the feature tree, listeners). Each builds its notification and
 // dispatches it through the object's own model events (when it answers NUVIModelEvents), then on
 // the process-wide model-events publisher under the notification's class name:
 //

@@ -1,4 +1,4 @@
-// Navigation interfaces of the specification tree.
+// Navigation interfaces of the feature tree.
 #pragma once
 
 #include "NUVBaseUnknown.h"
