@@ -1,5 +1,6 @@
 #include "NUVOrvSectioningGlobals.h"
 
+#include "NUVSession.h"
 #include "NUVSystem.h"
 
 int NUVOrvComputeOldEditorDesign() {
@@ -17,3 +18,19 @@ int OldEditorDesign = NUVOrvComputeOldEditorDesign();
 static NUVTrace SIMUTRACE1("SIMUTRACE1", "Traces activated at all time", 1, "STDOUT", 1024);
 static NUVTrace SIMUTRACE2("SIMUTRACE2", "Traces are unactivated and on the STDERR", 0, "STDERR",
                            1024);
+
+namespace {
+// Before the session unloads a module it closes the documents and destroys every extension: the
+// plane and result the two pointers hold are extensions, so the pointers let go first (the
+// session runs the hooks registered last first, and this one is registered at load).
+struct ReleaseBeforeUnload {
+  ReleaseBeforeUnload()
+      : id(NUVSession::Get().AddBeforeUnloadHook([] {
+          CurrentSectionResult = nullptr;
+          CurrentSectionPlane = nullptr;
+        })) {}
+  ~ReleaseBeforeUnload() { NUVSession::Get().RemoveBeforeUnloadHook(id); }
+  int id;
+};
+const ReleaseBeforeUnload releaseBeforeUnload;
+}  // namespace
