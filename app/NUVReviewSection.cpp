@@ -59,7 +59,8 @@ const char* const kUsage =
     "  --thickness T      thickness of a slice or box in mm (default: a fifth of the products'\n"
     "                     size)\n"
     "  --out DIR          save the document with the plane, its result and the section\n"
-    "                     (DIR/section.nuvdoc); nothing is left in DIR when the job fails\n"
+    "                     (DIR/section.nuvdoc) and two pictures of the cut (section_3d.png,\n"
+    "                     section_face.png); nothing is left in DIR when the job fails\n"
     "  --summary FILE     write the same report as JSON, with each polyline's points\n";
 
 struct Job {
