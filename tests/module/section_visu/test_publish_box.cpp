@@ -1,5 +1,5 @@
 // The export file name proposal and the publish box.
-#include <regex>
+#include <cstdio>
 #include <string>
 
 #include "NUVIFmuDialogBox.h"
@@ -61,6 +61,15 @@ TEST_F(PublishTest, BoxOffersTheEightTypesInOrderWithItsTitle) {
   box->Release();
 }
 
+// "Section_<h>_<m>_<s>", plain numbers in range.
+bool IsClockName(const std::string& name) {
+  int h = -1, m = -1, sec = -1;
+  if (std::sscanf(name.c_str(), "Section_%d_%d_%d", &h, &m, &sec) != 3) return false;
+  return h >= 0 && h < 24 && m >= 0 && m < 60 && sec >= 0 && sec < 61 &&
+         name ==
+             "Section_" + std::to_string(h) + "_" + std::to_string(m) + "_" + std::to_string(sec);
+}
+
 struct NameCase {
   const char* alias;
   const char* proposed;  // null: a clock name
@@ -79,9 +88,7 @@ TEST_P(DefaultNameTable, AliasOrClock) {
   if (GetParam().proposed)
     EXPECT_EQ(name, GetParam().proposed);
   else
-    EXPECT_TRUE(
-        std::regex_match(name, std::regex("Section_([0-9]|1[0-9]|2[0-3])_[0-5]?[0-9]_[0-5]?[0-9]")))
-        << name;
+    EXPECT_TRUE(IsClockName(name)) << name;
   box->Release();
 }
 
