@@ -12,12 +12,13 @@ class NUVNotification;
 
 NUVDeclareIID(NUVIModelEvents, "7c2d41a0-93e5-4b7f-8a1c-5d0f6e2b9a31");
 class NUVIModelEvents : public virtual NUVBaseUnknown {
-  NUVDeclareInterface(NUVIModelEvents) public :
-      // Connects this events object to object: every notification dispatched here is then
-      // dispatched through object's own model events too. The object must answer NUVIModelEvents
-      // (E_FAIL otherwise); connecting twice is one connection (S_FALSE). The connection ends with
-      // either side.
-      virtual HRESULT ConnectTo(NUVBaseUnknown* object) = 0;
+  NUVDeclareInterface(NUVIModelEvents)
+ public:
+  // Connects this events object to object: every notification dispatched here is then
+  // dispatched through object's own model events too. The object must answer NUVIModelEvents
+  // (E_FAIL otherwise); connecting twice is one connection (S_FALSE). The connection ends with
+  // either side.
+  virtual HRESULT ConnectTo(NUVBaseUnknown* object) = 0;
   virtual HRESULT DeconnectFrom(NUVBaseUnknown* object) = 0;
   // Dispatches notification: the callbacks subscribed to this object's publisher (event name: the
   // notification's class name), then the connected objects in connection order. An object is
@@ -26,11 +27,27 @@ class NUVIModelEvents : public virtual NUVBaseUnknown {
 };
 NUVDeclareVar(NUVIModelEvents);
 
+// Asks the views of an object to draw it again, its representation unchanged: sends a NUVRedraw
+// notification through the object's model events and on the model-events publisher.
+NUVDeclareIID(NUVIRedrawEvent, "3a9e5c71-0d4b-4f28-b6e3-81c7a2f05d94");
+class NUVIRedrawEvent : public virtual NUVBaseUnknown {
+  // clang-format off
+  NUVDeclareInterface(NUVIRedrawEvent)
+  // clang-format on
+ public:
+  virtual HRESULT Redraw() = 0;
+};
+NUVDeclareVar(NUVIRedrawEvent);
+
 // The host implementation: derive from it to give an object model events. The object is a
 // publisher (subscribe to it with AddCallback) and a subscriber (its subscriptions end with it).
-class NUVModelEvents : public NUVIModelEvents, public NUVEventPublisher, public NUVEventSubscriber {
+class NUVModelEvents : public NUVIModelEvents,
+                       public NUVIRedrawEvent,
+                       public NUVEventPublisher,
+                       public NUVEventSubscriber {
  public:
   NUVModelEvents() = default;
+  HRESULT Redraw() override;
   HRESULT ConnectTo(NUVBaseUnknown* object) override;
   HRESULT DeconnectFrom(NUVBaseUnknown* object) override;
   HRESULT Dispatch(NUVNotification* notification) override;

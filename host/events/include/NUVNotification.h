@@ -56,6 +56,12 @@ class NUVModify : public NUVModelNotification {
   int flag_;
 };
 
+// An object must be drawn again; its representation is unchanged.
+class NUVRedraw : public NUVModelNotification {
+  NUVDeclareClass public : explicit NUVRedraw(NUVBaseUnknown* object)
+      : NUVModelNotification(object, nullptr) {}
+};
+
 // The 3D representation of an object must be rebuilt.
 class NUVModifyRep : public NUVModelNotification {
   NUVDeclareClass public : explicit NUVModifyRep(NUVBaseUnknown* object)

@@ -9,6 +9,7 @@
 #include "NUVSystem.h"
 
 NUVImplementInterface(NUVIModelEvents, NUVBaseUnknown)
+NUVImplementInterface(NUVIRedrawEvent, NUVBaseUnknown)
 
     namespace {
   NUVModelEvents* EventsOf(NUVBaseUnknown * object) {

@@ -7,7 +7,7 @@ NUVImplementHostClass(NUVNotification, NUVBaseUnknown) NUVImplementHostClass(NUV
     NUVImplementHostClass(NUVCreate, NUVModelNotification)
         NUVImplementHostClass(NUVDelete, NUVModelNotification)
             NUVImplementHostClass(NUVModify, NUVModelNotification)
-                NUVImplementHostClass(NUVModifyRep, NUVModelNotification)
+                NUVImplementHostClass(NUVModifyRep, NUVModelNotification) NUVImplementHostClass(NUVRedraw, NUVModelNotification)
                     NUVImplementHostClass(NUVModifySpec, NUVModelNotification)
                         NUVImplementHostClass(NUVModifyMatrix, NUVModelNotification)
                             NUVImplementHostClass(NUVModifyShowAttribut, NUVModelNotification)

@@ -51,3 +51,7 @@ HRESULT NUVSiMuModifSpecEvent(NUVBaseUnknown* object) {
 HRESULT NUVSiMuModifyMatrixModelEvent(NUVBaseUnknown* object, const double* matrix) {
   return Send(object, new NUVModifyMatrix(object, matrix));
 }
+
+HRESULT NUVModelEvents::Redraw() {
+  return Send(this, new NUVRedraw(this));
+}

@@ -311,3 +311,30 @@ TEST_F(EventsTest, ModelEventFunctionsReachObjectAndGlobalListeners) {
 }
 
 }  // namespace
+
+TEST_F(EventsTest, RedrawGoesThroughTheObjectAndItsConnections) {
+  auto* object = new Model();
+  auto* view = new Model();
+  auto* sub = new Subscriber();
+  int own = 0, connected = 0, global = 0;
+  sub->AddCallback(object, "NUVRedraw", [&](auto...) { ++own; });
+  sub->AddCallback(view, "NUVRedraw", [&](auto...) { ++connected; });
+  sub->AddCallback(NUVGetModelEventsPublisher(), "NUVRedraw",
+                   [&](NUVCallbackEvent, NUVBaseUnknown* sender, NUVNotification* n, auto...) {
+                     ++global;
+                     EXPECT_EQ(sender, static_cast<NUVBaseUnknown*>(object));
+                     auto* m = dynamic_cast<NUVModelNotification*>(n);
+                     ASSERT_NE(m, nullptr);
+                     EXPECT_EQ(m->GetObject(), static_cast<NUVBaseUnknown*>(object));
+                   });
+  object->ConnectTo(view);
+  NUVIRedrawEvent_var redraw(static_cast<NUVBaseUnknown*>(object));
+  ASSERT_TRUE(redraw);
+  EXPECT_EQ(redraw->Redraw(), S_OK);
+  EXPECT_EQ(own, 1);
+  EXPECT_EQ(connected, 1);
+  EXPECT_EQ(global, 1);
+  sub->Release();
+  view->Release();
+  object->Release();
+}
