@@ -36,6 +36,7 @@
 #include "NUVRepGeometry.h"
 #include "NUVRepPath.h"
 #include "NUVViewerSnapshot.h"
+#include "nuv/raster/canvas.h"
 
 namespace fs = std::filesystem;
 
@@ -465,6 +466,9 @@ bool WriteImages(const fs::path& folder, const NUVListValNUVBaseUnknown_var& pro
   std::vector<NUVBaseUnknown*> scene;
   for (const auto& p : products) scene.push_back(p.get());
   scene.push_back(result);
+  // The plane shows where the cut lies; it sits on the kept side of the clipping margin.
+  NUVISiSectionPlane_var plane = result->GetFather();
+  if (plane) scene.push_back(plane->GetImpl());
 
   NUVSnapshotView view3d;
   view3d.width = 1024;
@@ -618,7 +622,10 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
     auto images = [&](const fs::path& folder, std::string& why) {
       return WriteImages(folder, leaves, result.get(), frame, why);
     };
-    if (!SaveInto(doc, job.out, images, error)) {
+    const bool saved = SaveInto(doc, job.out, images, error);
+    // The plane's labels loaded the font caches; nothing draws text after the pictures.
+    nuv::raster::ReleaseTextCaches();
+    if (!saved) {
       std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
       return 1;
     }

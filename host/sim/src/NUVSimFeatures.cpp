@@ -4,6 +4,7 @@
 #include "NUVCallbackManager.h"
 #include "NUVDocument.h"
 #include "NUVExtISiList.h"
+#include "NUVISiDimension.h"
 #include "NUVISpecAttrAccess.h"
 #include "NUVOsmSUHandler.h"
 #include "NUVSiMuSpecServices.h"
@@ -12,6 +13,7 @@
 
 NUVImplementInterface(NUVISiAxis, NUVBaseUnknown);
 NUVImplementInterface(NUVISiMeasure, NUVBaseUnknown);
+NUVImplementInterface(NUVISiDimension, NUVBaseUnknown);
 
 namespace {
 const char* const kCatalogText = R"(

@@ -261,7 +261,8 @@ TEST_F(Freeze, UpdateWithoutRecordsOnlyRedraws) {
   Impl()->UpdateFromContours();
   EXPECT_EQ(Impl()->GetNbContours(), 0);
   EXPECT_EQ(Impl()->GetNbInterferences(), 1);
-  EXPECT_EQ(events.Count("NUVModifyRep", result_.get()), 2);
+  // The conversion updates the result, whose build hook announces its representation once more.
+  EXPECT_EQ(events.Count("NUVModifyRep", result_.get()), 3);
 }
 
 TEST_F(Freeze, ChainingOutOfRangeKeepsUnconvertedRecords) {

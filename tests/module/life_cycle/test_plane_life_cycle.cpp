@@ -65,16 +65,13 @@ TEST_F(PlaneLifeCycle, RemovalTakesTheResultAlongAndLeavesNoLink) {
   EXPECT_EQ(controller->GetDeclaredCount(), 0);
 }
 
-TEST_F(PlaneLifeCycle, RemovingTheResultAloneLeavesThePlaneWithoutResult) {
+TEST_F(PlaneLifeCycle, RemovingTheResultTakesItsPlaneAlong) {
   NUVISiSectionPlane_var plane = NewPlane();
   NUVISiSectionResult_var result = NewResult(plane);
   Remove(result);
-  EXPECT_EQ(MemberCount("NUVISiSectionPlane"), 1);
+  EXPECT_EQ(MemberCount("NUVISiSectionPlane"), 0);
   EXPECT_EQ(MemberCount("NUVISiSectionResult"), 0);
   EXPECT_FALSE(plane->GetSectionResult());
-  // The plane can be removed afterwards all the same.
-  Remove(plane);
-  EXPECT_EQ(MemberCount("NUVISiSectionPlane"), 0);
 }
 
 TEST_F(PlaneLifeCycle, OnlyATemporaryListWithoutSearchGoesWithThePlane) {

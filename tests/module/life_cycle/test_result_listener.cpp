@@ -70,7 +70,8 @@ TEST_F(ResultListener, ProductSetChangeRecomputesAnAutomaticPlane) {
   EXPECT_GT(result->GetNbInterferences(), 0);
   EXPECT_TRUE(controller->IsDeclared(result));
   EXPECT_EQ(Subscriptions(plane), 1);
-  EXPECT_EQ(events.Count("NUVModifyRep", result), 1);
+  // The redraw, and the result's build hook at each update the recompute asks for.
+  EXPECT_EQ(events.Count("NUVModifyRep", result), 3);
   EXPECT_EQ(plane->GetUpdatePending(), 1);  // only a bare part update clears it
 }
 
@@ -153,7 +154,8 @@ TEST_F(ResultListener, TransactionFollowsTheAutoUpdateSetting) {
   EventRecorder events;
   EXPECT_EQ(listener->OnTransaction(&light), S_OK);
   EXPECT_EQ(updates.count, 1);
-  EXPECT_EQ(events.Count("NUVModifyRep", plane->GetSectionResult()), 1);
+  // The redraw and the result's build hook.
+  EXPECT_EQ(events.Count("NUVModifyRep", plane->GetSectionResult()), 2);
 
   // A manual plane is only redrawn.
   plane->SetUpdateMode(0);

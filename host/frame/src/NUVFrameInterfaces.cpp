@@ -1,0 +1,9 @@
+#include "IDMPlane.h"
+#include "NUVICSOFilter.h"
+#include "NUVIPlaneForNormalView.h"
+#include "NUVISelectMoveSelector.h"
+
+NUVImplementInterface(NUVICSOFilter, NUVBaseUnknown);
+NUVImplementInterface(NUVISelectMoveSelector, NUVBaseUnknown);
+NUVImplementInterface(NUVIPlaneForNormalView, NUVBaseUnknown);
+NUVImplementInterface(IDMPlane, NUVBaseUnknown);

@@ -1,0 +1,3 @@
+#include "NUVIPathAccess.h"
+
+NUVImplementInterface(NUVIPathAccess, NUVBaseUnknown);

@@ -1,0 +1,5 @@
+#include "NUVIPLVCopyData.h"
+#include "NUVIZEBViewModel.h"
+
+NUVImplementInterface(NUVIZEBViewModel, NUVBaseUnknown);
+NUVImplementInterface(NUVIPLVCopyData, NUVBaseUnknown);

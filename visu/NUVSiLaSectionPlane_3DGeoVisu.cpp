@@ -1,0 +1,286 @@
+#include "NUVSiLaSectionPlane_3DGeoVisu.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "NUV3DBagRep.h"
+#include "NUV3DBoundingSphere.h"
+#include "NUV3DCustomRep.h"
+#include "NUV3DFaceGP.h"
+#include "NUV3DPrimitives.h"
+#include "NUV3DSimpleReps.h"
+#include "NUVGraphicAttributeSet.h"
+#include "NUVISiSectionPlane.h"
+#include "NUVISiSectionResult.h"
+#include "NUVSettingRepository.h"
+#include "NUVSiLaModelTools.h"
+#include "NUVSiLaSectionVisuServices.h"
+#include "NUVSurfacicRep.h"
+#include "NUVSystem.h"
+#include "NUVVisProperties.h"
+
+NUVOrvImplementClass(NUVSiLaSectionPlane_3DGeoVisu, DataExtension, NUVExtIVisu, "SECTIONPLANE");
+NUVOrvTIERow(NUVI3DGeoVisu, NUVSiLaSectionPlane_3DGeoVisu);
+
+namespace {
+constexpr unsigned kPlaneColor = 247;
+
+NUVGraphicAttributeSet Palette(int thickness) {
+  NUVAttributeFields f;
+  f.colorRule = NUVColorRule::kPalette;
+  f.paletteIndex = kPlaneColor;
+  f.thickness = thickness;
+  return NUVMakeGraphicAttributeSet(f);
+}
+
+NUVGraphicAttributeSet Wall(uint32_t extraBits) {
+  NUVAttributeFields f;
+  f.display = 2;
+  f.colorRule = NUVColorRule::kPalette;
+  f.paletteIndex = kPlaneColor;
+  f.transparent = true;
+  f.extraBits = extraBits;
+  return NUVMakeGraphicAttributeSet(f);
+}
+
+bool SwapHeightWidth() {
+  const char* v = NUVGetEnv("ZEB_SECTION_SWAP_HEIGHT_WIDTH");
+  return v && std::strcmp(v, "1") == 0;
+}
+
+// There is no section command in this system: its header is never found.
+bool SectionCommandHeaderFound() {
+  return false;
+}
+
+int PlaneInNoShow() {
+  int value = 0;
+  const NUVSettingRepository* repo =
+      NUVSettingRepository::GetRepository("SectioningRepository", 1, 0);
+  if (!repo || repo->ReadSetting("PlaneInNoShow", &value, 1) != 1) return 0;
+  return value;
+}
+
+// The colour of the result's surfaces; yellow when there is none.
+void ResultColor(NUVISiSectionPlane* plane, unsigned& r, unsigned& g, unsigned& b) {
+  r = 255, g = 255, b = 0;
+  NUVISiSectionResult_var result = plane->GetSectionResult();
+  NUVIVisProperties_var vp(result ? result->GetImpl() : nullptr);
+  if (!vp) return;
+  NUVVisPropertiesValues values;
+  unsigned cr = 0, cg = 0, cb = 0;
+  if (SUCCEEDED(vp->GetPropertiesAtt(values, NUVPropertyColor, NUVGeomMesh)) &&
+      SUCCEEDED(values.GetColor(cr, cg, cb)))
+    r = cr, g = cg, b = cb;
+}
+
+struct Corners {
+  std::array<NUVMathPointf, 4> near, far;
+};
+
+void Store(float* out, const NUVMathPointf& p) {
+  out[0] = p.GetX(), out[1] = p.GetY(), out[2] = p.GetZ();
+}
+
+NUVSurfacicRep* FaceRep(const std::array<NUVMathPointf, 4>& v, const float* normal,
+                        const NUVGraphicAttributeSet& attribute, const NUVMathPointf& centre,
+                        float radius, int show) {
+  float xyz[12];
+  for (int i = 0; i < 4; ++i) Store(xyz + 3 * i, v[i]);
+  const int strip[4] = {0, 3, 6, 9};
+  const int stripSize[1] = {4};
+  auto* face = new NUV3DPlanarFaceGP(xyz, 12, normal, nullptr, 0, strip, 1, stripSize, nullptr, 0,
+                                     nullptr, nullptr, 3, 21);
+  auto* rep = new NUVSurfacicRep();
+  rep->GetGraphicAttributeSet().SetType(2);
+  rep->AddGeomFace(face, attribute);
+  face->Release();
+  rep->SetBoundingElement(NUV3DBoundingSphere(centre, radius));
+  rep->SetShowMode(show, 0);
+  return rep;
+}
+
+NUVMathPointf Mid(const NUVMathPointf& a, const NUVMathPointf& b) {
+  return NUVMathPointf((a.GetX() + b.GetX()) / 2, (a.GetY() + b.GetY()) / 2,
+                       (a.GetZ() + b.GetZ()) / 2);
+}
+
+}  // namespace
+
+NUVSiLaSectionPlane_3DGeoVisu::NUVSiLaSectionPlane_3DGeoVisu() {
+  if (NUVISiSectionPlane_var plane{GetImpl()}) {
+    thickness_ = plane->GetThickness();
+    height_ = plane->GetHeight();
+    width_ = plane->GetWidth();
+  }
+}
+
+NUVSiLaSectionPlane_3DGeoVisu::~NUVSiLaSectionPlane_3DGeoVisu() {
+  look_ = 0;
+  thickness_ = height_ = width_ = 0.0;
+  compoundCallback_ = 0;
+}
+
+NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
+  NUVISiSectionPlane_var plane(GetImpl());
+  if (!plane) return nullptr;
+  const int cut = plane->Get3DCutMode();
+  const int style = plane->GetSectionStyle();
+  const float h = float(plane->GetHeight() * 0.5);
+  const float w = float(plane->GetWidth() * 0.5);
+  NUVISiSectionResult_var result = plane->GetSectionResult();
+  if (result && result->GetFreezeMode() == 0) {
+    thickness_ = plane->GetThickness();
+    height_ = plane->GetHeight();
+    width_ = plane->GetWidth();
+  }
+  NUVSiLaPlaneVisuMode mode = 0;
+  NUVSiLaSectionVisuServices::GetPlaneVisualizationMode(plane, mode);
+  const int show = mode != 0 ? 1 : 0;
+
+  auto* bag = new NUV3DBagRep();
+  if (!SectionCommandHeaderFound() && PlaneInNoShow() == 0 && show == 1) return bag;
+
+  look_ = nuv_orv::AlternativeLookOn() ? 1 : 0;
+
+  const float t = float(plane->GetThickness());
+  Corners c;
+  if (!SwapHeightWidth())
+    c.near = {NUVMathPointf(-h, -w, 0), NUVMathPointf(h, -w, 0), NUVMathPointf(-h, w, 0),
+              NUVMathPointf(h, w, 0)};
+  else
+    c.near = {NUVMathPointf(-w, -h, 0), NUVMathPointf(-w, h, 0), NUVMathPointf(w, -h, 0),
+              NUVMathPointf(w, h, 0)};
+  for (int i = 0; i < 4; ++i) c.far[i] = NUVMathPointf(c.near[i].GetX(), c.near[i].GetY(), t);
+
+  // Triad: the U rep carries the rotation about W, V about U, W about V.
+  const NUVMathVectorf axes[3] = {NUVMathVectorf(1, 0, 0), NUVMathVectorf(0, 1, 0),
+                                  NUVMathVectorf(0, 0, 1)};
+  const char* labels[3] = {"U", "V", "W"};
+  const NUVMathPointf origin(0, 0, 0);
+  for (int i = 0; i < 3; ++i) {
+    auto* arrow = new NUV3DFixedArrowGP(origin, axes[i], 15, 3, 0);
+    arrow->AssociateText(labels[i]);
+    auto* arc = new NUV3DArcCircleGP(origin, axes[(i + 2) % 3], axes[i], float(120.0 / 7.0), 0.0f,
+                                     1.5714f, 0);
+    arc->FixArcGP(1);
+    auto* triad = new NUV3DCustomRep();
+    triad->AddGP(arrow, Palette(i == 2 ? 3 : 1));
+    triad->AddGP(arc, Palette(1));
+    arrow->Release();
+    arc->Release();
+    triad->SetShowMode(show, 0);
+    bag->AddChild(triad);
+    triad->Release();
+  }
+
+  auto addLine = [&](const NUVMathPointf& a, const NUVMathPointf& b, bool lineDisplay) {
+    auto* line = new NUV3DLineRep(a, b);
+    line->SetThickness(2);
+    line->SetColor(kPlaneColor);
+    if (lineDisplay) line->GetGraphicAttributeSet().SetType(1);
+    line->SetShowMode(show, 0);
+    bag->AddChild(line);
+    line->Release();
+  };
+  const auto& n = c.near;
+  const auto& f = c.far;
+  addLine(n[0], n[1], look_ == 1);
+  addLine(n[1], n[3], look_ == 1);
+  addLine(n[3], n[2], look_ == 1);
+  addLine(n[2], n[0], look_ == 1);
+
+  std::unique_ptr<NUVMathAxis> position(plane->GetPosition());
+  const NUV4x4Matrix matrix = position ? NUV4x4Matrix(*position) : NUV4x4Matrix();
+
+  const NUVMathPointf centre = Mid(n[0], n[3]);
+  const float dx = n[0].GetX() - n[3].GetX(), dy = n[0].GetY() - n[3].GetY();
+  const float radius = std::sqrt(dx * dx + dy * dy) / 2;
+  const float zNormal[3] = {0, 0, 1};
+  if (cut != 0) {
+    addLine(n[0], n[3], look_ == 1);
+    addLine(n[1], n[2], look_ == 1);
+  } else {
+    unsigned r = 255, g = 255, b = 0;
+    ResultColor(plane.get(), r, g, b);
+    NUVAttributeFields fields;
+    fields.display = 2;
+    fields.colorRule = NUVColorRule::kAlways;
+    fields.red = int(r), fields.green = int(g), fields.blue = int(b), fields.alpha = 128;
+    fields.transparent = true;
+    NUVSurfacicRep* face =
+        FaceRep(n, zNormal, NUVMakeGraphicAttributeSet(fields), centre, radius, show);
+    bag->AddChild(face);
+    face->Release();
+  }
+
+  if (style >= 2) {
+    if (cut == 0) {
+      NUVSurfacicRep* farFace = FaceRep(
+          f, zNormal, Wall(5u), NUVMathPointf(centre.GetX(), centre.GetY(), t), radius, show);
+      bag->AddChild(farFace);
+      farFace->Release();
+    }
+    float xyz[15];
+    const int order[5] = {0, 1, 3, 2, 0};
+    for (int i = 0; i < 5; ++i) Store(xyz + 3 * i, f[order[i]]);
+    auto* polyline = new NUV3DPolylineGP(xyz, 5, 1);
+    auto* outline = new NUV3DCustomRep();
+    outline->AddGP(polyline, Palette(0));
+    polyline->Release();
+    outline->SetShowMode(show, 0);
+    bag->AddChild(outline);
+    outline->Release();
+  }
+
+  if (style == 3) {
+    for (int i = 0; i < 4; ++i) addLine(n[i], f[i], false);
+    if (cut == 0) {
+      const float nx[3] = {1, 0, 0}, ny[3] = {0, 1, 0};
+      const std::array<std::array<NUVMathPointf, 4>, 4> walls = {{{n[0], n[2], f[0], f[2]},
+                                                                  {n[1], n[3], f[1], f[3]},
+                                                                  {n[0], n[1], f[0], f[1]},
+                                                                  {n[2], n[3], f[2], f[3]}}};
+      for (int i = 0; i < 4; ++i) {
+        NUVSurfacicRep* wall = FaceRep(walls[i], i < 2 ? nx : ny, Wall(4u),
+                                       Mid(walls[i][0], walls[i][3]), radius, show);
+        bag->AddChild(wall);
+        wall->Release();
+      }
+    }
+  }
+
+  bag->SetMatrix(matrix);
+  return bag;
+}
+
+void NUVSiLaSectionPlane_3DGeoVisu::SetMeshGraphicAttribute(NUVRep* rep, NUVVisPropertyType type,
+                                                            NUVVisPropertiesValues& values) {
+  auto* bag = dynamic_cast<NUV3DBagRep*>(rep);
+  if (!rep || !bag) {
+    NUVExtIVisu::SetMeshGraphicAttribute(rep, type, values);
+    return;
+  }
+  unsigned r = 0, g = 0, b = 0;
+  if (FAILED(values.GetColor(r, g, b))) return;
+  for (int i = 0; i < bag->GetChildCount(); ++i) {
+    auto* surface = dynamic_cast<NUVSurfacicRep*>(bag->GetChild(i));
+    if (!surface) continue;
+    for (int k = surface->GeomNumberOfFaces() - 1; k >= 0; --k) {
+      const NUVGraphicAttributeSet* current = surface->GeomFaceAttribut(k);
+      if (!current) continue;
+      NUVGraphicAttributeSet a = *current;
+      a.SetColorRGBA(r, g, b, 128);
+      a.SetColor(NUVGraphicAttributeSet::kOwnColor);
+      a.SetTransparentMode(1);
+      surface->SetGeomFaceAttribut(k, a);
+    }
+  }
+}
+
+void NUVSiLaSectionPlane_3DGeoVisu::SetShowGraphicAttribute(NUVRep* rep,
+                                                            NUVVisPropertiesValues& values) {
+  NUVExtIVisu::SetShowGraphicAttribute(rep, values);
+}
