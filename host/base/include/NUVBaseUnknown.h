@@ -323,3 +323,14 @@ void* NUVCastToInterface(NUVBaseUnknown* p) {
   }                                                                                     \
   NUVMetaClass* C::GetMetaObject() const { return MetaObject(); }                       \
   NUVBaseUnknown* C::CreateItself() { return nullptr; }
+
+// A host extension class of a late type, with its creation function (its dictionary rows are
+// entered by the layer that owns the late type).
+#define NUVImplementExtensionClass(C, KIND, BASE, LATETYPE)                                  \
+  NUVMetaClass* C::MetaObject() {                                                          \
+    static NUVMetaClass* meta =                                                            \
+        fct_RetrieveMetaObject(#C, KIND, BASE::MetaObject(), LATETYPE, "", sizeof(C));     \
+    return meta;                                                                           \
+  }                                                                                        \
+  NUVMetaClass* C::GetMetaObject() const { return MetaObject(); }                          \
+  NUVBaseUnknown* C::CreateItself() { return new C(); }

@@ -60,20 +60,9 @@ class NUVZEBController : public NUVIZEBController, public NUVEventSubscriber {
   long long nextSerial_ = 1;
 };
 
-NUVMetaClass* NUVZEBController::MetaObject() {
-  static NUVMetaClass* meta =
-      fct_RetrieveMetaObject("NUVZEBController", DataExtension, NUVIZEBController::MetaObject(),
-                             "NUVDocument", "", sizeof(NUVZEBController));
-  return meta;
-}
-NUVMetaClass* NUVZEBController::GetMetaObject() const {
-  return MetaObject();
-}
-NUVBaseUnknown* NUVZEBController::CreateItself() {
-  return new NUVZEBController();
-}
+NUVImplementExtensionClass(NUVZEBController, DataExtension, NUVIZEBController, "NUVDocument")
 
-IUnknown* CreateNUVZEBController(NUVBaseUnknown* object, NUVBaseUnknown*) {
+    IUnknown* CreateNUVZEBController(NUVBaseUnknown* object, NUVBaseUnknown*) {
   return NUVCreateTIEAdapter(object, NUVZEBController::MetaObject(), IID_NUVIZEBController,
                              &NUVZEBController::CreateItself);
 }

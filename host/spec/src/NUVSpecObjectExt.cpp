@@ -10,20 +10,9 @@ NUVSpecObjectImpl* CoreOf(NUVBaseUnknown* ext) {
 }
 }  // namespace
 
-NUVMetaClass* NUVSpecObjectExt::MetaObject() {
-  static NUVMetaClass* meta =
-      fct_RetrieveMetaObject("NUVSpecObjectExt", TypeOfClassHostClass, NUVISpecObject::MetaObject(),
-                             "", "", sizeof(NUVSpecObjectExt));
-  return meta;
-}
-NUVMetaClass* NUVSpecObjectExt::GetMetaObject() const {
-  return MetaObject();
-}
-NUVBaseUnknown* NUVSpecObjectExt::CreateItself() {
-  return new NUVSpecObjectExt();
-}
+NUVImplementExtensionClass(NUVSpecObjectExt, TypeOfClassHostClass, NUVISpecObject, "")
 
-NUVSpecObjectExt::NUVSpecObjectExt() = default;
+    NUVSpecObjectExt::NUVSpecObjectExt() = default;
 NUVSpecObjectExt::~NUVSpecObjectExt() = default;
 
 NUVUnicodeString NUVSpecObjectExt::GetName() {
@@ -109,20 +98,9 @@ NUVCallbackManager* NUVSpecObjectExt::GetCallbackManager() {
 // ---- Life cycle
 // -----------------------------------------------------------------------------------
 
-NUVMetaClass* NUVSpecLifeCycleObjectExt::MetaObject() {
-  static NUVMetaClass* meta = fct_RetrieveMetaObject(
-      "NUVSpecLifeCycleObjectExt", TypeOfClassHostClass, LifeCycleObject::MetaObject(), "", "",
-      sizeof(NUVSpecLifeCycleObjectExt));
-  return meta;
-}
-NUVMetaClass* NUVSpecLifeCycleObjectExt::GetMetaObject() const {
-  return MetaObject();
-}
-NUVBaseUnknown* NUVSpecLifeCycleObjectExt::CreateItself() {
-  return new NUVSpecLifeCycleObjectExt();
-}
+NUVImplementExtensionClass(NUVSpecLifeCycleObjectExt, TypeOfClassHostClass, LifeCycleObject, "")
 
-NUVSpecLifeCycleObjectExt::NUVSpecLifeCycleObjectExt() = default;
+    NUVSpecLifeCycleObjectExt::NUVSpecLifeCycleObjectExt() = default;
 NUVSpecLifeCycleObjectExt::~NUVSpecLifeCycleObjectExt() = default;
 
 void NUVSpecLifeCycleObjectExt::remove(int) {

@@ -25,26 +25,16 @@ class NUVProductNavigate : public NUVIAsmNavigateStruct {
 
 }  // namespace
 
-NUVMetaClass* NUVProductNavigate::MetaObject() {
-  static NUVMetaClass* meta = fct_RetrieveMetaObject("NUVProductNavigate", CodeExtension,
-                                                     NUVIAsmNavigateStruct::MetaObject(),
-                                                     "NUVProduct", "", sizeof(NUVProductNavigate));
-  return meta;
-}
-NUVMetaClass* NUVProductNavigate::GetMetaObject() const {
-  return MetaObject();
-}
-NUVBaseUnknown* NUVProductNavigate::CreateItself() {
-  return new NUVProductNavigate();
-}
+NUVImplementExtensionClass(NUVProductNavigate, CodeExtension, NUVIAsmNavigateStruct, "NUVProduct")
 
-static const bool nuv_product_navigate_row = [] {
-  NUVFillDictionary(
-      NUVProductNavigate::MetaObject(), NUVIAsmNavigateStruct::MetaObject(),
-      [](NUVBaseUnknown* object, NUVBaseUnknown*) -> IUnknown* {
-        return NUVCreateTIEAdapter(object, NUVProductNavigate::MetaObject(),
-                                   IID_NUVIAsmNavigateStruct, &NUVProductNavigate::CreateItself);
-      },
-      nullptr, 1);
-  return true;
-}();
+    static const bool nuv_product_navigate_row = [] {
+      NUVFillDictionary(
+          NUVProductNavigate::MetaObject(), NUVIAsmNavigateStruct::MetaObject(),
+          [](NUVBaseUnknown* object, NUVBaseUnknown*) -> IUnknown* {
+            return NUVCreateTIEAdapter(object, NUVProductNavigate::MetaObject(),
+                                       IID_NUVIAsmNavigateStruct,
+                                       &NUVProductNavigate::CreateItself);
+          },
+          nullptr, 1);
+      return true;
+    }();

@@ -114,20 +114,10 @@ end
 
     NUVBaseUnknown_var part_;
   };
-  NUVMetaClass* NUVProductSessionExt::MetaObject() {
-    static NUVMetaClass* meta = fct_RetrieveMetaObject(
-        "NUVProductSessionExt", DataExtension, NUVIProductInSession::MetaObject(), "NUVProduct", "",
-        sizeof(NUVProductSessionExt));
-    return meta;
-  }
-  NUVMetaClass* NUVProductSessionExt::GetMetaObject() const {
-    return MetaObject();
-  }
-  NUVBaseUnknown* NUVProductSessionExt::CreateItself() {
-    return new NUVProductSessionExt();
-  }
+  NUVImplementExtensionClass(NUVProductSessionExt, DataExtension, NUVIProductInSession,
+                             "NUVProduct")
 
-  class NUVPrtPartExt : public NUVIPrtPart {
+      class NUVPrtPartExt : public NUVIPrtPart {
     NUVDeclareClass
    public:
     NUVUnicodeString GetPartName() override {

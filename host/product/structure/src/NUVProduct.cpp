@@ -64,21 +64,10 @@ class NUVProductObject : public NUVIProduct {
     return NUVIProduct_var(c.get());
   }
 };
-NUVMetaClass* NUVProductObject::MetaObject() {
-  static NUVMetaClass* meta =
-      fct_RetrieveMetaObject("NUVProductObject", DataExtension, NUVIProduct::MetaObject(),
-                             "NUVProduct", "", sizeof(NUVProductObject));
-  return meta;
-}
-NUVMetaClass* NUVProductObject::GetMetaObject() const {
-  return MetaObject();
-}
-NUVBaseUnknown* NUVProductObject::CreateItself() {
-  return new NUVProductObject();
-}
+NUVImplementExtensionClass(NUVProductObject, DataExtension, NUVIProduct, "NUVProduct")
 
-// The product's 3D visualisation: its shape, placed as the shape places itself.
-class NUVProductVisu : public NUVExtIVisu {
+    // The product's 3D visualisation: its shape, placed as the shape places itself.
+    class NUVProductVisu : public NUVExtIVisu {
   NUVDeclareClass
  public:
   NUVRep* BuildRep() override {
@@ -88,24 +77,13 @@ class NUVProductVisu : public NUVExtIVisu {
   }
   NUVVar<NUVRep> shape_;
 };
-NUVMetaClass* NUVProductVisu::MetaObject() {
-  static NUVMetaClass* meta =
-      fct_RetrieveMetaObject("NUVProductVisu", DataExtension, NUVExtIVisu::MetaObject(),
-                             "NUVProduct", "", sizeof(NUVProductVisu));
-  return meta;
-}
-NUVMetaClass* NUVProductVisu::GetMetaObject() const {
-  return MetaObject();
-}
-NUVBaseUnknown* NUVProductVisu::CreateItself() {
-  return new NUVProductVisu();
-}
+NUVImplementExtensionClass(NUVProductVisu, DataExtension, NUVExtIVisu, "NUVProduct")
 
-const bool nuv_product_rows = [] {
-  RegisterRow<NUVProductObject>(NUVIProduct::MetaObject(), IID_NUVIProduct);
-  RegisterRow<NUVProductVisu>(NUVI3DGeoVisu::MetaObject(), IID_NUVI3DGeoVisu);
-  return true;
-}();
+    const bool nuv_product_rows = [] {
+      RegisterRow<NUVProductObject>(NUVIProduct::MetaObject(), IID_NUVIProduct);
+      RegisterRow<NUVProductVisu>(NUVI3DGeoVisu::MetaObject(), IID_NUVI3DGeoVisu);
+      return true;
+    }();
 
 NUVProductVisu* VisuOf(NUVBaseUnknown* product) {
   if (!NUVIProduct_var(product)) return nullptr;
