@@ -29,6 +29,12 @@ void RedrawResult(NUVISiSectionResult* result) {
   if (NUVIRedrawEvent_var redraw{result}) redraw->Redraw();
 }
 
+// The build step drops the kept interferences before it refills the records, and records are not
+// stored: without this a recomputed section would be lost at the next save.
+void KeepContours(NUVISiSectionResult* result) {
+  if (result->GetNbContours() != 0) result->CreateInterferencesFromContours();
+}
+
 }  // namespace
 
 HRESULT NUVSiLaSectionResult_ZEBListener::OnModification(int flags) {
@@ -39,7 +45,10 @@ HRESULT NUVSiLaSectionResult_ZEBListener::OnModification(int flags) {
   NUVISiSectionPlane_var plane = result->GetFather();
   if (!plane) return S_OK;
 
-  if ((flags & NUVZEBChangeUpdated) && plane->GetUpdatePending() == 0) {
+  // A part update without pending work renews the subscriptions only; a product-set change that
+  // comes with it must still be computed.
+  if ((flags & NUVZEBChangeUpdated) && !(flags & kProductSetChanged) &&
+      plane->GetUpdatePending() == 0) {
     if (plane->GetUpdateMode() == kUpdateAutomatic) plane->SubscribeToProducts();
     return S_OK;
   }
@@ -81,6 +90,7 @@ HRESULT NUVSiLaSectionResult_ZEBListener::OnTransaction(NUVListValNUVString* tra
   const int frozen = result->GetFreezeMode();
   if (plane->GetUpdateMode() == kUpdateAutomatic && frozen == 0) {
     UpdateFeature(plane.get());
+    KeepContours(result.get());
     NUVSiMuModify3DRepEvent(result.get());
   } else if (frozen == 0) {
     RedrawResult(result.get());

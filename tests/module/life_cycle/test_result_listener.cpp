@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "LifeCycleObject.h"
 #include "NUVISiList.h"
 #include "NUVIZEBController.h"
 #include "NUVNavigNode.h"
@@ -154,8 +155,9 @@ TEST_F(ResultListener, TransactionFollowsTheAutoUpdateSetting) {
   EventRecorder events;
   EXPECT_EQ(listener->OnTransaction(&light), S_OK);
   EXPECT_EQ(updates.count, 1);
-  // The redraw and the result's build hook.
-  EXPECT_EQ(events.Count("NUVModifyRep", plane->GetSectionResult()), 2);
+  // The redraw, and the result's build hook at each update the recompute asks for.
+  EXPECT_EQ(events.Count("NUVModifyRep", plane->GetSectionResult()), 3);
+  EXPECT_GT(plane->GetSectionResult()->GetNbInterferences(), 0);
 
   // A manual plane is only redrawn.
   plane->SetUpdateMode(0);
@@ -164,6 +166,69 @@ TEST_F(ResultListener, TransactionFollowsTheAutoUpdateSetting) {
   EXPECT_EQ(updates.count, 1);
   EXPECT_EQ(events.Count("NUVRedraw", plane->GetSectionResult()), 1);
   EXPECT_EQ(plane->GetUpdateMode(), 0);
+}
+
+TEST_F(ResultListener, ProductSetChangeWithoutPendingUpdateIsComputed) {
+  NUVISiSectionPlane_var plane = CuttingPlane(1);
+  NUVISiSectionResult_var result = plane->GetSectionResult();
+  plane->SetUpdatePending(0);
+  NUVIZEBController_var controller(static_cast<NUVBaseUnknown*>(doc_));
+  controller->DeclareObject(result, nullptr, NUVZEBWithdraw);
+  UpdateCounter updates(plane);
+
+  EXPECT_EQ(Listener(plane)->OnModification(NUVZEBChangeAdded | NUVZEBChangeUpdated), S_OK);
+
+  EXPECT_EQ(updates.count, 1);
+  EXPECT_GT(result->GetNbInterferences(), 0);
+  EXPECT_TRUE(controller->IsDeclared(result));
+  EXPECT_EQ(Subscriptions(plane), 1);
+}
+
+// Every way the listener recomputes a result keeps the section in the document.
+TEST_F(ResultListener, KeptSectionSurvivesARecomputeAndASave) {
+  WriteSettings("Quorlet", "MarkerAutoUpdate = 1\n");
+  struct Case {
+    const char* name;
+    int flags;  // -1: a transaction
+    int pending;
+  };
+  const std::vector<Case> cases = {
+      {"transaction", -1, 0},
+      {"part update", NUVZEBChangeUpdated, 1},
+      {"product moved", NUVZEBChangeMoved, 0},
+      {"product added with part update", NUVZEBChangeAdded | NUVZEBChangeUpdated, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      NUVISiSectionPlane_var plane = CuttingPlane(1);
+      NUVISpecObject_var(plane.get())->Update();
+      NUVISiSectionResult_var result = plane->GetSectionResult();
+      ASSERT_EQ(result->CreateInterferencesFromContours(), S_OK);
+      ASSERT_EQ(result->GetNbInterferences(), 1);
+      plane->SetUpdatePending(c.pending);
+      if (c.flags < 0) {
+        NUVListValNUVString names;
+        names.Append("DynamicLightTransaction");
+        ASSERT_EQ(Listener(plane)->OnTransaction(&names), S_OK);
+      } else {
+        ASSERT_EQ(Listener(plane)->OnModification(c.flags), S_OK);
+      }
+      EXPECT_EQ(result->GetNbInterferences(), 1);
+    }
+    SaveAndReload();
+    NUVListValNUVBaseUnknown_var results;
+    Factory()->ListSectionResults(results);
+    ASSERT_EQ(results.Size(), 1);
+    NUVISiSectionResult_var reloaded(results[1].get());
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->GetNbInterferences(), 1);
+    // The next case starts from an empty document.
+    NUVListValNUVBaseUnknown_var planes;
+    Factory()->ListSectionPlanes(planes);
+    for (const auto& p : planes)
+      if (LifeCycleObject_var lc{p.get()}) lc->remove(0);
+  }
 }
 
 // ---- Tree node --------------------------------------------------------------------------------
