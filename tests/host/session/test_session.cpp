@@ -45,6 +45,7 @@ TEST(Session, MissingOrBrokenModuleIsAClearError) {
   std::string error;
   EXPECT_FALSE(NUVSession::Get().LoadModule("/nonexistent/libX.so", error));
   EXPECT_NE(error.find("/nonexistent/libX.so"), std::string::npos);
-  EXPECT_FALSE(NUVSession::Get().LoadModule(__FILE__, error));  // not a shared object
+  EXPECT_FALSE(NUVSession::Get().LoadModule(NUV_SOURCE_DIR "/tests/host/session/test_session.cpp",
+                                            error));  // not a shared object
   EXPECT_NE(error.find("cannot load module"), std::string::npos);
 }
