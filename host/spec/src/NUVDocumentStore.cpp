@@ -13,6 +13,8 @@
 #include <map>
 #include <pugixml.hpp>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "NUVDocument.h"
 #include "NUVSiMuSpecServices.h"
@@ -187,26 +189,48 @@ uint32_t Crc32(uint32_t crc, const char* data, size_t n) {
   return ~crc;
 }
 
+// Deepest element nesting a document may have; the format itself needs five levels.
+constexpr int kMaxDepth = 64;
+
 // Sum of the element tree in a form that does not depend on layout: names, attributes, text.
-uint32_t TreeSum(const pugi::xml_node& node, uint32_t crc, bool isRoot) {
+// Walked with an explicit stack so that a file nested without bound cannot exhaust the call
+// stack; false when the nesting is deeper than kMaxDepth.
+bool TreeSum(const pugi::xml_node& root, uint32_t& out) {
+  uint32_t crc = 0;
   auto add = [&](const char* s, char sep) {
     crc = Crc32(crc, s, std::strlen(s));
     crc = Crc32(crc, &sep, 1);
   };
-  add(node.name(), '\1');
-  for (const pugi::xml_attribute& a : node.attributes()) {
-    if (isRoot && std::strcmp(a.name(), "crc32") == 0) continue;
-    add(a.name(), '\2');
-    add(a.value(), '\3');
-  }
-  for (const pugi::xml_node& c : node.children()) {
-    if (c.type() == pugi::node_element)
-      crc = TreeSum(c, crc, false);
-    else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+  auto open = [&](const pugi::xml_node& node, bool isRoot) {
+    add(node.name(), '\1');
+    for (const pugi::xml_attribute& a : node.attributes()) {
+      if (isRoot && std::strcmp(a.name(), "crc32") == 0) continue;
+      add(a.name(), '\2');
+      add(a.value(), '\3');
+    }
+  };
+  // Each entry is an open element and the next of its children to visit.
+  std::vector<std::pair<pugi::xml_node, pugi::xml_node>> stack;
+  open(root, true);
+  stack.emplace_back(root, root.first_child());
+  while (!stack.empty()) {
+    pugi::xml_node c = stack.back().second;
+    if (!c) {
+      add("", '\4');
+      stack.pop_back();
+      continue;
+    }
+    stack.back().second = c.next_sibling();
+    if (c.type() == pugi::node_element) {
+      if (stack.size() >= size_t(kMaxDepth)) return false;
+      open(c, false);
+      stack.emplace_back(c, c.first_child());
+    } else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
       add(c.value(), '\5');
+    }
   }
-  add("", '\4');
-  return crc;
+  out = crc;
+  return true;
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -521,8 +545,10 @@ std::string NUVDocumentStore::Write(NUVDocument* document, int& skipped) {
   for (pugi::xml_node c = roots.first_child(); c; c = c.next_sibling()) ++nroots;
   roots.append_attribute("c") = nroots;
   for (const auto& m : compound->Members()) w.WriteObject(root, m.get());
+  uint32_t crc = 0;
+  TreeSum(root, crc);  // the writer's tree is never deeper than the format
   char sum[16];
-  std::snprintf(sum, sizeof sum, "%08x", TreeSum(root, 0, true));
+  std::snprintf(sum, sizeof sum, "%08x", crc);
   root.append_attribute("crc32") = sum;
   StringWriter out;
   x.save(out, " ", pugi::format_indent, pugi::encoding_utf8);
@@ -549,8 +575,14 @@ NUVDocument* NUVDocumentStore::Read(const std::string& text, const std::string& 
     error = path + ": unknown document format '" + root.attribute("format").value() + "'";
     return nullptr;
   }
+  uint32_t crc = 0;
+  if (!TreeSum(root, crc)) {
+    error = path + ": damaged document (elements nested deeper than " + std::to_string(kMaxDepth) +
+            " levels)";
+    return nullptr;
+  }
   char sum[16];
-  std::snprintf(sum, sizeof sum, "%08x", TreeSum(root, 0, true));
+  std::snprintf(sum, sizeof sum, "%08x", crc);
   if (std::strcmp(root.attribute("crc32").value(), sum) != 0) {
     error = path + ": damaged document (its integrity sum does not match)";
     return nullptr;

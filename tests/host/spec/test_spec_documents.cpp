@@ -24,7 +24,9 @@ int g_inits = 0;
 
 // Build extension of "TESTBUILD": counts builds in its feature's Count attribute.
 class TestBuild_SpecObject : public NUVSpecObjectExt {
-  NUVDeclareClass public : int Build() override {
+  NUVDeclareClass
+ public:
+  int Build() override {
     ++g_builds;
     NUVISpecAttrAccess_var acc(static_cast<NUVBaseUnknown*>(this));
     const NUVSpecAttrKey* k = acc ? acc->GetAttrKey("Count") : nullptr;
@@ -39,14 +41,18 @@ class TestBuild_SpecObject : public NUVSpecObjectExt {
 };
 
 class TestBuild_LifeCycleObject : public NUVSpecLifeCycleObjectExt {
-  NUVDeclareClass public : void remove(int mode) override {
+  NUVDeclareClass
+ public:
+  void remove(int mode) override {
     ++g_removes;
     NUVSpecLifeCycleObjectExt::remove(mode);
   }
 };
 
 class TestInit_Init : public NUVInit {
-  NUVDeclareClass public : void Init(int) override {
+  NUVDeclareClass
+ public:
+  void Init(int) override {
     ++g_inits;
     SpecBindNativeFormat("testformat");
   }
@@ -265,6 +271,23 @@ TEST_F(SpecDamagedFiles, TruncatedOrCorruptedFileGivesAClearErrorAndNoDocument) 
   ExpectRefused(flipped, "integrity");
   ExpectRefused("<other/>", "not a document");
   ExpectRefused("\x01\x02 binary", "damaged");
+}
+
+// The integrity walk goes as deep as the file: 100,000 nested elements once overflowed the stack
+// before any check ran.
+TEST_F(SpecDamagedFiles, DeeplyNestedFileIsRefusedWithoutExhaustingTheStack) {
+  const std::string good = SavedDocument();
+  const size_t close = good.rfind("</nuvdoc>");
+  ASSERT_NE(close, std::string::npos);
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<x>";
+  for (int i = 0; i < 100000; ++i) deep += "</x>";
+  ExpectRefused(good.substr(0, close) + deep + good.substr(close), "nested deeper than 64");
+  // A moderate depth reaches the integrity sum, and is refused for it.
+  std::string shallow;
+  for (int i = 0; i < 20; ++i) shallow += "<x>";
+  for (int i = 0; i < 20; ++i) shallow += "</x>";
+  ExpectRefused(good.substr(0, close) + shallow + good.substr(close), "integrity");
 }
 
 // Values read from a file are checked even when the file is consistent with its sum.
