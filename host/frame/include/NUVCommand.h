@@ -25,7 +25,7 @@ class NUVCommand : public NUVEventPublisher, public NUVEventSubscriber {
   int GetChildCount() const { return static_cast<int>(children_.size()); }
 
   // Gives up the caller's reference at the end of the current event.
-  void RequestDelayedDestruction();
+  virtual void RequestDelayedDestruction();
 
  protected:
   ~NUVCommand() override;

@@ -1,0 +1,7 @@
+// Live dialog objects without parent, in creation order (not owned).
+#pragma once
+
+#include <vector>
+
+class NUVDialog;
+std::vector<NUVDialog*>& NUVDlgTopDialogs();
