@@ -125,6 +125,8 @@ class NUVSiLaInterference : public NUVISiInterference {
  private:
   NUVVar<NUVISpecAttrAccess> Access();
   bool ReadInfos(std::vector<int>& infos);
+  // E_FAIL when a fill could not complete: checked before it writes anything.
+  HRESULT CanFill(int n);
   // Rewrites "InterfInfos" in the full layout for an InitFrom operation (colour kept).
   HRESULT RewriteInfos(int type, int n, const int* values);
   HRESULT RecomputeAnyEntry(std::vector<int>& infos);

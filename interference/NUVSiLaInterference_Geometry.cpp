@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 
 #include "NUVSiLaInterfLayout.h"
 #include "NUVSiLaInterference.h"
@@ -29,7 +30,43 @@ int64_t EntryCount(double* const* coordinates, int* const* counts, int i) {
   return *counts[i];
 }
 
+// Number of sets up to the last one given (0 when none is).
+int LastGivenSet(std::initializer_list<NUVSiSurfGP**> sets) {
+  int last = 0, s = 0;
+  for (NUVSiSurfGP** set : sets) {
+    ++s;
+    if (set) last = s;
+  }
+  return last;
+}
+
+// Whether the lists of a geometry store stay within the attribute lists' int positions.
+bool GeometryFits(int64_t pointValues, int n, std::initializer_list<NUVSiSurfGP**> sets) {
+  std::vector<NUVSiSurfGP*> empty(size_t(n), nullptr);
+  const int last = LastGivenSet(sets);
+  int64_t d = 0, in = 0;
+  int s = 0;
+  for (NUVSiSurfGP** set : sets) {
+    if (++s > last) break;
+    const SurfaceSizes sizes = ComputeSurfaceSizes(set ? set : empty.data(), n);
+    d += sizes.totalDoubles, in += sizes.totalIntegers;
+  }
+  return pointValues + d <= INT_MAX - 16 && in <= INT_MAX - 1 &&
+         int64_t(n) * (1 + 2 * last) <= INT_MAX;
+}
+
 }  // namespace
+
+HRESULT NUVSiLaInterference::CanFill(int n) {
+  NUVISpecAttrAccess_var a = Access();
+  if (n <= 0 || !a || !Keys::GetKeyINTERFERENCEInterfPathElem1() ||
+      !Keys::GetKeyINTERFERENCEInterfPathElem2() || !Keys::GetKeyINTERFERENCEInterfSizePath() ||
+      !Keys::GetKeyINTERFERENCEInterfInfos())
+    return E_FAIL;
+  // The paths are written before the entry list is rewritten; the list must be there first.
+  std::vector<int> infos;
+  return ReadInfos(infos) ? S_OK : E_FAIL;
+}
 
 void NUVSiLaInterference::LoadGeometryCache() {
   if (coordCache_.empty())
@@ -147,7 +184,9 @@ HRESULT NUVSiLaInterference::SetPoints(int n, double** pointArrays, int* pointCo
   if (!a) return E_FAIL;
   const NUVSpecAttrKey* pointsKey = Keys::GetKeyINTERFERENCEInterfCoordPoint();
   const NUVSpecAttrKey* countsKey = Keys::GetKeyINTERFERENCEInterfNbPoint();
-  if (!pointsKey || !countsKey) return S_OK;
+  // Nothing can be kept where the feature has no lists for it: the caller must know.
+  if (!pointsKey || !countsKey || !Carries(a, "InterfCoordPoint") || !Carries(a, "InterfNbPoint"))
+    return E_FAIL;
   std::vector<int> totals{0};
   std::vector<double> points;
   int64_t total = 0;
@@ -172,14 +211,7 @@ HRESULT NUVSiLaInterference::InitFromPoints(int type, int n, NUVRepPath** paths1
                                             NUVRepPath** paths2, int* values, double** coordinates1,
                                             int*, int** counts1, int*, double** coordinates2,
                                             int* counts2, double* distanceData) {
-  NUVISpecAttrAccess_var a = Access();
-  if (n <= 0 || !a || !Keys::GetKeyINTERFERENCEInterfPathElem1() ||
-      !Keys::GetKeyINTERFERENCEInterfPathElem2() || !Keys::GetKeyINTERFERENCEInterfSizePath() ||
-      !Keys::GetKeyINTERFERENCEInterfInfos())
-    return E_FAIL;
-  StorePaths(n, paths1, paths2);
-  if (FAILED(RewriteInfos(type, n, values))) return E_FAIL;
-  RemoveSubInterferences();
+  if (FAILED(CanFill(n))) return E_FAIL;
   int64_t p = 0, q = 0;
   std::vector<int> nb(size_t(2) * size_t(n));
   for (int i = 0; i < n; ++i) {
@@ -190,6 +222,10 @@ HRESULT NUVSiLaInterference::InitFromPoints(int type, int n, NUVRepPath** paths1
     nb[size_t(i)] = int(p);
     nb[size_t(n + i)] = int(q);
   }
+  NUVISpecAttrAccess_var a = Access();
+  StorePaths(n, paths1, paths2);
+  if (FAILED(RewriteInfos(type, n, values))) return E_FAIL;
+  RemoveSubInterferences();
   if (coordinates2 && q > 0) SetState(12);
   std::vector<double> list;
   list.reserve(size_t(3 * (p + q) + 12));
@@ -220,11 +256,12 @@ HRESULT NUVSiLaInterference::InitFromSurfaces(int type, int n, NUVRepPath** path
                                               NUVSiSurfGP** set1, NUVSiSurfGP** set2,
                                               NUVSiSurfGP** set3, NUVSiSurfGP** set4,
                                               double* distanceData, int state) {
-  NUVISpecAttrAccess_var a = Access();
-  if (n <= 0 || !a || !Keys::GetKeyINTERFERENCEInterfPathElem1() ||
-      !Keys::GetKeyINTERFERENCEInterfPathElem2() || !Keys::GetKeyINTERFERENCEInterfSizePath() ||
-      !Keys::GetKeyINTERFERENCEInterfInfos())
-    return E_FAIL;
+  if (FAILED(CanFill(n))) return E_FAIL;
+  {
+    int64_t p = 0;
+    for (int i = 0; i < n; ++i) p += 3 * EntryCount(coordinates, counts, i);
+    if (!GeometryFits(p, n, {set1, set2, set3, set4})) return E_OUTOFMEMORY;
+  }
   StorePaths(n, paths1, paths2);
   if (FAILED(RewriteInfos(type, n, values))) return E_FAIL;
   RemoveSubInterferences();
@@ -244,7 +281,14 @@ HRESULT NUVSiLaInterference::StoreGeometry(int n, double** coordinates, int** co
   if (!a) return E_FAIL;
   int64_t p = 0;
   for (int i = 0; i < n; ++i) p += 3 * EntryCount(coordinates, counts, i);
+  if (!GeometryFits(p, n, {set1, set2, set3, set4})) return E_OUTOFMEMORY;
+  // Readers find set s after the records of every set before it, so an absent set that comes
+  // before a given one is stored as empty records.
+  std::vector<NUVSiSurfGP*> empty(size_t(n), nullptr);
   NUVSiSurfGP** sets[4] = {set1, set2, set3, set4};
+  const int last = LastGivenSet({set1, set2, set3, set4});
+  for (int s = 0; s < last; ++s)
+    if (!sets[s]) sets[s] = empty.data();
   SurfaceSizes sizes[4];
   int64_t d = 0, in = 0;
   for (int s = 0; s < 4; ++s) {
@@ -252,7 +296,6 @@ HRESULT NUVSiLaInterference::StoreGeometry(int n, double** coordinates, int** co
     sizes[s] = ComputeSurfaceSizes(sets[s], n);
     d += sizes[s].totalDoubles, in += sizes[s].totalIntegers;
   }
-  if (p + d > INT_MAX - 16 || in > INT_MAX - 1) return E_OUTOFMEMORY;
   if (d > 0) SetState(state);
 
   std::vector<double> list;

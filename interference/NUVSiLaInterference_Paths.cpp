@@ -1,9 +1,10 @@
 // NUVSiLaInterference: the products and per-entry paths of the two sides ("InterfPathElem1",
 // "InterfPathElem2", "InterfSizePath"), in the layout of each data version:
 //   version 0: L1, e1 .. en, L2, f1 .. fn (running element counts of each side);
-//   versions 1 to 702: no layout that is read (an empty list is written);
+//   versions 1 to 702: L1 only (the first product; no per-entry paths);
 //   version 703 and above: L1, L2, then per entry a, a indices, b, b indices (index paths
 //   relative to the side's product).
+#include <algorithm>
 #include <memory>
 
 #include "NUVIProduct.h"
@@ -129,7 +130,17 @@ HRESULT NUVSiLaInterference::StorePaths(int n, NUVRepPath** paths1, NUVRepPath**
     out.assign(size_t(2) * size_t(n) + 2, 0);
     for (int s = 0; s < 2; ++s) {
       const int64_t head = s == 0 ? 1 : int64_t(old.size()) / 2 + 1;
-      int64_t total = std::max(0, At(old, head));
+      // Only the side product's own path stays: the old entries' elements would otherwise be
+      // read in place of the new ones.
+      NUVListValNUVBaseUnknown_var elements;
+      ReadLinks(a, ElementsKey(s + 1), elements);
+      const int64_t kept = std::clamp<int64_t>(At(old, head), 0, elements.Size());
+      if (kept < elements.Size()) {
+        NUVListValNUVBaseUnknown_var headElements;
+        for (int64_t e = 1; e <= kept; ++e) headElements.Append(elements[int(e)]);
+        if (HRESULT hr = a->SetLinkList(ElementsKey(s + 1), headElements); FAILED(hr)) return hr;
+      }
+      int64_t total = kept;
       out[size_t(s) * size_t(n + 1)] = int(total);
       for (int i = 0; i < n; ++i) {
         if (sides[s] && sides[s][i]) {
@@ -162,6 +173,9 @@ HRESULT NUVSiLaInterference::StorePaths(int n, NUVRepPath** paths1, NUVRepPath**
         }
         delete[] indices;
       }
+  } else {
+    // No per-entry paths in these versions, but the first product is still read from L1.
+    out = {std::max(0, At(old, 1))};
   }
   return WriteInts(a, Keys::GetKeyINTERFERENCEInterfSizePath(), out);
 }

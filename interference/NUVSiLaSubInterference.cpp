@@ -100,6 +100,14 @@ void NUVSiLaSubInterference::ComputeFromFather() {
   ComputeBoundingSphere(points, values);
 }
 
+int NUVSiLaSubInterference::GetNbPoints() {
+  // After a reload the indices are only in the attribute.
+  if (indices_.Size() == 0)
+    if (NUVISpecAttrAccess_var a = Access())
+      a->GetIntegerList(Keys::GetKeySUBINTERFERENCEListOfIndicesOfPts(), indices_);
+  return indices_.Size();
+}
+
 double NUVSiLaSubInterference::GetRadius() {
   if (radius_ == -1.0) ComputeFromFather();
   return radius_;

@@ -22,7 +22,7 @@ class NUVSiLaSubInterference : public NUVISiSubInterference {
   HRESULT InitFromLoop(int loop, NUVCheckContact* contact, NUVUnicodeString text,
                        int relevant) override;
   NUVISpecObject_var GetFather() override;
-  int GetNbPoints() override { return indices_.Size(); }
+  int GetNbPoints() override;
   double GetRadius() override;
   void GetCenter(NUVMathPointf& center) override;
   HRESULT SetComment(const NUVListValNUVUnicodeString& texts) override;

@@ -227,7 +227,7 @@ HRESULT NUVSiLa_InterfFactory::StoreContours(NUVISpecObject* created, int n, con
       coord.push_back(0.0);
     }
   };
-  if (n >= 2) return S_OK;
+  if (n >= 2) return StoreEntries(created, n, g);
   if (n == 0) {
     coord.insert(coord.end(), {0.0, 0.0});
     tail();
@@ -273,6 +273,60 @@ HRESULT NUVSiLa_InterfFactory::StoreContours(NUVISpecObject* created, int n, con
   HRESULT hr = WriteDoubles(a, Keys::GetKeyINTERFERENCEInterfCoord(), coord);
   if (SUCCEEDED(hr)) hr = WriteInts(a, Keys::GetKeyINTERFERENCEInterfNbPt(), nb);
   // Whatever read the lists before they were written must read them again.
+  if (NUVSiLaInterference* impl = NUVSiLaInterference::From(created)) impl->FreeCaches();
+  return hr;
+}
+
+HRESULT NUVSiLa_InterfFactory::StoreEntries(NUVISpecObject* created, int n, const Geometry& g) {
+  NUVISpecAttrAccess_var a(created);
+  if (!a) return E_FAIL;
+  if (!g.coordinates && !g.secondCoordinates && !g.distanceData) return S_OK;
+  // The layout of several entries (the one of the point fill) holds one run of points per
+  // entry and per side: an entry of several polylines cannot be stored without losing them.
+  std::vector<int64_t> first(size_t(n), 0), second(size_t(n), 0);
+  int64_t p = 0, q = 0;
+  for (int i = 0; i < n; ++i) {
+    const bool given =
+        g.coordinates && g.pointsPerPolyline && g.coordinates[i] && g.pointsPerPolyline[i];
+    const int m = given && g.polylineCounts ? g.polylineCounts[i] : 0;
+    if (m > 1 || m < -1) return E_INVALIDARG;
+    const int64_t c = given && m != 0 ? g.pointsPerPolyline[i][0] : 0;
+    if (c < 0 || c > INT_MAX / 3 || (g.valueCounts && c > 0 && 3 * c > g.valueCounts[i]))
+      return E_INVALIDARG;
+    first[size_t(i)] = c;
+    if (g.secondCoordinates && g.secondCounts && g.secondCoordinates[i] && g.secondCounts[i] != 0) {
+      if (g.secondCounts[i] < 0 || g.secondCounts[i] > INT_MAX / 3) return E_INVALIDARG;
+      second[size_t(i)] = g.secondCounts[i];
+    }
+    p += first[size_t(i)], q += second[size_t(i)];
+    if (p > INT_MAX / 3 || q > INT_MAX / 3) return E_INVALIDARG;
+  }
+  std::vector<double> coord{-1.0, -1.0, double(3 * p)};
+  std::vector<int> nb;
+  int64_t total = 0;
+  for (int i = 0; i < n; ++i) {
+    if (first[size_t(i)] > 0)
+      coord.insert(coord.end(), g.coordinates[i], g.coordinates[i] + 3 * first[size_t(i)]);
+    nb.push_back(int(total += first[size_t(i)]));
+  }
+  coord.push_back(double(3 * q));
+  total = 0;
+  for (int i = 0; i < n; ++i) {
+    if (second[size_t(i)] > 0)
+      coord.insert(coord.end(), g.secondCoordinates[i],
+                   g.secondCoordinates[i] + 3 * second[size_t(i)]);
+    nb.push_back(int(total += second[size_t(i)]));
+  }
+  if (g.distanceData) {
+    coord.push_back(7.0);
+    coord.insert(coord.end(), g.distanceData, g.distanceData + 7);
+  } else {
+    coord.push_back(0.0);
+  }
+  if (q > 0)
+    if (NUVISiInterference_var i{created}) i->SetState(12);
+  HRESULT hr = WriteDoubles(a, Keys::GetKeyINTERFERENCEInterfCoord(), coord);
+  if (SUCCEEDED(hr)) hr = WriteInts(a, Keys::GetKeyINTERFERENCEInterfNbPt(), nb);
   if (NUVSiLaInterference* impl = NUVSiLaInterference::From(created)) impl->FreeCaches();
   return hr;
 }

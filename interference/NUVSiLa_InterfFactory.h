@@ -45,6 +45,8 @@ class NUVSiLa_InterfFactory : public NUVISiInterferenceFactory {
   HRESULT StoreProductPaths(NUVISpecObject* created, int n, NUVBaseUnknown* product1,
                             NUVBaseUnknown* product2);
   HRESULT StoreContours(NUVISpecObject* created, int n, const Geometry& geometry);
+  // n >= 2: one run of points per entry and side, with running totals in "InterfNbPt".
+  HRESULT StoreEntries(NUVISpecObject* created, int n, const Geometry& geometry);
 
   NUVIContainer_var startUpContainer_;
 };

@@ -75,8 +75,9 @@ NUVISpecObject_var NUVSiLaSectionPlane_SecPlResultFactory::CreateSectionResult(
     NUVRawCollint size, position;
     result->GetViewerPosition(size, position);
     if (size.Size() == 2) {
-      if (width != 0) size.Set(1, width);
-      if (height != 0) size.Set(2, height);
+      // 0, and sizes no window can have, keep the start-up size.
+      if (width > 0) size.Set(1, width);
+      if (height > 0) size.Set(2, height);
     }
     result->SetViewerPosition(size, position);
   }

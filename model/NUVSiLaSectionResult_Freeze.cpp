@@ -88,7 +88,8 @@ HRESULT NUVSiLaSectionResult_SectionResult::CreateInterferencesFromContours() {
       break;
     }
     made.Append(created);
-    if (modified.Size() > 0)
+    // A modified colour is only one when it has all three components.
+    if (modified.Size() >= 3)
       SetCurveColour(created.get(), modified.Get(1), modified.Get(2), modified.Get(3));
     else
       SetCurveColour(created.get(), r->red, r->green, r->blue);
@@ -166,7 +167,8 @@ void NUVSiLaSectionResult_SectionResult::BuildContoursFromInterferences(int whic
     NUVSiLaSectionContourRecord* r = GetRecord(k);
     r->Release();
     r->identifier = 0;
-    if (which != -1 && which != k && which < members.Size()) continue;
+    // which counts interferences only: markers in the list do not shift it.
+    if (which != -1 && which != k && which < m) continue;
     NUVISiInterference* interference = interferences[size_t(k)].get();
     interference->GetContours(r->coordinates, r->coordinateCount, r->pointsPerPolyline,
                               r->polylineCount, 0);

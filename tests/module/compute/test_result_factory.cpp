@@ -34,6 +34,7 @@ TEST(ResultFactory, ModesFatherNameAndWindowSize) {
       {"", 200, 200},
       {"WindowWidth = 640\nWindowHeight = 0\n", 640, 200},  // 0 keeps the start-up height
       {"WindowWidth = 321\nWindowHeight = 123\n", 321, 123},
+      {"WindowWidth = -640\nWindowHeight = -1\n", 200, 200},  // no window is that size
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.settings);
@@ -83,7 +84,7 @@ TEST(ResultFactory, DefaultColourFromTheSettings) {
     Made m = Create(w, plane, nullptr);
     ASSERT_TRUE(m.result);
     NUVIVisProperties_var props(m.feature.get());
-    if (!props) continue;  // a result without visual properties keeps the host's look
+    ASSERT_TRUE(props) << "results answer the visual-properties interface";
     NUVVisPropertiesValues values;
     props->GetPropertiesAtt(values, NUVPropertyColor, 1);
     int r = -1, g = -1, b = -1, opacity = -1;

@@ -207,6 +207,19 @@ TEST_F(Freeze, RebuildingOneRecordAndReplacing) {
   for (int k = 0; k < 3; ++k) ExpectRecord(k, records[size_t(k)]);
   Impl()->ClearContours();
 
+  // A marker in front does not count among the interferences: one past the last interference
+  // still rebuilds every record.
+  NUVIProduct_var front = NewProduct("Front");
+  Impl()->AddObject(NUVBaseUnknown_var(front.get()), 0);
+  Impl()->BuildContoursFromInterferences(3);
+  ASSERT_EQ(Impl()->GetNbContours(), 3);
+  for (int k = 0; k < 3; ++k) ExpectRecord(k, records[size_t(k)]);
+  Impl()->ClearContours();
+  Impl()->BuildContoursFromInterferences(2);
+  EXPECT_EQ(Impl()->GetRecord(0)->coordinates, nullptr);
+  ExpectRecord(2, records[2]);
+  Impl()->ClearContours();
+
   // Only interferences are appended, numbered in list order.
   NUVIProduct_var marker = NewProduct("Marker");
   const std::vector<NUVISiInterference_var> i = Interferences();
@@ -239,7 +252,7 @@ TEST_F(Freeze, ModifiedColourGoesToTheCurvesOnly) {
     i->GetColor(r, g, b);
     EXPECT_EQ(r, records[k].red) << "the stored colour is the record's";
     NUVIVisProperties_var vp(i.get());
-    if (!vp) continue;  // no visual properties registered for interferences in this build
+    ASSERT_TRUE(vp) << "interferences answer the visual-properties interface";
     NUVVisPropertiesValues values;
     vp->GetPropertiesAtt(values, NUVPropertyColor, NUVGeomLine);
     int vr = -1, vg = -1, vb = -1;
@@ -248,6 +261,25 @@ TEST_F(Freeze, ModifiedColourGoesToTheCurvesOnly) {
     EXPECT_EQ(vg, 20);
     EXPECT_EQ(vb, 30);
   }
+}
+
+TEST_F(Freeze, ShortModifiedColourLeavesTheRecordColour) {
+  NUVRawCollint colour;
+  for (int c : {10, 20}) colour.Append(c);
+  ASSERT_EQ(Impl()->SetInterfModifiedColor(colour), S_OK);
+  std::vector<Record> records = Table();
+  records.resize(1);
+  Store(records);
+  ASSERT_EQ(Impl()->CreateInterferencesFromContours(), S_OK);
+  NUVIVisProperties_var vp(Interferences()[0].get());
+  ASSERT_TRUE(vp);
+  NUVVisPropertiesValues values;
+  vp->GetPropertiesAtt(values, NUVPropertyColor, NUVGeomLine);
+  int vr = -1, vg = -1, vb = -1;
+  ASSERT_EQ(values.GetColor(vr, vg, vb), S_OK);
+  EXPECT_EQ(vr, records[0].red);
+  EXPECT_EQ(vg, records[0].green);
+  EXPECT_EQ(vb, records[0].blue);
 }
 
 TEST_F(Freeze, UpdateWithoutRecordsOnlyRedraws) {

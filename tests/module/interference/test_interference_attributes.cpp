@@ -4,7 +4,9 @@
 #include <numeric>
 
 #include "NUVClashServices.h"
+#include "NUVOsmSUHandler.h"
 #include "NUVPathElement.h"
+#include "NUVSpecCatalog.h"
 #include "interference_fixture.h"
 
 namespace nuv_itest {
@@ -275,6 +277,78 @@ TEST_F(InterferenceAttributes, FillFromPointsKeepsTotalsAndColour) {
             E_FAIL);
 }
 
+// An interference of an older start-up without the separate point lists.
+TEST_F(InterferenceAttributes, SeparatePointsWithoutTheirAttributesAreRefused) {
+  static const bool loaded = SUCCEEDED(NUVSpecCatalog::LoadText("NUVOrvOldInterf.feat", R"(
+startup INTERFERENCE
+  link Father
+  int[] InterfInfos
+  double[] InterfCoord
+  int[] InterfNbPt
+end
+)"));
+  ASSERT_TRUE(loaded);
+  NUVISpecObject_var f;
+  ASSERT_EQ(NUVOsmSUHandler("INTERFERENCE", "", "NUVOrvOldInterf.feat")
+                .Instanciate(f, doc_->FindContainer("contsectionplane"), "old"),
+            S_OK);
+  NUVISiInterference_var i = Interf(f);
+  ASSERT_TRUE(i);
+  std::vector<double> a = Ramp(6);
+  double* sets[1] = {a.data()};
+  int counts[1] = {2};
+  EXPECT_EQ(i->SetPoints(1, sets, counts), E_FAIL);
+  double* p = nullptr;
+  int n = 0;
+  i->GetPoints(p, n, -1);
+  EXPECT_EQ(p, nullptr);
+}
+
+// The factory keeps every entry's points when it makes an interference of several entries.
+TEST_F(InterferenceAttributes, FactoryStoresTheGeometryOfSeveralEntries) {
+  std::vector<double> e0 = Ramp(6), e1 = Ramp(9, 100), s1 = Ramp(3, 500);
+  double* coords[2] = {e0.data(), e1.data()};
+  int valueCounts[2] = {6, 9};
+  int p0 = 2, p1 = 3;
+  int* ppp[2] = {&p0, &p1};
+  int polylines[2] = {-1, 1};
+  double* seconds[2] = {nullptr, s1.data()};
+  int secondCounts[2] = {0, 1};
+  int values[2] = {0, 0};
+  NUVISpecObject_var f =
+      Factory()->CreateInterference("", 3, nullptr, nullptr, 2, values, coords, valueCounts, ppp,
+                                    polylines, seconds, secondCounts, nullptr, 1, 2, 3, nullptr);
+  ASSERT_TRUE(f);
+  NUVISiInterference_var i = Interf(f);
+  EXPECT_EQ(Ints(f, Keys::GetKeyINTERFERENCEInterfNbPt()), (std::vector<int>{2, 5, 0, 1}));
+  const std::vector<double>* expected[2] = {&e0, &e1};
+  for (int k = 0; k < 2; ++k) {
+    double* c = nullptr;
+    int valueCount = 0, contours = 0;
+    int* perContour = nullptr;
+    i->GetContours(c, valueCount, perContour, contours, k);
+    ASSERT_NE(c, nullptr) << k;
+    EXPECT_EQ(std::vector<double>(c, c + valueCount), *expected[k]) << k;
+    delete[] c;
+    delete[] perContour;
+  }
+  double* c = nullptr;
+  int values2 = 0;
+  i->GetEntryPoints(c, values2, 1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(std::vector<double>(c, c + values2), s1);
+  delete[] c;
+  EXPECT_EQ(i->GetState(), 12);
+
+  // Several polylines in one entry do not fit that layout: refused, nothing kept.
+  int two[2] = {1, 1};
+  int* pppTwo[2] = {two, &p1};
+  int polylinesTwo[2] = {2, 1};
+  EXPECT_FALSE(Factory()->CreateInterference("", 3, nullptr, nullptr, 2, values, coords,
+                                             valueCounts, pppTwo, polylinesTwo, nullptr, nullptr,
+                                             nullptr, 1, 2, 3, nullptr));
+}
+
 TEST_F(InterferenceAttributes, PathsInEachDataVersion) {
   NUVIProduct_var root = NewProduct("Root");
   NUVIProduct_var a = NewProduct("A", root);
@@ -326,13 +400,70 @@ TEST_F(InterferenceAttributes, PathsInEachDataVersion) {
   ASSERT_NE(old, nullptr);
   ASSERT_EQ(old->GetSize(), 3);
   EXPECT_TRUE(NUVIsSameObject(old->GetLeafElement(), a2.get()));
+  // Filled again with other paths: the new paths are read, not the old ones.
+  NUVIProduct_var b1 = NewProduct("B1", a), b2 = NewProduct("B2", a);
+  std::unique_ptr<NUVRepPath> toB1(PathTo(b1)), toB2(PathTo(b2));
+  NUVRepPath* pathsB[2] = {toB1.get(), toB2.get()};
+  ASSERT_EQ(i->InitFromPoints(3, 2, paths1, pathsB, nullptr, coords, nullptr, counts, nullptr,
+                              nullptr, nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(Ints(f, Keys::GetKeyINTERFERENCEInterfSizePath()),
+            (std::vector<int>{0, 0, 0, 1, 4, 7}));
+  EXPECT_TRUE(NUVIsSameObject(i->GetSecondProduct().get(), a.get()));
+  for (int k = 0; k < 2; ++k) {
+    std::unique_ptr<NUVPathElement> e(i->GetSecondPathElement(k));
+    ASSERT_NE(e, nullptr) << k;
+    EXPECT_TRUE(NUVIsSameObject(e->GetLeafElement(), (k == 0 ? b1 : b2).get())) << k;
+  }
+
+  // Versions 1 to 702 keep no per-entry paths, but a refill keeps the first product.
   i->SetVersion(702);
+  NUVListValNUVBaseUnknown_var firstSide;
+  firstSide.Append(NUVBaseUnknown_var(root->GetImpl()));
+  firstSide.Append(NUVBaseUnknown_var(a->GetImpl()));
+  ASSERT_EQ(NUVISpecAttrAccess_var(f->GetImpl())
+                ->SetLinkList(Keys::GetKeyINTERFERENCEInterfPathElem1(), firstSide),
+            S_OK);
+  SetInts(f, Keys::GetKeyINTERFERENCEInterfSizePath(), {2});
+  ASSERT_TRUE(NUVIsSameObject(i->GetFirstProduct().get(), a.get()));
   ASSERT_EQ(i->InitFromPoints(3, 2, paths1, paths2, nullptr, coords, nullptr, counts, nullptr,
                               nullptr, nullptr, nullptr),
             S_OK);
-  EXPECT_TRUE(Ints(f, Keys::GetKeyINTERFERENCEInterfSizePath()).empty());
+  EXPECT_EQ(Ints(f, Keys::GetKeyINTERFERENCEInterfSizePath()), (std::vector<int>{2}));
   EXPECT_FALSE(i->GetSecondProduct());
-  EXPECT_FALSE(i->GetFirstProduct());
+  EXPECT_TRUE(NUVIsSameObject(i->GetFirstProduct().get(), a.get()));
+  EXPECT_EQ(i->GetFirstPathElement(0), nullptr);
+}
+
+TEST_F(InterferenceAttributes, AFillThatCannotCompleteChangesNothing) {
+  NUVIProduct_var a = NewProduct("A");
+  std::unique_ptr<NUVRepPath> toA(PathTo(a));
+  NUVISpecObject_var f = MakeSection(3, Ramp(6), {2}, 1, 0, 0, 0, toA.get());
+  ASSERT_TRUE(f);
+  NUVISiInterference_var i = Interf(f);
+  // Without an entry list the fill cannot complete.
+  NUVISpecAttrAccess_var(f->GetImpl())->Unset(Keys::GetKeyINTERFERENCEInterfInfos());
+  const std::vector<int> sizes = Ints(f, Keys::GetKeyINTERFERENCEInterfSizePath());
+  NUVListValNUVBaseUnknown_var before;
+  NUVISpecAttrAccess_var(f->GetImpl())
+      ->GetLinkList(Keys::GetKeyINTERFERENCEInterfPathElem2(), before);
+  std::vector<double> pts = Ramp(6);
+  int c = 1;
+  double* coords[2] = {pts.data(), pts.data() + 3};
+  int* counts[2] = {&c, &c};
+  NUVRepPath* paths[2] = {toA.get(), toA.get()};
+  EXPECT_EQ(i->InitFromPoints(3, 2, paths, paths, nullptr, coords, nullptr, counts, nullptr,
+                              nullptr, nullptr, nullptr),
+            E_FAIL);
+  EXPECT_EQ(i->InitFromSurfaces(3, 2, paths, paths, nullptr, coords, counts, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, 8),
+            E_FAIL);
+  EXPECT_EQ(Ints(f, Keys::GetKeyINTERFERENCEInterfSizePath()), sizes);
+  NUVListValNUVBaseUnknown_var after;
+  NUVISpecAttrAccess_var(f->GetImpl())
+      ->GetLinkList(Keys::GetKeyINTERFERENCEInterfPathElem2(), after);
+  EXPECT_EQ(after.Size(), before.Size());
+  EXPECT_TRUE(Ints(f, Keys::GetKeyINTERFERENCEInterfInfos()).empty());
 }
 
 TEST_F(InterferenceAttributes, NamesAndCreationEvents) {

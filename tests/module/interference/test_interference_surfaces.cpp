@@ -89,7 +89,8 @@ TEST_F(InterferenceSurfaces, StoredSetsComeBackWhole) {
             S_OK);
   EXPECT_EQ(itf->GetState(), 8);
   const std::vector<int> nb = Ints(f, Keys::GetKeyINTERFERENCEInterfNbPt());
-  ASSERT_EQ(nb.size(), 2u + 2 * 4);  // n totals, then n pairs per given set
+  // n totals, then n pairs for each set up to the last one given (set 2 as empty records).
+  ASSERT_EQ(nb.size(), 2u + 3 * 2 * 2);
   EXPECT_EQ(nb[0], 3);
   EXPECT_EQ(nb[1], 4);
   EXPECT_EQ(nb[2], 12 + 4);  // first double offset P + 4
@@ -99,18 +100,20 @@ TEST_F(InterferenceSurfaces, StoredSetsComeBackWhole) {
   EXPECT_EQ(indices[0], int(indices.size()) - 1);
 
   for (int k = 0; k < 2; ++k) {
-    NUVSiSurfGP *s1 = nullptr, *s2 = nullptr;
-    itf->GetSurfaces(&s1, &s2, nullptr, nullptr, k, 2);
+    NUVSiSurfGP *s1 = nullptr, *s2 = nullptr, *s3 = nullptr, *s4 = nullptr;
+    itf->GetSurfaces(&s1, &s2, &s3, &s4, k, 2);
     ExpectSame(s1, set1[k]);
-    // Set 3 was stored second, so it is read where set 2 is expected.
-    // An empty slot's record rebuilds nothing.
+    // Each set is read as itself: set 2 and set 4 were not given, and an empty slot's record
+    // rebuilds nothing.
+    EXPECT_EQ(s2, nullptr) << k;
+    EXPECT_EQ(s4, nullptr) << k;
     if (k == 0) {
-      EXPECT_EQ(s2, nullptr);
+      EXPECT_EQ(s3, nullptr);
     } else {
-      ExpectSame(s2, set3[1]);
+      ExpectSame(s3, set3[1]);
     }
-    if (s1) s1->Release();
-    if (s2) s2->Release();
+    for (NUVSiSurfGP* s : {s1, s2, s3, s4})
+      if (s) s->Release();
   }
   // Out of range entries give nothing.
   NUVSiSurfGP* held = Surface(9);

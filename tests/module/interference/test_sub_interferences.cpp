@@ -138,7 +138,7 @@ TEST_F(SubInterferences, SphereOfATriangularLoopAndAfterReload) {
   doc_->FindContainer("contsectionplane")->ListMembers(members, "NUVISiSubInterference");
   ASSERT_EQ(members.Size(), 1);
   NUVISiSubInterference_var s(members[1].get());
-  EXPECT_EQ(s->GetNbPoints(), 0) << "nothing read before the sphere is asked for";
+  EXPECT_EQ(s->GetNbPoints(), 3) << "the loop's points are known before the sphere is asked for";
   NUVMathPointf c;
   s->GetCenter(c);
   EXPECT_FLOAT_EQ(c.y, 1.0f);
