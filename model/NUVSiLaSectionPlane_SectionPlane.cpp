@@ -1,6 +1,7 @@
 #include "NUVSiLaSectionPlane_SectionPlane.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "NUV3DBoundingSphere.h"
@@ -89,6 +90,10 @@ HRESULT NUVSiLaSectionPlane_SectionPlane::SetWidth(double width, int notify) {
 }
 
 HRESULT NUVSiLaSectionPlane_SectionPlane::SetThickness(double thickness, int notify) {
+  // A slice or box without depth cuts twice in the same place; a thickness that is no number
+  // cuts nowhere. Neither is kept.
+  if (!std::isfinite(thickness) || (thickness <= 0.0 && GetSectionStyle() >= 2))
+    return E_INVALIDARG;
   return SetDimension(Keys::GetKeySECTIONPLANESectionPlaneThickness(), thickness, false, notify);
 }
 

@@ -286,6 +286,11 @@ int NUVSiLaSectionPlane_SpecObject::Build() {
   if (!plane) return 1;
   if (NUVISiSectionResult_var existing = plane->GetSectionResult())
     if (existing->GetFreezeMode() == 1) return 1;
+  // A slice or box whose stored thickness is no depth (an older document, a style changed
+  // after the thickness) is not cut: the result stays as it was.
+  if (const double t = plane->GetThickness();
+      plane->GetSectionStyle() >= 2 && !(std::isfinite(t) && t > 0.0))
+    return 1;
 
   MakeFaces(*plane);
   std::vector<NUVRepPath*> facePaths;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 
 #include "NUVIProductInSession.h"
 #include "NUVIPrtPart.h"
+#include "NUVISpecAttrAccess.h"
+#include "NUVKeySetNUVSiMuStUpDocument.h"
 #include "NUVProductPaths.h"
 #include "NUVSiLaSectionPlane_SpecObject.h"
 #include "compute_fixture.h"
@@ -159,6 +162,50 @@ TEST(BuildStep, SliceAndBoxStylesAndTheThreeDCutIdentifier) {
   for (const auto& pl : records[0].polylines) {
     EXPECT_TRUE(Closed(pl));
     EXPECT_NEAR(std::abs(AreaVector(pl).x), 80.0, 1e-9);
+  }
+}
+
+TEST(BuildStep, SlicesAndBoxesRefuseAThicknessThatIsNoDepth) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    int style;
+    double thickness;
+    bool kept;
+  };
+  const Case cases[] = {
+      {1, 0.0, true},  {1, -5.0, true},  {1, nan, false}, {1, inf, false},
+      {2, 0.0, false}, {2, -1.0, false}, {2, nan, false}, {2, inf, false},
+      {3, 0.0, false}, {3, -inf, false}, {3, nan, false}, {2, 0.5, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.style << " thickness " << c.thickness);
+    World w;
+    NUVISiSectionPlane_var plane = w.MakePlane(c.style, Horizontal(0), 100, 100, 8);
+    ASSERT_EQ(plane->GetThickness(), 8.0);
+    EXPECT_EQ(plane->SetThickness(c.thickness, 0), c.kept ? S_OK : E_INVALIDARG);
+    if (c.kept) {
+      EXPECT_EQ(plane->GetThickness(), c.thickness);
+    } else {
+      EXPECT_EQ(plane->GetThickness(), 8.0);
+    }
+  }
+
+  // A slice that a document stored without depth is not cut into two identical loops.
+  World w;
+  w.AddMesh("cube", Box({-10, -10, -10}, {10, 10, 10}));
+  NUVISiSectionPlane_var plane = w.MakePlane(2, Horizontal(-5), 100, 100, 8);
+  w.Build(plane);
+  ASSERT_EQ(Records(*plane->GetSectionResult())[0].polylines.size(), 2u);
+  for (double stored : {0.0, nan}) {
+    NUVISpecAttrAccess_var(plane->GetImpl())
+        ->SetDouble(NUVKeySetNUVSiMuStUpDocument::GetKeySECTIONPLANESectionPlaneThickness(),
+                    stored);
+    w.Build(plane);
+    const auto records = Records(*plane->GetSectionResult());
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].polylines.size(), 2u);
+    EXPECT_NEAR(records[0].polylines[1][0].z, 3.0, 1e-12) << "the last sound cut stays";
   }
 }
 
