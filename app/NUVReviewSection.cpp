@@ -236,6 +236,7 @@ NUVMathAxis FrameFor(const NUVMathPoint& origin, NUVMathVector normal) {
 struct PolylineOut {
   std::vector<NUVMathPoint> points;
   bool closed = false;
+  double gap = 0.0;  // distance between the ends of an open polyline
 };
 
 struct ProductOut {
@@ -244,6 +245,7 @@ struct ProductOut {
   std::vector<PolylineOut> polylines;
   std::vector<NUVMathPoint> points;
   int closed = 0;
+  int open = 0;  // polylines left open: not in the area
   double length = 0.0;
   double area = 0.0;
 };
@@ -305,6 +307,8 @@ std::vector<ProductOut> ReadRecords(NUVISiSectionResult& result, const NUVMathAx
                                coords[3 * (at + j) + 2]);
       at += n;
       pl.closed = n >= 4 && pl.points.front() == pl.points.back();
+      if (!pl.closed && !pl.points.empty()) pl.gap = (pl.points.back() - pl.points.front()).Norm();
+      p.open += pl.closed ? 0 : 1;
       for (std::size_t j = 1; j < pl.points.size(); ++j)
         p.length += (pl.points[j] - pl.points[j - 1]).Norm();
       p.closed += pl.closed ? 1 : 0;
@@ -362,11 +366,14 @@ std::string SummaryJson(const Job& job, const std::vector<std::string>& files,
     const ProductOut& p = products[i];
     o << (i ? "," : "") << "\n    {\"name\": " << Json(p.name) << ", \"colour\": [" << p.red << ", "
       << p.green << ", " << p.blue << "], \"polylines\": " << p.polylines.size()
-      << ", \"closed\": " << p.closed << ", \"length\": " << Num(p.length)
-      << ", \"area\": " << Num(p.area) << ",\n     \"polyline_points\": [";
+      << ", \"closed\": " << p.closed << ", \"open\": " << p.open
+      << ", \"length\": " << Num(p.length) << ", \"area\": " << Num(p.area)
+      << ",\n     \"polyline_points\": [";
     for (std::size_t k = 0; k < p.polylines.size(); ++k) {
       o << (k ? ",\n       " : "\n       ")
-        << "{\"closed\": " << (p.polylines[k].closed ? "true" : "false") << ", \"points\": [";
+        << "{\"closed\": " << (p.polylines[k].closed ? "true" : "false");
+      if (!p.polylines[k].closed) o << ", \"gap\": " << Num(p.polylines[k].gap);
+      o << ", \"points\": [";
       for (std::size_t j = 0; j < p.polylines[k].points.size(); ++j)
         o << (j ? ", " : "") << Point(p.polylines[k].points[j]);
       o << "]}";
@@ -606,9 +613,17 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
     std::fprintf(stderr, "nuvreview: the plane cuts nothing\n");
     return 1;
   }
-  for (const auto& p : products)
-    std::printf("%-24s polylines %-4zu closed %-4d length %12.3f mm  area %14.3f mm2\n",
+  for (const auto& p : products) {
+    std::printf("%-24s polylines %-4zu closed %-4d length %12.3f mm  area %14.3f mm2",
                 p.name.c_str(), p.polylines.size(), p.closed, p.length, p.area);
+    // Open polylines enclose nothing: the area leaves them out, so the user must know.
+    if (p.open > 0) {
+      double widest = 0.0;
+      for (const auto& pl : p.polylines) widest = std::max(widest, pl.gap);
+      std::printf("  open %d (widest gap %.3g mm, not in the area)", p.open, widest);
+    }
+    std::printf("\n");
+  }
   std::fflush(stdout);
 
   if (!job.out.empty()) {

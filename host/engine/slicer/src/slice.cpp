@@ -266,7 +266,7 @@ SliceResult SliceOne(const SliceAccel& accel, const Mat4d& m, const CutFace& fac
     if (d.tris.empty()) return res;
     thread_local ChainSet cs;
     detail::CutChains(d, fr.plane, fr.flip, fr.bounded ? &fr.slab : nullptr,
-                      options.isolated_points, cs);
+                      options.isolated_points, options.join_tolerance, cs);
     return Finish(d, fr, cs, options);
   } catch (const std::bad_alloc&) {
     res = {};

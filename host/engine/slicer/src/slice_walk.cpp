@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "chains.h"
 
@@ -319,18 +320,73 @@ class Cutter {
   int low_[3], high_[3];
 };
 
-// Chains ending at one non-manifold edge are paired: a chain arriving with one leaving first (in
-// key order), then the rest among themselves, so the result depends on the keys only.
-void JoinAtNonManifold(ChainSet& cs) {
-  struct End {
-    std::uint64_t edge;
-    std::uint32_t is_tail, key, chain;
-    bool operator<(const End& o) const {
-      if (edge != o.edge) return edge < o.edge;
-      if (is_tail != o.is_tail) return is_tail < o.is_tail;
-      return key < o.key;
+struct End {
+  std::uint64_t edge;
+  std::uint32_t is_tail, key, chain;
+  bool operator<(const End& o) const {
+    if (edge != o.edge) return edge < o.edge;
+    if (is_tail != o.is_tail) return is_tail < o.is_tail;
+    return key < o.key;
+  }
+};
+
+// At a non-manifold edge, the continuation that closes a loop wins: for each chain in key order,
+// the shortest run of free chains, each leaving the edge where the one before arrives, that
+// comes back to where it starts is linked into a loop. Without this an open flap met at the
+// edge could take a closed loop's continuation and leave both open.
+void CloseLoopsFirst(const ChainSet& cs, const std::vector<End>& ends,
+                     const std::vector<std::uint32_t>& by_key,
+                     std::vector<std::uint32_t>& partner) {
+  constexpr std::size_t kMaxVisits = 64;  // bounds the search on tangled meshes
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> heads_at;  // in key order
+  for (const End& e : ends)
+    if (!e.is_tail) heads_at[e.edge].push_back(e.chain);
+  const std::size_t n = cs.chains.size();
+  std::vector<std::uint32_t> parent(n, kNone);
+  std::vector<std::uint8_t> seen(n, 0);
+  std::vector<std::uint32_t> queue;
+  for (const std::uint32_t c : by_key) {
+    const Chain& ch = cs.chains[c];
+    if (ch.closed || ch.head == kOpenEnd || ch.tail == kOpenEnd || partner[2 * c] != kNone ||
+        partner[2 * c + 1] != kNone)
+      continue;
+    queue.assign(1, c);
+    seen[c] = 1;
+    std::uint32_t found = kNone;
+    for (std::size_t qi = 0; qi < queue.size() && qi < kMaxVisits; ++qi) {
+      const std::uint32_t x = queue[qi];
+      const std::uint64_t at = cs.chains[x].tail;
+      if (at == kOpenEnd || partner[2 * x + 1] != kNone) continue;
+      if (at == ch.head) {
+        found = x;
+        break;
+      }
+      const auto it = heads_at.find(at);
+      if (it == heads_at.end()) continue;
+      for (const std::uint32_t y : it->second) {
+        if (seen[y] || partner[2 * y] != kNone || cs.chains[y].closed) continue;
+        seen[y] = 1;
+        parent[y] = x;
+        queue.push_back(y);
+      }
     }
-  };
+    for (const std::uint32_t q : queue) seen[q] = 0;
+    if (found == kNone) continue;
+    // Tail of each chain of the run to the head of the next; the last one's to c's.
+    std::uint32_t next = c;
+    for (std::uint32_t x = found;; x = parent[x]) {
+      partner[2 * x + 1] = 2 * next;
+      partner[2 * next] = 2 * x + 1;
+      if (x == c) break;
+      next = x;
+    }
+  }
+}
+
+// Chains ending at one non-manifold edge are paired: loops that can close first, then a chain
+// arriving with one leaving (in key order), then the rest among themselves, so the result
+// depends on the keys only.
+void JoinAtNonManifold(ChainSet& cs) {
   std::vector<End> ends;
   const std::size_t n = cs.chains.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -348,23 +404,27 @@ void JoinAtNonManifold(ChainSet& cs) {
     partner[2 * a.chain + a.is_tail] = 2 * b.chain + b.is_tail;
     partner[2 * b.chain + b.is_tail] = 2 * a.chain + a.is_tail;
   };
-  for (std::size_t g = 0; g < ends.size();) {
-    std::size_t g_end = g;
-    while (g_end < ends.size() && ends[g_end].edge == ends[g].edge) ++g_end;
-    std::size_t heads_end = g;
-    while (heads_end < g_end && ends[heads_end].is_tail == 0) ++heads_end;
-    const std::size_t heads = heads_end - g, tails = g_end - heads_end;
-    const std::size_t pairs = std::min(heads, tails);
-    for (std::size_t i = 0; i < pairs; ++i) link(ends[heads_end + i], ends[g + i]);
-    for (std::size_t i = g + pairs; i + 1 < heads_end; i += 2) link(ends[i], ends[i + 1]);
-    for (std::size_t i = heads_end + pairs; i + 1 < g_end; i += 2) link(ends[i], ends[i + 1]);
-    g = g_end;
-  }
-
   std::vector<std::uint32_t> by_key(n);
   for (std::size_t i = 0; i < n; ++i) by_key[i] = static_cast<std::uint32_t>(i);
   std::sort(by_key.begin(), by_key.end(),
             [&](std::uint32_t a, std::uint32_t b) { return cs.chains[a].key < cs.chains[b].key; });
+
+  CloseLoopsFirst(cs, ends, by_key, partner);
+  const auto paired = [&](const End& e) { return partner[2 * e.chain + e.is_tail] != kNone; };
+  std::vector<End> heads, tails;
+  for (std::size_t g = 0; g < ends.size();) {
+    std::size_t g_end = g;
+    while (g_end < ends.size() && ends[g_end].edge == ends[g].edge) ++g_end;
+    heads.clear();
+    tails.clear();
+    for (std::size_t i = g; i < g_end; ++i)
+      if (!paired(ends[i])) (ends[i].is_tail ? tails : heads).push_back(ends[i]);
+    const std::size_t pairs = std::min(heads.size(), tails.size());
+    for (std::size_t i = 0; i < pairs; ++i) link(tails[i], heads[i]);
+    for (std::size_t i = pairs; i + 1 < heads.size(); i += 2) link(heads[i], heads[i + 1]);
+    for (std::size_t i = pairs; i + 1 < tails.size(); i += 2) link(tails[i], tails[i + 1]);
+    g = g_end;
+  }
 
   ChainSet joined;
   joined.touch = std::move(cs.touch);
@@ -433,7 +493,7 @@ void JoinAtNonManifold(ChainSet& cs) {
 }  // namespace
 
 void CutChains(const SliceAccel::Data& d, const PlaneFn& f, bool flip, const Slab* slab,
-               bool want_touch, ChainSet& out) {
+               bool want_touch, double join_tolerance, ChainSet& out) {
   out.points.clear();
   out.chains.clear();
   out.touch.clear();
@@ -442,6 +502,9 @@ void CutChains(const SliceAccel::Data& d, const PlaneFn& f, bool flip, const Sla
     cutter.Traverse(slab);
   }
   JoinAtNonManifold(out);
+  const double dx = d.box_max.x - d.box_min.x, dy = d.box_max.y - d.box_min.y,
+               dz = d.box_max.z - d.box_min.z;
+  JoinNearEnds(out, join_tolerance * std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 }  // namespace nuv::slicer::detail

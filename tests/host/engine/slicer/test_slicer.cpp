@@ -603,7 +603,11 @@ TEST(SlicerTopology, TangledSoupKeepsEverySegmentOnce) {
     ASSERT_EQ(accel->TriangleCount(), 150u);
     const Vec3 n = Unit({u(rng), u(rng), u(rng)});
     const double c = 0.5 * u(rng);
-    const SliceResult r = Cut(*accel, n, c);
+    // Near ends of random pieces are not cracks: joining them would move points.
+    SliceOptions keep;
+    keep.join_tolerance = 0;
+    const SliceResult r = Slice(*accel, Mat4d::Identity(), CutFace::Plane(Scale(n, c), n), keep);
+    ExpectWellFormed(r);
     double expected = 0;
     for (std::size_t t = 0; t < m.idx.size(); t += 3) {
       Vec3 hits[2];
@@ -663,6 +667,115 @@ TEST(SlicerDeterminism, SameBitsForAnyThreadCount) {
   std::size_t lines = 0;
   for (const SliceResult& r : ref) lines += r.polylines.size();
   EXPECT_GT(lines, faces.size() / 2);
+}
+
+}  // namespace
+}  // namespace nuv::slicer
+
+namespace nuv::slicer {
+namespace {
+
+// The box [-1, 1]³ with its +x face made apart from the rest: that face as a finer grid (its
+// vertices in the middle of the neighbours' edges: T-junctions), pushed out by gap.
+MeshData CrackedBox(int fine, double gap) {
+  const MeshData coarse = testing::Box({-1, -1, -1}, {1, 1, 1}, 1);
+  const MeshData dense = testing::Box({-1, -1, -1}, {1, 1, 1}, fine);
+  MeshData m;
+  const auto on_x_face = [](const MeshData& d, std::size_t t) {
+    for (int k = 0; k < 3; ++k)
+      if (d.pos[3 * d.idx[t + k]] != 1.0) return false;
+    return true;
+  };
+  for (std::size_t t = 0; t < coarse.idx.size(); t += 3) {
+    if (on_x_face(coarse, t)) continue;
+    std::uint32_t v[3];
+    for (int k = 0; k < 3; ++k) {
+      const double* p = &coarse.pos[3 * coarse.idx[t + k]];
+      v[k] = m.Add(p[0], p[1], p[2]);
+    }
+    m.Tri(v[0], v[1], v[2]);
+  }
+  for (std::size_t t = 0; t < dense.idx.size(); t += 3) {
+    if (!on_x_face(dense, t)) continue;
+    std::uint32_t v[3];
+    for (int k = 0; k < 3; ++k) {
+      const double* p = &dense.pos[3 * dense.idx[t + k]];
+      v[k] = m.Add(p[0] + gap, p[1], p[2]);
+    }
+    m.Tri(v[0], v[1], v[2]);
+  }
+  return m;
+}
+
+TEST(SlicerCracks, PiecesWhoseEndsMeetCloseTheLoop) {
+  const double diagonal = 2 * std::sqrt(3.0);
+  struct Case {
+    int fine;
+    double gap;  // fraction of the diagonal
+  };
+  for (const Case c :
+       {Case{1, 1e-14}, Case{1, 1e-6}, Case{1, 1e-4}, Case{3, 0.0}, Case{3, 1e-6}, Case{4, 1e-4}}) {
+    const MeshData m = CrackedBox(c.fine, c.gap * diagonal);
+    const auto accel = SliceAccel::Build(m.View());
+    ASSERT_FALSE(accel->IsClosed());
+    for (const double z : {0.1, -0.5, 0.0}) {
+      const SliceResult r = Cut(*accel, {0, 0, 1}, z);
+      ASSERT_EQ(r.polylines.size(), 1u) << c.fine << " " << c.gap << " z " << z;
+      EXPECT_TRUE(r.polylines[0].closed) << c.fine << " " << c.gap << " z " << z;
+      EXPECT_NEAR(testing::Area(r.polylines[0], {0, 0, 1}), 4.0, 4.0 * 4 * c.gap * diagonal + 1e-12)
+          << c.fine << " " << c.gap << " z " << z;
+    }
+  }
+}
+
+TEST(SlicerCracks, FarEndsStayOpen) {
+  // A gap of a hundredth of the size is a hole in the surface, not a crack.
+  const MeshData m = CrackedBox(1, 0.01 * 2 * std::sqrt(3.0));
+  const auto accel = SliceAccel::Build(m.View());
+  const SliceResult r = Cut(*accel, {0, 0, 1}, 0.1);
+  ASSERT_EQ(r.polylines.size(), 2u);
+  EXPECT_FALSE(r.polylines[0].closed);
+  EXPECT_FALSE(r.polylines[1].closed);
+}
+
+}  // namespace
+}  // namespace nuv::slicer
+
+namespace nuv::slicer {
+namespace {
+
+// The box [-1, 1]³ and a flap hanging from its vertical edge at x = y = 1: that edge has three
+// triangles. The flap comes first in the mesh so its pieces have the smallest keys.
+MeshData BoxWithFlap(bool flap_reversed) {
+  MeshData m;
+  const std::uint32_t a = m.Add(1, 1, -1), b = m.Add(1, 1, 1), c = m.Add(2, 2, 1),
+                      d = m.Add(2, 2, -1);
+  if (flap_reversed) {
+    m.Tri(a, c, b);
+    m.Tri(a, d, c);
+  } else {
+    m.Tri(a, b, c);
+    m.Tri(a, c, d);
+  }
+  m.Append(testing::Box({-1, -1, -1}, {1, 1, 1}, 1));
+  return m;
+}
+
+TEST(SlicerNonManifold, JunctionPrefersTheContinuationThatClosesALoop) {
+  for (const bool reversed : {false, true}) {
+    const auto accel = SliceAccel::Build(BoxWithFlap(reversed).View());
+    ASSERT_EQ(accel->Report().non_manifold_edges, 1u);
+    for (const double z : {0.1, -0.3, 0.7}) {
+      const SliceResult r = Cut(*accel, {0, 0, 1}, z);
+      ASSERT_EQ(r.polylines.size(), 2u) << reversed << " z " << z;
+      const Polyline* loop = nullptr;
+      const Polyline* flap = nullptr;
+      for (const Polyline& p : r.polylines) (p.closed ? loop : flap) = &p;
+      ASSERT_TRUE(loop && flap) << reversed << " z " << z;
+      EXPECT_NEAR(testing::Area(*loop, {0, 0, 1}), 4.0, 1e-12) << reversed << " z " << z;
+      EXPECT_NEAR(testing::Length(*flap), std::sqrt(2.0), 1e-12) << reversed << " z " << z;
+    }
+  }
 }
 
 }  // namespace

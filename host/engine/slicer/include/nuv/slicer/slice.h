@@ -13,7 +13,10 @@
 //   clockwise. Where the winding is not consistent, a polyline follows its smallest-index
 //   triangle. A closed polyline of two points is the plane touching the surface along an edge.
 // - Open polylines end where the mesh has a boundary (or a non-manifold edge that could not be
-//   paired), or where the face's outline cuts through a loop.
+//   paired), or where the face's outline cuts through a loop. Pieces whose ends lie within
+//   SliceOptions::join_tolerance of each other (cracks in the mesh) are joined first, nearest
+//   ends first, a piece's end to another's start before two starts or two ends; a piece whose
+//   own ends meet closes.
 // - Isolated points are where the plane touches the surface at a single vertex only: a vertex on
 //   the plane whose neighbours all lie on one side of it, or a section loop that shrinks to one
 //   point. They are sorted by x, then y, then z, without duplicates.
@@ -50,6 +53,9 @@ struct CutFace {
 
 struct SliceOptions {
   bool isolated_points = true;  // collect isolated points (above)
+  // Ends of open pieces closer than this fraction of the mesh's box diagonal are joined; 0 joins
+  // none.
+  double join_tolerance = 1e-3;
 };
 
 struct Polyline {

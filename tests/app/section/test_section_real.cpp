@@ -1,0 +1,125 @@
+// The section job on real files of other makers, as a new user meets them.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "nuv/raster/image.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = "/usr/share/opencascade/data/";
+
+struct JobRun {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Runs the runtime with args (already quoted) in a folder of the test's own, which it returns.
+JobRun Job(const std::string& args, fs::path* folder = nullptr) {
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  const fs::path dir = fs::path(testing::TempDir()) / ("nuv_real_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir / "settings");
+  const std::string cmd = "NUV_SETTINGS_DIR=" + (dir / "settings").string() + " " + NUV_RUNTIME +
+                          " section " + args + " >" + (dir / "stdout").string() + " 2>" +
+                          (dir / "stderr").string();
+  JobRun r;
+  const int status = std::system(cmd.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = Slurp(dir / "stdout");
+  r.err = Slurp(dir / "stderr");
+  if (folder) *folder = dir;
+  return r;
+}
+
+struct Line {
+  std::string name;
+  int polylines = 0, closed = 0, open = 0;
+  double length = 0, area = 0;
+};
+
+Line Parse(const std::string& l) {
+  Line p;
+  char name[128] = "";
+  if (std::sscanf(l.c_str(), "%127s polylines %d closed %d length %lf mm area %lf mm2", name,
+                  &p.polylines, &p.closed, &p.length, &p.area) != 5)
+    ADD_FAILURE() << "not a product line: " << l;
+  p.name = name;
+  if (const auto at = l.find("  open "); at != std::string::npos)
+    std::sscanf(l.c_str() + at, "  open %d", &p.open);
+  return p;
+}
+
+struct LoopCase {
+  const char* file;
+  int closed, open;
+  double area;  // CGAL's slicer at the same plane, its pieces chained end to end
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os) {
+  *os << c.file;
+}
+
+class SectionOnRealFiles : public testing::TestWithParam<LoopCase> {};
+
+// Loops made of pieces that meet close, and open pieces reported, at the default plane.
+TEST_P(SectionOnRealFiles, LoopsCloseAndOpenPiecesAreReported) {
+  const LoopCase& c = GetParam();
+  fs::path dir;
+  const JobRun r = Job(kData + c.file + " --summary summary.json", &dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string l;
+  ASSERT_TRUE(std::getline(lines, l));
+  const Line p = Parse(l);
+  EXPECT_EQ(p.closed, c.closed) << l;
+  EXPECT_EQ(p.open, c.open) << l;
+  EXPECT_EQ(p.polylines, c.closed + c.open) << l;
+  EXPECT_NEAR(p.area, c.area, std::max(1e-4 * c.area, 0.0005)) << l;  // printed to 0.001
+}
+
+INSTANTIATE_TEST_SUITE_P(OcctMisc, SectionOnRealFiles,
+                         testing::Values(LoopCase{"stl/bearing.stl", 3, 0, 2030.058186},
+                                         LoopCase{"occ/wing.brep", 1, 1, 0.519875},
+                                         LoopCase{"stl/head.stl", 25, 7, 40619.706316}),
+                         [](const testing::TestParamInfo<LoopCase>& p) {
+                           std::string n = fs::path(p.param.file).stem().string();
+                           std::erase_if(n, [](char ch) { return !std::isalnum(ch); });
+                           return n;
+                         });
+
+TEST(SectionOnRealFile, SummaryGivesEachOpenPolylineItsGap) {
+  fs::path dir;
+  const JobRun r = Job(kData + "occ/wing.brep --summary " +
+                           (fs::path(testing::TempDir()) / "nuv_real_wing.json").string(),
+                       &dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string json = Slurp(fs::path(testing::TempDir()) / "nuv_real_wing.json");
+  EXPECT_NE(json.find("\"open\": 1"), std::string::npos) << json.substr(0, 400);
+  const auto at = json.find("{\"closed\": false, \"gap\": ");
+  ASSERT_NE(at, std::string::npos);
+  const double gap = std::strtod(json.c_str() + at + 26, nullptr);
+  EXPECT_GT(gap, 0.1);  // a real opening of the wing's surface, far above the joining tolerance
+  EXPECT_NE(json.find("{\"closed\": true, \"points\""), std::string::npos);
+}
+
+}  // namespace
