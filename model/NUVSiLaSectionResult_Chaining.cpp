@@ -258,46 +258,52 @@ HRESULT NUVSiLaSectionResult_SectionResult::GetChainedContour(int keepFlags, int
 
 namespace {
 
-// The record and polyline of the segment nearest to point among the records whose bounding
-// sphere holds it. Records without coordinates are passed over.
+// The record and polyline of the segment nearest to point. Rule: a segment is a candidate when
+// its distance to the point is at most the pick tolerance, 2 % of the diagonal of the box of all
+// the result's polylines (never below the point tolerance 0.001 mm), so that a pick has the same
+// reach on a part of a metre and on one of a millimetre; among candidates the nearest wins, the
+// first in record and polyline order on a tie. Records without coordinates are passed over.
 HRESULT FindContourAt(NUVSiLaSectionResult_SectionResult& result, const double point[3],
                       int& record, int& polyline) {
-  double best = 10000.0;
+  double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+  auto usable = [](const NUVSiLaSectionContourRecord* r) {
+    return r && r->coordinateCount >= 1 && r->coordinates && r->polylineCount >= 1 &&
+           r->HasConsistentPolylines();
+  };
+  for (int ri = 0; ri < result.GetNbContours(); ++ri) {
+    const NUVSiLaSectionContourRecord* r = result.GetRecord(ri);
+    if (!usable(r)) continue;
+    for (int i = 0; i < r->CoordinatePointCount(); ++i)
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], r->coordinates[3 * i + k]);
+        hi[k] = std::max(hi[k], r->coordinates[3 * i + k]);
+      }
+  }
+  if (!(lo[0] <= hi[0])) return E_FAIL;
+  const double diagonal =
+      std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                (hi[2] - lo[2]) * (hi[2] - lo[2]));
+  const double tolerance = std::max(0.001, 0.02 * diagonal);
+  double best = tolerance * tolerance;
   HRESULT found = E_FAIL;
   for (int ri = 0; ri < result.GetNbContours(); ++ri) {
     const NUVSiLaSectionContourRecord* r = result.GetRecord(ri);
-    if (!r || r->coordinateCount < 1 || !r->coordinates) continue;
-    const int nPts = r->CoordinatePointCount();
-    if (nPts < 1) continue;
-    float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (int i = 0; i < nPts; ++i)
-      for (int k = 0; k < 3; ++k) {
-        const float v = static_cast<float>(r->coordinates[3 * i + k]);
-        lo[k] = std::min(lo[k], v), hi[k] = std::max(hi[k], v);
-      }
-    float centre[3];
-    float d2 = 0.0f;
-    for (int k = 0; k < 3; ++k) {
-      centre[k] = lo[k] + 0.5f * (hi[k] - lo[k]);
-      d2 += (hi[k] - lo[k]) * (hi[k] - lo[k]);
-    }
-    const float radius = std::sqrt(d2);
-    if (!result.IsPointInSphere(point, centre, radius)) continue;
-    if (r->polylineCount == -1 || r->polylineCount < 1 || !r->HasConsistentPolylines()) continue;
+    if (!usable(r)) continue;
     long at = 0;
     for (int j = 0; j < r->polylineCount; ++j) {
       const int n = r->pointsPerPolyline[j];
       for (int i = 0; i + 1 < n; ++i) {
         const double* A = r->coordinates + 3 * (at + i);
         const double* B = A + 3;
-        const double a[3] = {A[0] - point[0], A[1] - point[1], A[2] - point[2]};
-        const double b[3] = {B[0] - point[0], B[1] - point[1], B[2] - point[2]};
-        const double dot = result.DotProduct(a, b);
-        const double m =
-            std::max({std::fabs(a[1] * b[2] - a[2] * b[1]), std::fabs(a[2] * b[0] - a[0] * b[2]),
-                      std::fabs(a[0] * b[1] - a[1] * b[0])});
-        if (m < best && dot <= 0.0) {
-          best = m;
+        const double ab[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
+        const double ap[3] = {point[0] - A[0], point[1] - A[1], point[2] - A[2]};
+        const double length2 = result.DotProduct(ab, ab);
+        const double t =
+            length2 > 0.0 ? std::clamp(result.DotProduct(ap, ab) / length2, 0.0, 1.0) : 0.0;
+        const double d[3] = {ap[0] - t * ab[0], ap[1] - t * ab[1], ap[2] - t * ab[2]};
+        const double distance2 = result.DotProduct(d, d);
+        if (distance2 < best || (found != S_OK && distance2 <= best)) {
+          best = distance2;
           found = S_OK;
           record = ri;
           polyline = j;

@@ -259,5 +259,42 @@ TEST_F(VisuTest, PickReturnsTheContourNearThePoint) {
   EXPECT_EQ(r->GetNbContours(), 3);
 }
 
+// Picks score by distance, within a reach that follows the section's size.
+TEST_F(VisuTest, PickTakesTheNearestContourWithinAReachScaledToTheSection) {
+  struct Case {
+    const char* name;
+    float point[3];
+    double expectedMinX;  // NAN: nothing is picked
+  };
+  // A 2 m square and a 10 mm square 4 mm outside its right edge.
+  const Case cases[] = {
+      {"5 mm beside a 2 m edge", {2005.0f, 1000.0f, 0}, 0.0},
+      {"near the large one, farther from the small one", {2001.0f, 505.0f, 0}, 0.0},
+      {"nearest the small one", {2005.0f, 499.0f, 0}, 2004.0},
+      {"beyond the reach", {2300.0f, 1000.0f, 0}, NAN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NUVISiSectionResult_var r = NewResult();
+    Record large, small;
+    large.polylines = Pieces(Square(0, 0, 2000), 4, 3);
+    small.polylines = Pieces(Square(2004, 500, 10), 2, 5);
+    SetRecords(r, {large, small});
+    int count = -1;
+    double* pts = nullptr;
+    r->PickContour(c.point, count, pts);
+    if (std::isnan(c.expectedMinX)) {
+      EXPECT_EQ(count, -1);
+      EXPECT_EQ(pts, nullptr);
+      continue;
+    }
+    EXPECT_EQ(count, 5);
+    double minX = 1e9;
+    for (int i = 0; pts && i < count; ++i) minX = std::min(minX, pts[3 * i]);
+    EXPECT_NEAR(minX, c.expectedMinX, 1e-9);
+    delete[] pts;
+  }
+}
+
 }  // namespace
 }  // namespace nuv_visu_test
