@@ -19,10 +19,8 @@
 NUVOrvImplementClass(NUVSiLaSectionResult_3DGeoVisu, DataExtension, NUVExtIVisu, "SECTION_RESULT");
 NUVOrvTIERow(NUVI3DGeoVisu, NUVSiLaSectionResult_3DGeoVisu);
 
-NUVOrvImplementClass(NUVSiLaSectionResult_ZEBGeoVisu, DataExtension, NUVExtIVisu,
-                     "SECTION_RESULT");
+NUVOrvImplementClass(NUVSiLaSectionResult_ZEBGeoVisu, DataExtension, NUVExtIVisu, "SECTION_RESULT");
 NUVOrvTIERow(NUVIZEBGeoVisu, NUVSiLaSectionResult_ZEBGeoVisu);
-
 
 namespace {
 
@@ -245,6 +243,20 @@ HRESULT NUVSiLaSectionResult_ZEBGeoVisu::DecodeGraphic(const NUVPickPath& pick,
   NUVRep* rep = records.Count() > 0 ? path.NextChildRep() : nullptr;
   if (rep && OwnedByModel(rep)) {
     StepBackTo(path, rep);
+    // A kept section's interference decodes itself; its cut product follows it in the path.
+    int index = 0;
+    while (index < int(records_.size()) && records_[std::size_t(index)].get() != rep) ++index;
+    if (records.FromInterferences() && index < int(records_.size())) {
+      const HRESULT hr = NUVVisManager::GetVisManager()->DecodeNextGraphicElement(pick, element);
+      if (NUVBaseUnknown_var product = records.GetProduct(index)) {
+        NUVVar<NUVModelForSection> wrapper =
+            NUVVar<NUVModelForSection>::Adopt(new NUVModelForSection());
+        wrapper->SetRep(rep);
+        wrapper->SetProduct(product.get());
+        element.AddChildElement(wrapper.get());
+      }
+      return hr;
+    }
   } else if (rep) {
     int index = 0;
     while (index < int(records_.size()) && records_[std::size_t(index)].get() != rep) ++index;

@@ -279,24 +279,24 @@ NUVRep* NUVSiLaSectionVisuServices::BuildSurfacicResult(NUVISiInterference_var& 
   NUVISiSectionPlane_var plane = result->GetFather();
   const bool filled = IsFillModeActivated(interference, mode) == 1;
 
-  int index = interference->GetFatherIndex();
-  if (index == -1) {
-    index = 0;
-    NUVListValNUVISpecObject_var list;
-    int count = 0;
-    if (SUCCEEDED(result->GetInterferences(list, count))) {
-      int position = 0;
-      for (const NUVISpecObject_var& member : list) {
-        if (!NUVISiInterference_var(member.get())) continue;
-        if (NUVIsSameObject(member.get(), interference.get())) {
-          index = position;
-          interference->SetFatherIndex(position);
-          break;
-        }
-        ++position;
+  // The record index is the interference's place in its result, looked up and never written
+  // back: drawing leaves the document as it is. The stored index (which reads 0 when it was
+  // never set) serves only for an interference its result does not list.
+  int index = -1;
+  NUVListValNUVISpecObject_var list;
+  int count = 0;
+  if (SUCCEEDED(result->GetInterferences(list, count))) {
+    int position = 0;
+    for (const NUVISpecObject_var& member : list) {
+      if (!NUVISiInterference_var(member.get())) continue;
+      if (NUVIsSameObject(member.get(), interference.get())) {
+        index = position;
+        break;
       }
+      ++position;
     }
   }
+  if (index < 0) index = std::max(interference->GetFatherIndex(), 0);
   NUVRawCollint kinds;
   result->GetRepType(kinds);
   const int kind = kinds.Size() > index ? kinds.Get(index + 1) : 0;

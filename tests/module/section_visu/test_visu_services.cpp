@@ -435,12 +435,13 @@ TEST_F(VisuServices, InterferencesOfAKeptSectionDrawThemselves) {
   result_->SetFillMode(1);
   EXPECT_EQ(NUVSiLaSectionVisuServices::IsFillModeActivated(second, "ZEB"), 1);
 
-  // An unknown father index is found among the result's interferences and kept.
+  // An unknown father index: the interference is found among the result's interferences, and
+  // drawing writes nothing into the document.
   second->SetFatherIndex(-1);
   NUVVar<NUVRep> filled =
       NUVVar<NUVRep>::Adopt(NUVSiLaSectionVisuServices::BuildSurfacicResult(second, "ZEB"));
   ASSERT_TRUE(filled);
-  EXPECT_EQ(second->GetFatherIndex(), 1);
+  EXPECT_EQ(second->GetFatherIndex(), -1);
   const Drawn f(filled);
   EXPECT_EQ(f.faces, 1);
   EXPECT_NEAR(std::fabs(f.fillArea), 100, 1e-9);

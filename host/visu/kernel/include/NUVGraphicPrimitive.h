@@ -67,8 +67,8 @@ class NUVDynamicGP : public NUVGraphicPrimitive {
 class NUVRender {
  public:
   virtual ~NUVRender() = default;
-  // Millimetres of output per model unit at a model point: a text of h millimetres on screen is
-  // h / ratio model units high there.
+  // Model units per millimetre of output at a model point (the render's placement applies): a
+  // text of h millimetres on screen is h * ratio model units high there.
   virtual float GetMMFromModelRatio(const NUVMathPointf& point) = 0;
   // Draws a primitive now, with the render's current placement and attributes.
   virtual void DrawPrimitive(const NUVGraphicPrimitive& primitive) = 0;

@@ -89,7 +89,8 @@ void Canvas::Impl::CompositeText(std::vector<std::uint32_t>& argb) const {
   cairo_t* cr = cairo_create(surface);
   for (const detail::TextItem& item : texts) {
     const TextStyle& st = item.style;
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+    cairo_select_font_face(cr, st.family.empty() ? "sans-serif" : st.family.c_str(),
+                           CAIRO_FONT_SLANT_NORMAL,
                            st.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, st.size);
     cairo_text_extents_t ext;

@@ -6,6 +6,7 @@
 #include "NUV2DPrimitives.h"
 #include "NUV3DFaceGP.h"
 #include "NUV3DPrimitives.h"
+#include "NUVFont.h"
 
 namespace r = nuv::raster;
 
@@ -281,6 +282,7 @@ void NUVViewerDrawer::DrawGP(const NUVGraphicPrimitive& gp, bool immediate) {
     r::TextStyle ts;
     ts.color = LineStyleNow().color;
     ts.size = px > 0 ? std::clamp(double(text->GetHeight()) / px, 1.0, 400.0) : 12.0;
+    if (const NUVFont* font = text->GetFont()) ts.family = font->GetFamily();
     canvas_.DrawText(NUVToVec3(w), text->GetText(), ts);
     return;
   }

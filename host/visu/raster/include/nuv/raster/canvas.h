@@ -84,6 +84,7 @@ struct TextStyle {
   double offset_x = 0;  // pixels added to the anchor's position (y downwards)
   double offset_y = 0;
   bool bold = false;
+  std::string family = "sans-serif";  // fontconfig family name; empty reads as sans-serif
 };
 
 struct CanvasOptions {
