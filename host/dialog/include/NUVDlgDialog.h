@@ -30,7 +30,7 @@ class NUVDlgWindow : public NUVDialog {
 
   // User actions: the close box (the window-close notification only: closing is the owner's
   // business), a move and a resize (rectangle changed, then the notification).
-  void PressCloseBox() { Notify(GetWindCloseNotification()); }
+  virtual void PressCloseBox() { Notify(GetWindCloseNotification()); }
   void MoveTo(int x, int y);
   void ResizeTo(int dx, int dy);
 

@@ -10,6 +10,8 @@
 #include "NUVBaseUnknown.h"
 #include "NUVString.h"
 
+class NUVCmdContainer;
+
 class NUVCmdAccess : public virtual NUVBaseUnknown {
   // clang-format off
   NUVDeclareClass
@@ -57,12 +59,17 @@ class NUVCmdWorkshop : public NUVCmdAccess {
   NUVCmdWorkbench* GetCurrentWorkbench() const { return current_; }
   // E_INVALIDARG unless workbench is one of this workshop's (or null, which leaves none current).
   HRESULT SetCurrentWorkbench(NUVCmdWorkbench* workbench);
+  // Command containers of the workshop ("VIEW", ...); the workshop holds a reference.
+  void AddContainer(NUVCmdContainer* container);
+  // The container of that name, null when none.
+  NUVCmdContainer* GetContainer(const char* name) const;
 
  protected:
   ~NUVCmdWorkshop() override;
 
  private:
   std::vector<NUVCmdWorkbench*> workbenches_;  // counted references
+  std::vector<NUVCmdContainer*> containers_;   // counted references
   NUVCmdWorkbench* current_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "NUVBaseUnknown.h"
+#include "NUVCallbackManager.h"
 #include "NUVString.h"
 
 class NUVDocument;
@@ -59,6 +60,10 @@ class NUVFrmWindow : public virtual NUVBaseUnknown {
   NUVDeclareClass
   // clang-format on
  public:
+  // Events of the layout (publisher: the layout; sender: the window): a window left the layout,
+  // a window became the current one.
+  static NUVCallbackEvent WINDOW_DELETED();
+  static NUVCallbackEvent WINDOW_ACTIVATED();
   NUVFrmWindow(const NUVString& name, NUVFrmEditor* editor);
   const NUVString& GetName() const { return name_; }
   // The editor this window belongs to (null once the editor died).
@@ -88,7 +93,9 @@ class NUVFrmNavigGraphicWindow : public NUVFrmWindow {
   ~NUVFrmNavigGraphicWindow() override = default;
 };
 
-class NUVFrmLayout : public virtual NUVBaseUnknown {
+// The layout publishes NUVFrmWindow::WINDOW_DELETED and WINDOW_ACTIVATED (sender the window), and
+// the review windows' events (NUVZEBWindow).
+class NUVFrmLayout : public NUVEventPublisher {
   // clang-format off
   NUVDeclareClass
   // clang-format on
@@ -100,14 +107,16 @@ class NUVFrmLayout : public virtual NUVBaseUnknown {
 
   // Adds a window (the layout holds a reference); the first window becomes current.
   void AddWindow(NUVFrmWindow* window);
-  // Removes a window; the current window moves to the first remaining one.
+  // Removes a window (nothing when it is not in the layout): WINDOW_DELETED is sent while the
+  // layout still holds it; the current window moves to the first remaining one.
   void RemoveWindow(NUVFrmWindow* window);
   int GetWindowCount() const { return static_cast<int>(windows_.size()); }
   // Windows in order (1-based, null out of range).
   NUVFrmWindow* GetWindow(int index) const;
   const std::vector<NUVFrmWindow*>& GetWindowList() const { return windows_; }
   NUVFrmWindow* GetCurrentWindow() const { return current_; }
-  // E_INVALIDARG unless window is one of the layout's (null leaves none current).
+  // E_INVALIDARG unless window is one of the layout's (null leaves none current). A window that
+  // becomes current sends WINDOW_ACTIVATED.
   HRESULT SetCurrentWindow(NUVFrmWindow* window);
 
  protected:

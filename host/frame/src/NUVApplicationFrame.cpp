@@ -1,5 +1,7 @@
 #include "NUVApplicationFrame.h"
 
+#include "NUVCommandHeader.h"
+
 #include <algorithm>
 
 NUVImplementHostClass(NUVCmdAccess, NUVBaseUnknown);
@@ -23,6 +25,7 @@ NUVCmdWorkshop::NUVCmdWorkshop(const NUVString& name) : NUVCmdAccess(name) {
 }
 
 NUVCmdWorkshop::~NUVCmdWorkshop() {
+  for (NUVCmdContainer* c : containers_) c->Release();
   if (g_firstWorkshop == this) {
     g_firstWorkshop = static_cast<NUVCmdWorkshop*>(GetNext());
   } else {
@@ -87,4 +90,17 @@ NUVString NUVGetCurrentWorkbenchName() {
     return bench ? bench->GetName() : NUVString();
   }
   return NUVString();
+}
+
+void NUVCmdWorkshop::AddContainer(NUVCmdContainer* container) {
+  if (!container) return;
+  container->AddRef();
+  containers_.push_back(container);
+}
+
+NUVCmdContainer* NUVCmdWorkshop::GetContainer(const char* name) const {
+  if (!name) return nullptr;
+  for (NUVCmdContainer* c : containers_)
+    if (c->GetName() == name) return c;
+  return nullptr;
 }

@@ -9,6 +9,13 @@ NUVImplementHostClass(NUVFrmWindow, NUVBaseUnknown);
 NUVImplementHostClass(NUVFrmNavigGraphicWindow, NUVFrmWindow);
 NUVImplementHostClass(NUVFrmLayout, NUVBaseUnknown);
 
+NUVCallbackEvent NUVFrmWindow::WINDOW_DELETED() {
+  return "NUVFrmWindow_WINDOW_DELETED";
+}
+NUVCallbackEvent NUVFrmWindow::WINDOW_ACTIVATED() {
+  return "NUVFrmWindow_WINDOW_ACTIVATED";
+}
+
 namespace {
 NUVFrmEditor* g_currentEditor = nullptr;
 NUVFrmLayout* g_currentLayout = nullptr;
@@ -74,6 +81,11 @@ void NUVFrmLayout::AddWindow(NUVFrmWindow* window) {
 void NUVFrmLayout::RemoveWindow(NUVFrmWindow* window) {
   auto it = std::find(windows_.begin(), windows_.end(), window);
   if (it == windows_.end()) return;
+  NUVVar<NUVFrmWindow> hold(window);
+  NUVVar<NUVFrmLayout> self(this);
+  GetCallbackManager()->DispatchCallbacks(NUVFrmWindow::WINDOW_DELETED(), nullptr, window);
+  it = std::find(windows_.begin(), windows_.end(), window);
+  if (it == windows_.end()) return;  // removed by a callback
   windows_.erase(it);
   if (current_ == window) current_ = windows_.empty() ? nullptr : windows_.front();
   window->Release();
@@ -87,7 +99,10 @@ NUVFrmWindow* NUVFrmLayout::GetWindow(int index) const {
 HRESULT NUVFrmLayout::SetCurrentWindow(NUVFrmWindow* window) {
   if (window && std::find(windows_.begin(), windows_.end(), window) == windows_.end())
     return E_INVALIDARG;
+  const bool changed = current_ != window;
   current_ = window;
+  if (changed && window)
+    GetCallbackManager()->DispatchCallbacks(NUVFrmWindow::WINDOW_ACTIVATED(), nullptr, window);
   return S_OK;
 }
 

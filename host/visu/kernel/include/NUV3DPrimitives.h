@@ -14,7 +14,9 @@
 
 // Connected line through the points (p0-p1, p1-p2, ...); repeat the first point to close it.
 class NUV3DPolylineGP : public NUVGraphicPrimitive {
-  NUVDeclareClass public : NUV3DPolylineGP(const float* xyz, int nbPoints, int flag = 1);
+  NUVDeclareClass
+ public:
+  NUV3DPolylineGP(const float* xyz, int nbPoints, int flag = 1);
 
   int GetNbPoints() const { return int(xyz_.size() / 3); }
   // 3 * GetNbPoints() floats, or null when empty.
@@ -33,8 +35,9 @@ class NUV3DPolylineGP : public NUVGraphicPrimitive {
 
 // Independent segments: points 2k and 2k + 1 are one segment; an odd last point is not drawn.
 class NUV3DLineGP : public NUVGraphicPrimitive {
-  NUVDeclareClass public
-      : NUV3DLineGP(const float* xyz, int nbPoints, int flag1 = 1, int flag2 = 0);
+  NUVDeclareClass
+ public:
+  NUV3DLineGP(const float* xyz, int nbPoints, int flag1 = 1, int flag2 = 0);
 
   int GetNbPoints() const { return int(xyz_.size() / 3); }
   const float* GetPoints() const { return xyz_.empty() ? nullptr : xyz_.data(); }
@@ -54,7 +57,9 @@ class NUV3DLineGP : public NUVGraphicPrimitive {
 // Symbols drawn at points, of a fixed size on screen. symbol: the host's symbol number
 // (1 cross, 7 and 9 the distance end marks, 8 a dot, ...).
 class NUV3DMarkerGP : public NUVGraphicPrimitive {
-  NUVDeclareClass public : NUV3DMarkerGP(const float* xyz, int nbPoints, int symbol, int flag = 1);
+  NUVDeclareClass
+ public:
+  NUV3DMarkerGP(const float* xyz, int nbPoints, int symbol, int flag = 1);
   NUV3DMarkerGP(const NUVMathPointf& point, int symbol, int flag = 1);
   // nbPoints copies of point (1 in every use).
   NUV3DMarkerGP(const NUVMathPointf& point, int nbPoints, int symbol, int flag);
@@ -78,9 +83,10 @@ class NUV3DMarkerGP : public NUVGraphicPrimitive {
 // Arrow of a fixed size on screen starting at the anchor and pointing along direction: a shaft
 // of length then a head of headSize (screen units); length 0 draws the head alone. style is kept.
 class NUV3DFixedArrowGP : public NUVGraphicPrimitive {
-  NUVDeclareClass public
-      : NUV3DFixedArrowGP(const NUVMathPointf& anchor, const NUVMathVectorf& direction, int length,
-                          int headSize, int style);
+  NUVDeclareClass
+ public:
+  NUV3DFixedArrowGP(const NUVMathPointf& anchor, const NUVMathVectorf& direction, int length,
+                    int headSize, int style);
 
   const NUVMathPointf& GetAnchor() const { return anchor_; }
   const NUVMathVectorf& GetDirection() const { return direction_; }
@@ -106,10 +112,11 @@ class NUV3DFixedArrowGP : public NUVGraphicPrimitive {
 // startAngle to endAngle (radians), turning counter-clockwise about normal. The directions are
 // normalised at construction (start is made orthogonal to normal).
 class NUV3DArcEllipseGP : public NUVGraphicPrimitive {
-  NUVDeclareClass public
-      : NUV3DArcEllipseGP(const NUVMathPointf& center, const NUVMathVectorf& normal,
-                          const NUVMathVectorf& start, float radius1, float radius2,
-                          float startAngle, float endAngle, int flag = 0);
+  NUVDeclareClass
+ public:
+  NUV3DArcEllipseGP(const NUVMathPointf& center, const NUVMathVectorf& normal,
+                    const NUVMathVectorf& start, float radius1, float radius2, float startAngle,
+                    float endAngle, int flag = 0);
 
   const NUVMathPointf& GetCenter() const { return center_; }
   const NUVMathVectorf& GetNormal() const { return normal_; }
@@ -138,11 +145,12 @@ class NUV3DArcEllipseGP : public NUVGraphicPrimitive {
 };
 
 class NUV3DArcCircleGP : public NUV3DArcEllipseGP {
-  NUVDeclareClass public :
-      // normal: the axis the arc turns about; start: the direction of angle 0.
-      NUV3DArcCircleGP(const NUVMathPointf& center, const NUVMathVectorf& normal,
-                       const NUVMathVectorf& start, float radius, float startAngle, float endAngle,
-                       int flag = 0)
+  NUVDeclareClass
+ public:
+  // normal: the axis the arc turns about; start: the direction of angle 0.
+  NUV3DArcCircleGP(const NUVMathPointf& center, const NUVMathVectorf& normal,
+                   const NUVMathVectorf& start, float radius, float startAngle, float endAngle,
+                   int flag = 0)
       : NUV3DArcEllipseGP(center, normal, start, radius, radius, startAngle, endAngle, flag) {}
   float GetRadius() const {
     float r1, r2;
@@ -155,10 +163,15 @@ class NUV3DArcCircleGP : public NUV3DArcEllipseGP {
 };
 
 // Text of a fixed size on screen at a model point. anchor: which point of the text box sits at
-// the position (host anchor numbering, 3 in every use).
+// the position: 1 bottom-left, 2 bottom-right, 3 middle of the left side (the text runs to the
+// right of the point), 4 middle of the bottom side (the text stands above), 5 middle of the right
+// side (the text ends left of the point), 6 top-left, 7 middle of the top side (the text hangs
+// below), 8 top-right; other values: the left end of the baseline.
 class NUV3DAnnotationTextGP : public NUVGraphicPrimitive {
-  NUVDeclareClass public : NUV3DAnnotationTextGP(const NUVMathPointf& position, const char* text,
-                                                 int anchor = 3, float angle = 0.0f, int flag = 0);
+  NUVDeclareClass
+ public:
+  NUV3DAnnotationTextGP(const NUVMathPointf& position, const char* text, int anchor = 3,
+                        float angle = 0.0f, int flag = 0);
 
   const NUVMathPointf& GetPosition() const { return position_; }
   void SetPosition(const NUVMathPointf& p) { position_ = p; }
@@ -182,9 +195,10 @@ class NUV3DAnnotationTextGP : public NUVGraphicPrimitive {
 
 // Plane symbol of a fixed size on screen: an origin and two directions in the plane.
 class NUV3DFixedPlanGP : public NUVGraphicPrimitive {
-  NUVDeclareClass public
-      : NUV3DFixedPlanGP(const NUVMathPointf& origin, const NUVMathVectorf& first,
-                         const NUVMathVectorf& second, float size);
+  NUVDeclareClass
+ public:
+  NUV3DFixedPlanGP(const NUVMathPointf& origin, const NUVMathVectorf& first,
+                   const NUVMathVectorf& second, float size);
 
   void Get(NUVMathPointf& origin, NUVMathVectorf& first, NUVMathVectorf& second) const {
     origin = origin_, first = first_, second = second_;

@@ -21,12 +21,51 @@
 
 #include "NUVCallbackManager.h"
 #include "NUVMath2DCoordinates.h"
+#include "NUVNotification.h"
 #include "NUVString.h"
 #include "NUVViewpoint.h"
 #include "nuv/raster/canvas.h"
 #include "nuv/raster/image.h"
 
 #include "NUVPickPath.h"
+
+class NUV3DViewpointEditor;
+class NUVDlgContextualMenu;
+
+// Notification of the viewer's context event (event name NUVContext::ClassName()): the user
+// opened the viewer's contextual menu; subscribers add their items to GetContextualMenu.
+// NUVEndContext follows when the menu closes.
+class NUVContext : public NUVNotification {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ public:
+  static const char* ClassName() { return "NUVContext"; }
+  explicit NUVContext(NUVDlgContextualMenu* menu = nullptr) : menu_(menu) {}
+  NUVDlgContextualMenu* GetContextualMenu() const { return menu_; }
+
+ protected:
+  ~NUVContext() override = default;
+
+ private:
+  NUVDlgContextualMenu* menu_;  // not owned
+};
+
+class NUVEndContext : public NUVNotification {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ public:
+  static const char* ClassName() { return "NUVEndContext"; }
+  explicit NUVEndContext(NUVDlgContextualMenu* menu = nullptr) : menu_(menu) {}
+  NUVDlgContextualMenu* GetContextualMenu() const { return menu_; }
+
+ protected:
+  ~NUVEndContext() override = default;
+
+ private:
+  NUVDlgContextualMenu* menu_;  // not owned
+};
 
 // One set of clipping planes (model coordinates, normals into the part that stays).
 struct NUVViewerClipSet {
@@ -82,6 +121,25 @@ class NUVViewer : public NUVEventPublisher {
   // review viewer's default).
   const IID& GetVisuInterface() const { return visuInterface_; }
   void SetVisuInterface(const IID& iid) { visuInterface_ = iid; }
+
+  // ---- navigation ----
+  // The viewpoint editor that turns the user's gestures into moves of the main viewpoint (a
+  // NUVBasic3DViewpointEditor until one is installed). Never null while the viewer lives.
+  NUV3DViewpointEditor* GetViewpointEditor() const { return editor_.get(); }
+  // Installs editor (the viewer takes a reference) and hands back the one it replaces with the
+  // viewer's reference: the caller releases it or installs it again. Null editor: nothing, null.
+  NUV3DViewpointEditor* SetViewpointEditor(NUV3DViewpointEditor* editor);
+  // A user's mouse gesture of dx, dy pixels on binding entry of the current editor.
+  void Navigate(int entry, double dx, double dy);
+
+  // ---- contextual menu ----
+  // The viewer's menu (made on first use, owned by the viewer; a top-level dialog named after
+  // the viewer with "Menu" appended).
+  NUVDlgContextualMenu* GetContextualMenu();
+  // The user opens the menu: its items go, the context event is sent (subscribers add items),
+  // and the menu is returned. CloseContextMenu sends NUVEndContext.
+  NUVDlgContextualMenu* OpenContextMenu();
+  void CloseContextMenu();
 
   // ---- scene (the main viewpoint's) ----
   HRESULT AddRep(NUVRep* rep) { return viewpoint_->AddRep(rep); }
@@ -142,6 +200,8 @@ class NUVViewer : public NUVEventPublisher {
   NUVMathPoint2D mouse_;
   int pickWindow_ = 5;
   std::unique_ptr<NUVPickPath> current_;
+  NUVVar<NUV3DViewpointEditor> editor_;
+  NUVDlgContextualMenu* menu_ = nullptr;  // counted reference
 };
 
 class NUV3DViewer : public NUVViewer {

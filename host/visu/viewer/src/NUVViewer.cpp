@@ -1,5 +1,8 @@
 #include "NUVViewer.h"
 
+#include "NUV3DViewpointEditor.h"
+#include "NUVDlgControls.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -54,11 +57,52 @@ NUVViewer::NUVViewer(const NUVString& name, int width, int height)
       viewpoint_(NUVVar<NUV3DViewpoint>::Adopt(new NUV3DViewpoint())),
       visuInterface_(IID_NUVIZEBGeoVisu) {
   SetGraphicSize(width, height);
+  editor_ =
+      NUVVar<NUV3DViewpointEditor>::Adopt(new NUVBasic3DViewpointEditor("Default", *viewpoint_, 0));
 }
 
 NUVViewer::~NUVViewer() {
   GetCallbackManager()->DispatchCallbacks(VIEWER_DESTROYED(), nullptr);
   if (g_currentViewer == this) g_currentViewer = nullptr;
+  if (menu_) menu_->Release();
+}
+
+NUVImplementHostClass(NUVContext, NUVNotification);
+NUVImplementHostClass(NUVEndContext, NUVNotification);
+
+NUV3DViewpointEditor* NUVViewer::SetViewpointEditor(NUV3DViewpointEditor* editor) {
+  if (!editor) return nullptr;
+  NUV3DViewpointEditor* old = editor_.Detach();
+  editor_ = editor;
+  return old;
+}
+
+void NUVViewer::Navigate(int entry, double dx, double dy) {
+  NUVVPMotion m;
+  m.dx = dx, m.dy = dy;
+  m.modelPerPixel = viewpoint_->GetVisibleHeight() / double(support_.height);
+  NUVVar<NUV3DViewpointEditor> hold(editor_);
+  hold->Gesture(entry, m);
+}
+
+NUVDlgContextualMenu* NUVViewer::GetContextualMenu() {
+  if (!menu_) menu_ = new NUVDlgContextualMenu(nullptr, NUVString(name_.str() + "Menu"));
+  return menu_;
+}
+
+NUVDlgContextualMenu* NUVViewer::OpenContextMenu() {
+  NUVDlgContextualMenu* menu = GetContextualMenu();
+  NUVEventScope event;
+  menu->RemoveAllItems();
+  NUVVar<NUVContext> note = NUVVar<NUVContext>::Adopt(new NUVContext(menu));
+  GetCallbackManager()->DispatchCallbacks(NUVContext::ClassName(), note.get());
+  return menu;
+}
+
+void NUVViewer::CloseContextMenu() {
+  NUVEventScope event;
+  NUVVar<NUVEndContext> note = NUVVar<NUVEndContext>::Adopt(new NUVEndContext(menu_));
+  GetCallbackManager()->DispatchCallbacks(NUVEndContext::ClassName(), note.get());
 }
 
 NUVViewer* NUVViewer::GetCurrentViewer() {

@@ -349,6 +349,36 @@ void NUVViewerDrawer::DrawGP(const NUVGraphicPrimitive& gp, bool immediate) {
     const NUVMathPointf pos = note->GetPosition();
     r::TextStyle ts;
     ts.color = LineStyleNow().color;
+    // Anchor codes: which point of the text box sits at the position (a gap of 2 pixels for the
+    // middle-of-side anchors).
+    switch (note->GetAnchor()) {
+      case 1:
+        ts.v_align = r::VAlign::kBottom;
+        break;
+      case 2:
+        ts.h_align = r::HAlign::kRight, ts.v_align = r::VAlign::kBottom;
+        break;
+      case 3:
+        ts.v_align = r::VAlign::kMiddle, ts.offset_x = 2;
+        break;
+      case 4:
+        ts.h_align = r::HAlign::kCenter, ts.v_align = r::VAlign::kBottom, ts.offset_y = -2;
+        break;
+      case 5:
+        ts.h_align = r::HAlign::kRight, ts.v_align = r::VAlign::kMiddle, ts.offset_x = -2;
+        break;
+      case 6:
+        ts.v_align = r::VAlign::kTop;
+        break;
+      case 7:
+        ts.h_align = r::HAlign::kCenter, ts.v_align = r::VAlign::kTop, ts.offset_y = 2;
+        break;
+      case 8:
+        ts.h_align = r::HAlign::kRight, ts.v_align = r::VAlign::kTop;
+        break;
+      default:
+        break;
+    }
     canvas_.DrawText(NUVToVec3(ToWorld(NUVMathPoint(pos.x, pos.y, pos.z))), note->GetText(), ts);
     return;
   }

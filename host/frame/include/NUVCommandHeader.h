@@ -1,0 +1,93 @@
+// Command headers: the named entries (menu items, toolbar icons) that start commands, with their
+// availability; and the starters and containers of a workshop that hold them.
+//
+// Headers are reference-counted and entered in one process-wide list by name while they live.
+// A header is available until BecomeUnavailable; BecomeAvailable makes it available again.
+// NUVFrmRadioHeader is the kind of header whose items are exclusive choices (a projection type).
+#pragma once
+
+#include <vector>
+
+#include "NUVBaseUnknown.h"
+#include "NUVString.h"
+
+class NUVCommandHeader : public virtual NUVBaseUnknown {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ public:
+  explicit NUVCommandHeader(const NUVString& name);
+  // The live header of that name (the last one made when several share it), null when none.
+  // The flag is accepted for callers that pass one.
+  static NUVCommandHeader* GetHeaderFromList(const char* name, int flag = 1);
+
+  const NUVString& GetID() const { return name_; }
+  void BecomeAvailable() { available_ = true; }
+  void BecomeUnavailable() { available_ = false; }
+  bool IsAvailable() const { return available_; }
+  // The argument the header starts its command with, and the command's state value; both as the
+  // header's owner sets them (empty and 0 by default).
+  const NUVString& GetCurrentArgument() const { return argument_; }
+  void SetCurrentArgument(const NUVString& argument) { argument_ = argument; }
+  int GetCmdState() const { return state_; }
+  void SetCmdState(int state) { state_ = state; }
+
+ protected:
+  ~NUVCommandHeader() override;
+
+ private:
+  NUVString name_;
+  bool available_ = true;
+  NUVString argument_;
+  int state_ = 0;
+};
+
+class NUVFrmRadioHeader : public NUVCommandHeader {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ public:
+  using NUVCommandHeader::NUVCommandHeader;
+
+ protected:
+  ~NUVFrmRadioHeader() override = default;
+};
+
+// A starter shows one header; a container groups starters by name. Both hold counted
+// references to what they hold.
+class NUVCmdStarter : public virtual NUVBaseUnknown {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ public:
+  NUVCmdStarter(const NUVString& name, NUVCommandHeader* header);
+  const NUVString& GetName() const { return name_; }
+  // The header (no reference added); the flag is accepted for callers that pass one.
+  NUVCommandHeader* GetHeader(int flag = 1) const { return header_.get(); }
+
+ protected:
+  ~NUVCmdStarter() override = default;
+
+ private:
+  NUVString name_;
+  NUVVar<NUVCommandHeader> header_;
+};
+
+class NUVCmdContainer : public virtual NUVBaseUnknown {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ public:
+  explicit NUVCmdContainer(const NUVString& name) : name_(name) {}
+  const NUVString& GetName() const { return name_; }
+  void AddChild(NUVCmdStarter* starter);
+  // The starter of that name, null when none.
+  NUVCmdStarter* GetChild(const char* name) const;
+
+ protected:
+  ~NUVCmdContainer() override = default;
+
+ private:
+  NUVString name_;
+  std::vector<NUVVar<NUVCmdStarter>> starters_;
+};

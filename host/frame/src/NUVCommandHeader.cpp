@@ -1,0 +1,46 @@
+#include "NUVCommandHeader.h"
+
+#include <algorithm>
+
+NUVImplementHostClass(NUVCommandHeader, NUVBaseUnknown);
+NUVImplementHostClass(NUVFrmRadioHeader, NUVCommandHeader);
+NUVImplementHostClass(NUVCmdStarter, NUVBaseUnknown);
+NUVImplementHostClass(NUVCmdContainer, NUVBaseUnknown);
+
+namespace {
+std::vector<NUVCommandHeader*>& Headers() {
+  static std::vector<NUVCommandHeader*> headers;
+  return headers;
+}
+}  // namespace
+
+NUVCommandHeader::NUVCommandHeader(const NUVString& name) : name_(name) {
+  Headers().push_back(this);
+}
+
+NUVCommandHeader::~NUVCommandHeader() {
+  auto& h = Headers();
+  h.erase(std::remove(h.begin(), h.end(), this), h.end());
+}
+
+NUVCommandHeader* NUVCommandHeader::GetHeaderFromList(const char* name, int) {
+  if (!name) return nullptr;
+  auto& h = Headers();
+  for (auto it = h.rbegin(); it != h.rend(); ++it)
+    if ((*it)->GetID() == name) return *it;
+  return nullptr;
+}
+
+NUVCmdStarter::NUVCmdStarter(const NUVString& name, NUVCommandHeader* header)
+    : name_(name), header_(header) {}
+
+void NUVCmdContainer::AddChild(NUVCmdStarter* starter) {
+  if (starter) starters_.emplace_back(starter);
+}
+
+NUVCmdStarter* NUVCmdContainer::GetChild(const char* name) const {
+  if (!name) return nullptr;
+  for (const auto& s : starters_)
+    if (s->GetName() == name) return s.get();
+  return nullptr;
+}
