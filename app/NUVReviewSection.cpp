@@ -1,4 +1,5 @@
 #include "NUVReviewSection.h"
+#include "NUVReviewSectionOpen.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -519,6 +520,7 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+  if (std::find(args.begin(), args.end(), "--open") != args.end()) return NUVRunSectionOpen(args);
   Job job;
   if (int rc = Parse(args, job)) return rc;
   std::vector<std::string> files = job.files;
@@ -655,4 +657,10 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
     }
   }
   return 0;
+}
+
+bool NUVWriteSectionImages(const std::string& folder, const NUVListValNUVBaseUnknown_var& products,
+                           NUVISiSectionResult* result, const NUVMathAxis& frame,
+                           std::string& error) {
+  return WriteImages(folder, products, result, frame, error);
 }

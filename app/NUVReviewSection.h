@@ -11,3 +11,14 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0);
 
 // The help text of the job.
 const char* NUVSectionJobUsage();
+
+#include "NUVList.h"
+
+class NUVISiSectionResult;
+class NUVMathAxis;
+
+// The job's two pictures of a result into folder (section_3d.png with the products clipped at
+// the plane of frame, section_face.png face-on, filled); false with the reason.
+bool NUVWriteSectionImages(const std::string& folder, const NUVListValNUVBaseUnknown_var& products,
+                           NUVISiSectionResult* result, const NUVMathAxis& frame,
+                           std::string& error);

@@ -6,6 +6,7 @@
 
 #include "NUVBaseUnknown.h"
 #include "NUVDocumentServices.h"
+#include "NUVReviewClash.h"
 #include "NUVReviewSection.h"
 #include "NUVSession.h"
 #include "NUVTypes.h"
@@ -19,19 +20,21 @@ namespace {
 const char* kModuleName = "libNUVOrvSectioning.so";
 
 void PrintUsage(std::FILE* out) {
-  std::fprintf(out,
-               "usage: nuvreview [--module PATH] COMMAND [ARGS...]\n"
-               "\n"
-               "Commands:\n"
-               "  info        load the sectioning module and list what it registered\n"
-               "  section     cut products from files with a section plane (section --help)\n"
-               "\n"
-               "Options:\n"
-               "  --module PATH   the sectioning module to load (default: ../lib/%s next to\n"
-               "                  this program, or $NUV_MODULE_DIR/%s)\n"
-               "  --help          show this help\n"
-               "  --version       show the version\n",
-               kModuleName, kModuleName);
+  std::fprintf(
+      out,
+      "usage: nuvreview [--module PATH] COMMAND [ARGS...]\n"
+      "\n"
+      "Commands:\n"
+      "  info        load the sectioning module and list what it registered\n"
+      "  section     cut products from files with a section plane (section --help)\n"
+      "  clash       clash and distance results between the products of files (clash --help)\n"
+      "\n"
+      "Options:\n"
+      "  --module PATH   the sectioning module to load (default: ../lib/%s next to\n"
+      "                  this program, or $NUV_MODULE_DIR/%s)\n"
+      "  --help          show this help\n"
+      "  --version       show the version\n",
+      kModuleName, kModuleName);
 }
 
 // Documents close while the module's code is still loaded: extensions made by the module die
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = args.front();
-  if (command != "info" && command != "section") {
+  if (command != "info" && command != "section" && command != "clash") {
     std::fprintf(stderr, "nuvreview: unknown command '%s' (see --help)\n", command.c_str());
     return 2;
   }
@@ -109,9 +112,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
     return 1;
   }
-  int rc = command == "info"
-               ? RunInfo()
-               : NUVRunSectionJob(std::vector<std::string>(args.begin() + 1, args.end()), argv[0]);
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  int rc = command == "info"    ? RunInfo()
+           : command == "clash" ? NUVRunClashJob(rest)
+                                : NUVRunSectionJob(rest, argv[0]);
   session.UnloadAll();
   return rc;
 }

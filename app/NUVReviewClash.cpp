@@ -1,0 +1,253 @@
+#include "NUVReviewClash.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "NUVCheckContact.h"
+#include "NUVClashServices.h"
+#include "NUVDocument.h"
+#include "NUVDocumentServices.h"
+#include "NUVISiITFClashResult.h"
+#include "NUVISiInfos.h"
+#include "NUVISiInterference.h"
+#include "NUVISiInterferenceFactory.h"
+#include "NUVIVisu.h"
+#include "NUVProductLoader.h"
+#include "NUVViewerSnapshot.h"
+#include "nuv/raster/canvas.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kUsage =
+    "usage: nuvreview clash FILE... [--out DIR]\n"
+    "\n"
+    "Loads the products of the files (STEP, IGES, BREP, STL, OBJ, glTF) and computes, for every\n"
+    "pair of products, their clash (where their surfaces meet) or, when they do not meet, their\n"
+    "distance. Each result becomes an interference; a clash gets one sub-interference per contact\n"
+    "loop when the environment variable ORV_KORM_SUBINTERF is TRUE and the setting\n"
+    "ModeOfSubInterf of the \"Clash\" settings is not 0. Prints one line per interference: the\n"
+    "products, the kind (clash or distance), the contact loops, the distance (mm).\n"
+    "\n"
+    "  --out DIR   save the document with the interferences (DIR/clash.nuvdoc) and a picture of\n"
+    "              the products and the interferences in 3D (DIR/clash_3d.png); nothing is left\n"
+    "              in DIR when the job fails\n";
+
+int Bad(const std::string& why) {
+  std::fprintf(stderr, "nuvreview clash: %s (see nuvreview clash --help)\n", why.c_str());
+  return 2;
+}
+
+std::string NameOf(NUVBaseUnknown* interference) {
+  NUVUnicodeString name;
+  if (NUVISiInfos_var infos{interference}) infos->GetName(name);
+  return name.str();
+}
+
+struct Line {
+  NUVISpecObject_var interference;
+  bool clash = false;
+  int loops = 0;
+  double distance = 0.0;
+};
+
+// A clash pair as an interference of the clash result: one entry of contact segments (value 3),
+// with its sub-interferences when the settings ask for them.
+NUVISpecObject_var KeepClash(NUVISpecObject* result, const NUVClashPairResult& pair) {
+  std::vector<double> points = pair.contactSegments;
+  double* coordinates[1] = {points.data()};
+  int values[1] = {3}, counts[1] = {int(points.size())}, set[1] = {int(points.size() / 3)},
+      runs[1] = {-1};
+  int* perRun[1] = {set};
+  NUVISiInterferenceFactory_var factory(result);
+  if (!factory) return nullptr;
+  NUVISpecObject_var f = factory->CreateInterferenceFromProducts(
+      "", 1, pair.product1, pair.product2, 1, values, coordinates, counts, perRun, runs, nullptr,
+      nullptr, nullptr, 255, 0, 0, nullptr);
+  NUVISiInterference_var i(f.get());
+  if (!i) return nullptr;
+  NUVISiITFClashResult_var(result)->AddInterference(f.get());
+  int* entryCounts[1] = {&set[0]};
+  if (FAILED(i->InitFromSurfaces(1, 1, nullptr, nullptr, values, coordinates, entryCounts, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, 8)))
+    return nullptr;
+  i->SetEntryFlag(0, 1);
+  return f;
+}
+
+NUVISpecObject_var KeepDistance(NUVISpecObject* result, const NUVClashPairResult& pair) {
+  double d[7];
+  std::copy(pair.distance, pair.distance + 7, d);
+  int zero = 0;
+  NUVISiInterferenceFactory_var factory(result);
+  if (!factory) return nullptr;
+  NUVISpecObject_var f = factory->CreateInterferenceFromProducts(
+      "", 2, pair.product1, pair.product2, 0, &zero, nullptr, nullptr, nullptr, nullptr, nullptr,
+      nullptr, d, 0, 0, 255, nullptr);
+  if (!f) return nullptr;
+  if (NUVISiDistanceResult_var r{result}) r->SetOut(f.get());
+  return f;
+}
+
+bool SaveJob(NUVDocument* doc, const fs::path& dir, const NUVListValNUVBaseUnknown_var& products,
+             const std::vector<Line>& lines, std::string& error) {
+  std::error_code ec;
+  const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
+  fs::create_directories(parent, ec);
+  std::string pattern = (parent / (dir.filename().string() + ".tmp-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) {
+    error = "cannot make a folder beside " + dir.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const fs::path tmp(pattern);
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(tmp.c_str(), 0777 & ~mask);
+  auto fail = [&](const std::string& why) {
+    error = why;
+    std::error_code ignore;
+    fs::remove_all(tmp, ignore);
+    return false;
+  };
+  if (FAILED(NUVDocumentServices::SaveAs(doc, (tmp / "clash.nuvdoc").c_str(), nullptr)))
+    return fail("cannot save the document: " + NUVDocumentServices::GetLastError().str());
+  std::vector<NUVBaseUnknown*> scene;
+  for (const auto& p : products) scene.push_back(p.get());
+  for (const Line& l : lines) scene.push_back(l.interference.get());
+  NUVSnapshotView view;
+  view.width = 1024;
+  view.height = 768;
+  view.projection = 1;
+  std::string why;
+  const HRESULT hr = NUVWriteSnapshot(scene, view, (tmp / "clash_3d.png").string(), &why);
+  nuv::raster::ReleaseTextCaches();
+  if (FAILED(hr)) return fail("cannot draw the 3D image: " + why);
+  if (!fs::exists(dir, ec)) {
+    fs::rename(tmp, dir, ec);
+  } else {
+    for (const auto& e : fs::directory_iterator(tmp, ec)) {
+      fs::remove_all(dir / e.path().filename(), ec);
+      fs::rename(e.path(), dir / e.path().filename(), ec);
+      if (ec) break;
+    }
+    std::error_code ignore;
+    fs::remove_all(tmp, ignore);
+  }
+  if (ec) return fail("cannot move the files into " + dir.string() + ": " + ec.message());
+  return true;
+}
+
+}  // namespace
+
+int NUVRunClashJob(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  std::string out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--out") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return Bad("--out needs a folder");
+      out = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Bad("unknown option '" + a + "'");
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.empty()) return Bad("clash needs at least one file");
+
+  NUVDocument* doc = NUVDocument::Create("NUVProduct", fs::path(files[0]).stem().string());
+  if (!doc) {
+    std::fprintf(stderr, "nuvreview: cannot make a document\n");
+    return 1;
+  }
+  struct Close {
+    NUVDocument* d;
+    ~Close() { NUVDocumentServices::Remove(d); }
+  } close{doc};
+
+  NUVListValNUVBaseUnknown_var leaves;
+  for (const auto& f : files) {
+    NUVProductLoadResult r = NUVLoadProducts(doc, f);
+    if (FAILED(r.status)) {
+      std::fprintf(stderr, "nuvreview: %s: %s (%s)\n", f.c_str(), r.message.c_str(),
+                   nuv::import::StatusName(r.loadStatus));
+      return 1;
+    }
+    for (const auto& w : r.warnings)
+      std::fprintf(stderr, "nuvreview: %s: %s\n", f.c_str(), w.c_str());
+    for (const auto& l : r.leaves) leaves.Append(l);
+  }
+  if (leaves.Size() < 2) {
+    std::fprintf(stderr, "nuvreview: the files hold fewer than two products with geometry\n");
+    return 1;
+  }
+
+  std::vector<Line> lines;
+  for (int a = 1; a <= leaves.Size(); ++a)
+    for (int b = a + 1; b <= leaves.Size(); ++b) {
+      NUVListValNUVBaseUnknown_var g1, g2;
+      g1.Append(leaves[a]);
+      g2.Append(leaves[b]);
+      NUVISpecObject_var clash =
+          NUVClashServices::CreateComputation(doc, NUVClashServices::kClash, g1, g2);
+      if (!clash) {
+        std::fprintf(stderr, "nuvreview: cannot make a clash computation\n");
+        return 1;
+      }
+      const std::vector<NUVClashPairResult> met = NUVClashServices::Run(clash);
+      Line line;
+      if (!met.empty()) {
+        NUVISpecObject_var result = NUVClashServices::GetResult(clash);
+        line.interference = KeepClash(result.get(), met[0]);
+        line.clash = true;
+        NUVCheckContact loops;
+        loops.Process(int(met[0].contactSegments.size() / 3), met[0].contactSegments.data(),
+                      NUVCheckContact::kSegments);
+        line.loops = loops.GetNumOfLoops();
+      } else {
+        NUVISpecObject_var distance =
+            NUVClashServices::CreateComputation(doc, NUVClashServices::kDistance, g1, g2);
+        const std::vector<NUVClashPairResult> closest = NUVClashServices::Run(distance);
+        if (closest.empty()) continue;
+        NUVISpecObject_var result = NUVClashServices::GetResult(distance);
+        line.interference = KeepDistance(result.get(), closest[0]);
+        line.distance = closest[0].distance[0];
+      }
+      if (!line.interference) {
+        std::fprintf(stderr, "nuvreview: cannot keep a result as an interference\n");
+        return 1;
+      }
+      lines.push_back(line);
+    }
+
+  for (const Line& l : lines) {
+    const int subs = NUVISiInterference_var(l.interference.get())->GetNbSubInterferences();
+    if (l.clash)
+      std::printf("%-40s clash     loops %-3d sub-interferences %d\n",
+                  NameOf(l.interference.get()).c_str(), l.loops, subs);
+    else
+      std::printf("%-40s distance  %.6g mm\n", NameOf(l.interference.get()).c_str(), l.distance);
+  }
+  std::fflush(stdout);
+
+  if (!out.empty()) {
+    std::string error;
+    if (!SaveJob(doc, out, leaves, lines, error)) {
+      std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
