@@ -84,8 +84,7 @@ class SectionOnRealFiles : public testing::TestWithParam<LoopCase> {};
 // Loops made of pieces that meet close, and open pieces reported, at the default plane.
 TEST_P(SectionOnRealFiles, LoopsCloseAndOpenPiecesAreReported) {
   const LoopCase& c = GetParam();
-  fs::path dir;
-  const JobRun r = Job(kData + c.file + " --summary summary.json", &dir);
+  const JobRun r = Job(kData + c.file);
   ASSERT_EQ(r.code, 0) << r.err;
   std::istringstream lines(r.out);
   std::string l;
