@@ -38,6 +38,7 @@
 #include "NUVRepPath.h"
 #include "NUVViewerSnapshot.h"
 #include "nuv/raster/canvas.h"
+#include "nuv/tess/evenodd.h"
 
 namespace fs = std::filesystem;
 
@@ -240,8 +241,17 @@ struct PolylineOut {
   double gap = 0.0;  // distance between the ends of an open polyline
 };
 
+// The closed loops that lie in one face of the plane, slice or box.
+struct FaceOut {
+  std::string name;  // frame axis and height along it, e.g. "w@-2"
+  int loops = 0;
+  double area = 0.0;  // even-odd area of the loops
+  std::string note;   // a fill that was repaired or refused
+};
+
 struct ProductOut {
   std::string name;
+  std::vector<FaceOut> faces;
   int red = 0, green = 0, blue = 0;
   std::vector<PolylineOut> polylines;
   std::vector<NUVMathPoint> points;
@@ -261,25 +271,76 @@ std::string NameOf(NUVRepPath* path, int index) {
   return "record " + std::to_string(index + 1);
 }
 
-// Signed area of the closed loops: each loop counts along the plane axis it faces most, so that
-// holes (turning the other way) are subtracted.
-double EnclosedArea(const std::vector<PolylineOut>& polylines, const NUVMathAxis& frame) {
-  double area = 0.0;
+std::string Fixed(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", v == 0.0 ? 0.0 : v);
+  return buf;
+}
+
+// The closed loops grouped by face (the frame axis their area vector follows and their height
+// along it), each face filled by the even-odd rule: its area, and what was wrong with it.
+std::vector<FaceOut> FacesOf(const std::vector<PolylineOut>& polylines, const NUVMathAxis& frame,
+                             double tolerance) {
   const NUVMathVector axes[3] = {frame.GetFirstDirection(), frame.GetSecondDirection(),
                                  frame.GetThirdDirection()};
+  const NUVMathPoint o = frame.GetOrigin();
+  struct Group {
+    int axis;
+    double height;
+    std::vector<nuv::tess::Point2> points;
+    std::vector<int> sizes;
+  };
+  std::vector<Group> groups;
   for (const auto& pl : polylines) {
     if (!pl.closed) continue;
     NUVMathVector a(0, 0, 0);
-    const NUVMathPoint& o = pl.points.front();
+    const NUVMathPoint& first = pl.points.front();
     for (std::size_t k = 1; k + 1 < pl.points.size(); ++k)
-      a += (pl.points[k] - o).Cross(pl.points[k + 1] - o);
-    a = a * 0.5;
-    int best = 0;
-    for (int e = 1; e < 3; ++e)
+      a += (pl.points[k] - first).Cross(pl.points[k + 1] - first);
+    int best = 2;
+    for (int e = 0; e < 2; ++e)
       if (std::abs(a.Dot(axes[e])) > std::abs(a.Dot(axes[best]))) best = e;
-    area += a.Dot(axes[best]);
+    const double height = (first - o).Dot(axes[best]);
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
+      return x.axis == best && std::abs(x.height - height) <= tolerance;
+    });
+    if (g == groups.end()) g = groups.insert(groups.end(), Group{best, height, {}, {}});
+    const int ua = (best + 1) % 3, va = (best + 2) % 3;
+    // The closing point repeats the first.
+    for (std::size_t k = 0; k + 1 < pl.points.size(); ++k) {
+      const NUVMathVector d = pl.points[k] - o;
+      g->points.push_back({d.Dot(axes[ua]), d.Dot(axes[va])});
+    }
+    g->sizes.push_back(int(pl.points.size()) - 1);
   }
-  return std::abs(area);
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    return a.axis != b.axis ? a.axis > b.axis : a.height < b.height;
+  });
+  std::vector<FaceOut> faces;
+  for (const Group& g : groups) {
+    FaceOut f;
+    f.name = std::string(1, "uvw"[g.axis]) + "@" + Fixed(g.height);
+    f.loops = int(g.sizes.size());
+    const nuv::tess::EvenOddFill fill = nuv::tess::FillEvenOdd(g.points, g.sizes);
+    f.note = fill.note;
+    if (fill.tess.ok()) {
+      for (const auto& t : fill.tess.triangles) {
+        const auto &a = fill.points[t[0]], &b = fill.points[t[1]], &c = fill.points[t[2]];
+        f.area += 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+      }
+    } else {
+      // No fill: the loops' signed sum is the best figure there is.
+      std::size_t at = 0;
+      double sum = 0.0;
+      for (const int n : g.sizes) {
+        sum += nuv::tess::RingSignedArea(std::span(g.points).subspan(at, std::size_t(n)));
+        at += std::size_t(n);
+      }
+      f.area = std::abs(sum);
+    }
+    faces.push_back(std::move(f));
+  }
+  return faces;
 }
 
 std::vector<ProductOut> ReadRecords(NUVISiSectionResult& result, const NUVMathAxis& frame) {
@@ -317,7 +378,11 @@ std::vector<ProductOut> ReadRecords(NUVISiSectionResult& result, const NUVMathAx
     }
     for (int j = 0; points && j < nPoints; ++j)
       p.points.emplace_back(points[3 * j], points[3 * j + 1], points[3 * j + 2]);
-    p.area = EnclosedArea(p.polylines, frame);
+    double size = 0.0;
+    for (const auto& pl : p.polylines)
+      for (const auto& q : pl.points) size = std::max(size, (q - frame.GetOrigin()).Norm());
+    p.faces = FacesOf(p.polylines, frame, 1e-6 * (1.0 + size));
+    for (const auto& f : p.faces) p.area += f.area;
     out.push_back(std::move(p));
   }
   return out;
@@ -369,7 +434,12 @@ std::string SummaryJson(const Job& job, const std::vector<std::string>& files,
       << p.green << ", " << p.blue << "], \"polylines\": " << p.polylines.size()
       << ", \"closed\": " << p.closed << ", \"open\": " << p.open
       << ", \"length\": " << Num(p.length) << ", \"area\": " << Num(p.area)
-      << ",\n     \"polyline_points\": [";
+      << ",\n     \"faces\": [";
+    for (std::size_t k = 0; k < p.faces.size(); ++k)
+      o << (k ? ", " : "") << "{\"face\": " << Json(p.faces[k].name)
+        << ", \"loops\": " << p.faces[k].loops << ", \"area\": " << Num(p.faces[k].area)
+        << (p.faces[k].note.empty() ? "" : ", \"fill\": " + Json(p.faces[k].note)) << "}";
+    o << "],\n     \"polyline_points\": [";
     for (std::size_t k = 0; k < p.polylines.size(); ++k) {
       o << (k ? ",\n       " : "\n       ")
         << "{\"closed\": " << (p.polylines[k].closed ? "true" : "false");
@@ -624,8 +694,17 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
       for (const auto& pl : p.polylines) widest = std::max(widest, pl.gap);
       std::printf("  open %d (widest gap %.3g mm, not in the area)", p.open, widest);
     }
+    if (p.faces.size() > 1)
+      for (std::size_t k = 0; k < p.faces.size(); ++k)
+        std::printf("%s%s %.3f mm2", k ? ", " : "  faces: ", p.faces[k].name.c_str(),
+                    p.faces[k].area);
     std::printf("\n");
   }
+  for (const auto& p : products)
+    for (const auto& f : p.faces)
+      if (!f.note.empty())
+        std::fprintf(stderr, "nuvreview: %s, face %s: %s\n", p.name.c_str(), f.name.c_str(),
+                     f.note.c_str());
   std::fflush(stdout);
 
   if (!job.out.empty()) {

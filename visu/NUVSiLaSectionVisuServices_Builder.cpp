@@ -18,6 +18,7 @@
 #include "NUVSiLaSectionVisuServices_Internal.h"
 #include "NUVSurfacicRep.h"
 #include "NUVVisProperties.h"
+#include "nuv/tess/evenodd.h"
 #include "nuv/tess/tessellate.h"
 
 using nuv_orv_visu::Block;
@@ -345,24 +346,25 @@ namespace nuv_orv_visu {
 
 NUVRep* FillRep(const std::vector<nuv::tess::Point2>& points, const std::vector<int>& sizes,
                 int red, int green, int blue, std::string& why) {
-  thread_local nuv::tess::Tessellator tessellator;
-  thread_local nuv::tess::Tessellation tess;
-  if (tessellator.Run(points, sizes, tess) != nuv::tess::TessStatus::kOk) {
-    why = std::string(nuv::tess::TessStatusName(tess.status)) +
-          (tess.reason.empty() ? "" : ": " + tess.reason);
+  // Contours of a defective mesh may cross: they are filled by the even-odd rule, not refused.
+  const nuv::tess::EvenOddFill fill = nuv::tess::FillEvenOdd(points, sizes);
+  const nuv::tess::Tessellation& tess = fill.tess;
+  if (!tess.ok()) {
+    why = fill.note;
     return nullptr;
   }
+  const std::vector<nuv::tess::Point2>& used = fill.points;
   if (tess.triangles.empty()) {
     why = "the contours enclose no area";
     return nullptr;
   }
-  const std::size_t nv = points.size();
+  const std::size_t nv = used.size();
   std::vector<double> model(3 * nv, 0.0);
   std::vector<float> vertices(3 * nv, 0.0f);
   float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
   for (std::size_t i = 0; i < nv; ++i) {
-    model[3 * i] = points[i].x, model[3 * i + 1] = points[i].y;
-    vertices[3 * i] = float(points[i].x), vertices[3 * i + 1] = float(points[i].y);
+    model[3 * i] = used[i].x, model[3 * i + 1] = used[i].y;
+    vertices[3 * i] = float(used[i].x), vertices[3 * i + 1] = float(used[i].y);
     lo[0] = std::min(lo[0], vertices[3 * i]), hi[0] = std::max(hi[0], vertices[3 * i]);
     lo[1] = std::min(lo[1], vertices[3 * i + 1]), hi[1] = std::max(hi[1], vertices[3 * i + 1]);
   }

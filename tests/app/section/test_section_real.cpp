@@ -122,3 +122,50 @@ TEST(SectionOnRealFile, SummaryGivesEachOpenPolylineItsGap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels clearly coloured: neither white, grey nor black.
+int ColouredPixels(const fs::path& png) {
+  nuv::raster::Image image;
+  if (!nuv::raster::ReadPNG(png.string(), &image).ok()) {
+    ADD_FAILURE() << "cannot read " << png;
+    return 0;
+  }
+  int n = 0;
+  for (const auto& px : image.pixels) {
+    const int hi = std::max({int(px.r), int(px.g), int(px.b)});
+    const int lo = std::min({int(px.r), int(px.g), int(px.b)});
+    n += hi - lo > 40;
+  }
+  return n;
+}
+
+TEST(SectionOnRealFile, ColourlessProductsAreFilledInAPaletteColour) {
+  // Nothing in an STL gives a colour: the fill must still stand out from the white background.
+  fs::path dir;
+  const JobRun r = Job(kData + "stl/bearing.stl --out " +
+                           (fs::path(testing::TempDir()) / "nuv_real_colour").string(),
+                       &dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_GT(ColouredPixels(fs::path(testing::TempDir()) / "nuv_real_colour" / "section_face.png"),
+            1024 * 768 / 20);
+}
+
+TEST(SectionOnRealFile, CrossingContoursAreFilledByTheEvenOddRuleAndReported) {
+  // At this height two of the bearing's contours cross where its mesh is defective.
+  const fs::path out = fs::path(testing::TempDir()) / "nuv_real_crossing";
+  const fs::path json = fs::path(testing::TempDir()) / "nuv_real_crossing.json";
+  const JobRun r = Job(kData + "stl/bearing.stl --plane 0,0,12,0,0,1 --out " + out.string() +
+                       " --summary " + json.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("filled by the even-odd rule"), std::string::npos) << r.err;
+  EXPECT_NE(Slurp(json).find("\"fill\": \"the contours are defective"), std::string::npos);
+  EXPECT_GT(ColouredPixels(out / "section_face.png"), 1024 * 768 / 10);
+  // The filled area is the even-odd area of the contours, which CGAL's slicer gives too.
+  const Line p = Parse(r.out.substr(0, r.out.find('\n')));
+  EXPECT_EQ(p.closed, 6);
+  EXPECT_NEAR(p.area, 3809.46, 0.01);
+}
+
+}  // namespace

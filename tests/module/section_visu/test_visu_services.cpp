@@ -194,15 +194,16 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  0,
                  0},
-        FillCase{"crossing_contours_are_not_filled",
+        // Even-odd: the overlap of the two squares is open, the rest filled.
+        FillCase{"crossing_contours_are_filled_even_odd",
                  {Square(0, 0, 10), Square(5, 5, 10)},
                  false,
-                 0,
-                 0,
+                 150,
+                 1,
                  2,
                  0,
                  0,
-                 1},
+                 0},
         FillCase{
             "one_run_of_points_is_drawn_directly", {Square(0, 0, 10)}, true, 0, 0, 0, 0, 1, 0}),
     [](const auto& p) { return p.param.name; });

@@ -44,7 +44,12 @@ struct NUVProductLoadResult {
 
 NUVProductLoadResult NUVLoadProducts(NUVDocument* document, const std::string& path,
                                      const NUVProductLoadOptions& options = {});
+// The colour given to the leaf product number leaf (0-based, in the order products are added)
+// when the file gives it none: a fixed palette of ten distinct colours, none white, repeated.
+nuv::import::Colour NUVDefaultProductColour(std::size_t leaf);
+
 // The same from an assembly already read.
+
 NUVProductLoadResult NUVAddProducts(NUVDocument* document, const nuv::import::Assembly& assembly);
 
 // The surfacic representation of one imported shape: one face primitive per source face (B-rep

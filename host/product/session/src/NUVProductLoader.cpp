@@ -31,6 +31,17 @@ NUV4x4Matrix ToMatrix(const nuv::import::Matrix4& m) {
 }
 
 // Pre-order walk from the root; false when an index is out of range or a node is met twice.
+// Whether the file gives the leaf node a colour: its own, an ancestor's or its faces'.
+bool Coloured(const Assembly& a, int node) {
+  for (int n = node; n >= 0; n = a.nodes[std::size_t(n)].parent)
+    if (a.nodes[std::size_t(n)].colour.set) return true;
+  const int rep = a.nodes[std::size_t(node)].rep;
+  if (rep < 0) return false;
+  for (const auto& c : a.reps[std::size_t(rep)].Mesh().faceColours)
+    if (c.set) return true;
+  return false;
+}
+
 bool Order(const Assembly& a, std::vector<int>& order, std::string& why) {
   const int n = int(a.nodes.size());
   if (a.root < 0 || a.root >= n) {
@@ -100,6 +111,15 @@ NUVBaseUnknown_var MakePart(NUVDocument* document, const Assembly& a, int index,
 
 }  // namespace
 
+nuv::import::Colour NUVDefaultProductColour(std::size_t leaf) {
+  // Distinct at a glance, none near white (the background) or black (the outlines).
+  static constexpr std::uint8_t kPalette[][3] = {
+      {70, 130, 180}, {205, 92, 92},  {60, 179, 113}, {218, 165, 32}, {147, 112, 219},
+      {255, 140, 0},  {32, 178, 170}, {199, 21, 133}, {106, 90, 205}, {154, 205, 50}};
+  const auto& c = kPalette[leaf % std::size(kPalette)];
+  return {c[0], c[1], c[2], true};
+}
+
 NUVProductLoadResult NUVAddProducts(NUVDocument* document, const Assembly& a) {
   NUVProductLoadResult r;
   auto fail = [&r](const std::string& why) {
@@ -116,6 +136,7 @@ NUVProductLoadResult NUVAddProducts(NUVDocument* document, const Assembly& a) {
 
   Undo undo;
   undo.document = document;
+  std::size_t leaves = 0;
   std::vector<NUVVar<NUVRep>> shapes(a.reps.size());
   std::vector<NUVBaseUnknown_var> parts(a.reps.size());
   std::vector<NUVVar<NUV3DBagRep>> bags(a.nodes.size());
@@ -134,7 +155,13 @@ NUVProductLoadResult NUVAddProducts(NUVDocument* document, const Assembly& a) {
 
     auto bag = NUVVar<NUV3DBagRep>::Adopt(new NUV3DBagRep());
     if (!node.placement.IsIdentity()) bag->SetMatrix(ToMatrix(node.placement));
-    if (node.colour.set) bag->SetColorRGBA(node.colour.r, node.colour.g, node.colour.b, 255);
+    if (node.colour.set) {
+      bag->SetColorRGBA(node.colour.r, node.colour.g, node.colour.b, 255);
+    } else if (node.rep >= 0 && !Coloured(a, i)) {
+      const nuv::import::Colour c = NUVDefaultProductColour(leaves);
+      bag->SetColorRGBA(c.r, c.g, c.b, 255);
+    }
+    if (node.rep >= 0) ++leaves;
     if (node.parent >= 0) bags[std::size_t(node.parent)]->AddChild(bag.get());
     if (node.rep >= 0) {
       const auto s = std::size_t(node.rep);
