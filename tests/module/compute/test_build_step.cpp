@@ -286,8 +286,9 @@ TEST(BuildStep, ColourRules) {
       {"leaf rule: first face", none, {face0, face1}, nullptr, 200, 0, 0},
       {"leaf rule for any other value", none, {face0, face1}, "01", 200, 0, 0},
       {"part rule: first face of the first body", none, {face0, face1}, "1", 0, 0, 200},
-      {"part rule without colours: white", none, {none, none}, "1", 255, 255, 255},
-      {"no colour at all: white", none, {}, nullptr, 255, 255, 255},
+      // A product the file gives no colour gets the host's first default colour, not white.
+      {"part rule without colours: default colour", none, {none, none}, "1", 70, 130, 180},
+      {"no colour at all: default colour", none, {}, nullptr, 70, 130, 180},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
