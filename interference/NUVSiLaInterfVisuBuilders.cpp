@@ -14,10 +14,10 @@
 #include "NUV3DPrimitives.h"
 #include "NUV3DSimpleReps.h"
 #include "NUVISpecAttrAccess.h"
-#include "NUVSettingRepository.h"
 #include "NUVSiLaGeoAnnotation2DGP.h"
 #include "NUVSiLaSectionVisuServices.h"
 #include "NUVSiSurfGP.h"
+#include "NUVUnits.h"
 #include "NUVVisProperties.h"
 
 namespace nuv_interf_visu {
@@ -349,24 +349,13 @@ int BuildDistanceText2D(double d, const NUVMathPoint& a, const NUVMathPoint& b, 
 }
 
 NUVUnicodeString FormatLengthText(double length) {
-  // The user's length unit: the "LENGTH" text of the "Units" settings, millimetres when it is
-  // missing or unknown.
-  static const struct {
-    const char* name;
-    double millimetres;
-  } kUnits[] = {{"mm", 1.0}, {"cm", 10.0}, {"dm", 100.0}, {"m", 1000.0},
-                {"km", 1e6}, {"um", 1e-3}, {"in", 25.4},  {"ft", 304.8}};
-  const char* unit = "mm";
-  double perUnit = 1.0;
-  NUVString chosen;
-  if (NUVSysSettingRepository* units = NUVSysSettingRepository::GetRepository("Units", 1))
-    if (units->ReadAttr("LENGTH", &chosen, 1) >= 0)
-      for (const auto& u : kUnits)
-        if (chosen.str() == u.name) unit = u.name, perUnit = u.millimetres;
-  if (!std::isfinite(length)) return NUVUnicodeString("");
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6g%s", length / perUnit, unit);
-  return NUVUnicodeString(text);
+  NUVICkeMagnitude_var magnitude = NUVParmDictionary::FindMagnitude("LENGTH");
+  if (!magnitude || !std::isfinite(length)) return NUVUnicodeString("");
+  NUVICkeUnit_var model = magnitude->GetModelUnit();
+  NUVICkeUnit_var shown = magnitude->GetCurrentUnit();
+  const double base = model ? model->Convert(length) : 0.0;
+  if (!shown) return NUVUnicodeString("");
+  return NUVUnicodeString(shown->Show(base, 0).CastToCharPtr());
 }
 
 int HasSurfaceIndices(NUVISiInterference_var interference, int state) {

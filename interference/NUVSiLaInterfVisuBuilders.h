@@ -85,8 +85,8 @@ int BuildDistanceText3D(double d, const NUVMathPoint& a, const NUVMathPoint& b, 
 int BuildDistanceText2D(double d, const NUVMathPoint& a, const NUVMathPoint& b, NUV3DBagRep* bag,
                         int size, const NUVSiLaLineAttributes& attributes);
 
-// A model length (mm) as the user reads it, in the user's length unit with its symbol ("12.5mm",
-// "0.492126in"), six significant digits. Empty when the unit cannot be found.
+// A model length (mm) in the user's length unit of the host's "LENGTH" magnitude, with its
+// symbol ("12.5mm", "1.9685in"). Empty without the magnitude or its units.
 NUVUnicodeString FormatLengthText(double length);
 
 // 1 when the interference carries "InterfIndice" and its state is state.

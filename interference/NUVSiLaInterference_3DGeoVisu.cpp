@@ -7,6 +7,7 @@
 #include "NUV3DCustomRep.h"
 #include "NUV3DFaceGP.h"
 #include "NUV3DSimpleReps.h"
+#include "NUVCommandHeader.h"
 #include "NUVISiITFClashResult.h"
 #include "NUVPathElement.h"
 #include "NUVPickPath.h"
@@ -110,7 +111,11 @@ HRESULT NUVSiLaInterference_3DGeoVisu::DecodeGraphic(const NUVPickPath& pick,
   NUVISiInterference_var interference(GetImpl());
   if (!interference) return E_FAIL;
   NUVISpecObject_var father = interference->GetFather();
-  if (NUVISiSectionResult_var(father ? father->GetImpl() : nullptr))
+  // While the hide/show command of planes runs (state 1), section interferences stay out of
+  // 3D picks.
+  const NUVCommandHeader* swap = NUVCommandHeader::GetHeaderFromList("SwapHideShow", 1);
+  if (NUVISiSectionResult_var(father ? father->GetImpl() : nullptr) &&
+      !(swap && swap->GetCmdState() == 1))
     element.AddChildElement(interference->GetImpl());
   NUVVisManager* vm = NUVVisManager::GetVisManager();
   return vm ? vm->DecodeNextGraphicElement(pick, element) : E_FAIL;

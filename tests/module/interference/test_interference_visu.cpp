@@ -20,10 +20,13 @@
 #include "NUV3DPrimitives.h"
 #include "NUV3DSimpleReps.h"
 #include "NUVClashServices.h"
+#include "NUVCommandHeader.h"
 #include "NUVFont.h"
 #include "NUVIProduct.h"
 #include "NUVISiITFClashResult.h"
 #include "NUVIVisu.h"
+#include "NUVPathElement.h"
+#include "NUVPickPath.h"
 #include "NUVSceneTraversal.h"
 #include "NUVSiLaGeoAnnotation2DGP.h"
 #include "NUVSiLaInterfVisuBuilders.h"
@@ -325,6 +328,29 @@ TEST_F(InterferenceVisu, ColourThenLineTypeReachEveryPrimitiveAndTheProperties) 
     EXPECT_EQ(cr, 10);
   }
   EXPECT_EQ(points, 3) << "two marks and the segment";
+}
+
+TEST_F(InterferenceVisu, PicksDecodeToSectionInterferences) {
+  NUVISpecObject_var f = MakeContact(0, {0, 0, 0, 1, 0, 0}, false, result_.get());
+  ASSERT_TRUE(f);
+  NUVI3DGeoVisu_var in3D(f.get());
+  NUVIZEBGeoVisu_var inReview(f.get());
+  ASSERT_TRUE(in3D);
+  ASSERT_TRUE(inReview);
+  NUVPickPath pick;
+  NUVPathElement first;
+  in3D->DecodeGraphic(pick, first);
+  ASSERT_EQ(first.GetSize(), 1);
+  EXPECT_TRUE(NUVIsSameObject(first.GetElement(0), f.get()));
+  // While the hide/show command of planes runs, 3D picks leave section interferences out.
+  NUVVar<NUVCommandHeader> swap =
+      NUVVar<NUVCommandHeader>::Adopt(new NUVCommandHeader("SwapHideShow"));
+  swap->SetCmdState(1);
+  NUVPathElement hidden, review;
+  in3D->DecodeGraphic(pick, hidden);
+  EXPECT_EQ(hidden.GetSize(), 0);
+  inReview->DecodeGraphic(pick, review);
+  EXPECT_EQ(review.GetSize(), 1) << "the review viewer always names it";
 }
 
 TEST_F(InterferenceVisu, DistanceTextInTheUsersUnit) {
