@@ -22,6 +22,8 @@
 
 #include <string>
 
+#include "NUVFileServices.h"
+
 class NUVDocument;
 
 class NUVDocumentStore {
@@ -36,6 +38,3 @@ class NUVDocumentStore {
   struct Writer;
   struct Reader;
 };
-
-// Writes data to path through a temporary file of the same folder, flushed, synced and renamed.
-bool NUVWriteFileAtomically(const std::string& path, const std::string& data, std::string& error);
