@@ -30,6 +30,7 @@
 #include "NUVSceneTraversal.h"
 #include "NUVSiLaGeoAnnotation2DGP.h"
 #include "NUVSiLaInterfVisuBuilders.h"
+#include "NUVSiSurfGP.h"
 #include "NUVVisProperties.h"
 #include "clash_shapes.h"
 #include "interference_fixture.h"
@@ -351,6 +352,187 @@ TEST_F(InterferenceVisu, PicksDecodeToSectionInterferences) {
   EXPECT_EQ(hidden.GetSize(), 0);
   inReview->DecodeGraphic(pick, review);
   EXPECT_EQ(review.GetSize(), 1) << "the review viewer always names it";
+}
+
+// Segments of the line primitives of custom reps whose primitive marker is index.
+int SegmentsInColour(NUVRep* top, unsigned index) {
+  int n = 0;
+  NUVTraverseScene(top, [&](const NUVSceneItem& item) {
+    auto* l = dynamic_cast<const NUV3DLineGP*>(item.primitive);
+    if (l && item.attributes.GetColor() == index) n += l->GetNbSegments();
+  });
+  return n;
+}
+
+TEST_F(InterferenceVisu, PenetrationEdgesByDataVersion) {
+  struct Case {
+    int version, points, segments;
+  };
+  // 1200 to 1399: whole triangles of 9 doubles, 3 edges each; older: segments from 18 doubles.
+  const Case cases[] = {{1300, 7, 6}, {1300, 2, 0}, {1100, 5, 0}, {1100, 6, 3}, {1400, 6, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + " with " + std::to_string(c.points) + " points");
+    NUVISpecObject_var f = MakeSection(1, {0, 0, 0, 1, 0, 0, 1, 1, 0}, {3}, 1);
+    NUVISiInterference_var i = Interf(f.get());
+    std::vector<double> contour = {0, 0, 0, 1, 0, 0, 1, 1, 0}, second;
+    for (int p = 0; p < c.points; ++p) second.insert(second.end(), {double(p), 2.0 * p, 1.0});
+    int count = 3, secondCount = c.points, values[1] = {3};
+    double* first[1] = {contour.data()};
+    int* counts[1] = {&count};
+    double* seconds[1] = {second.data()};
+    ASSERT_EQ(i->InitFromPoints(3, 1, nullptr, nullptr, values, first, nullptr, counts, nullptr,
+                                seconds, &secondCount, nullptr),
+              S_OK);
+    i->SetEntryFlag(0, 1);
+    i->SetState(0);
+    ASSERT_EQ(i->SetVersion(c.version), S_OK);
+    NUVVar<NUVRep> rep = Build(f.get(), IID_NUVI3DGeoVisu);
+    ASSERT_TRUE(rep);
+    EXPECT_EQ(SegmentsInColour(rep.get(), 5), c.segments) << Tree(rep.get());
+    EXPECT_EQ(SegmentsInColour(rep.get(), 3), 1) << "the contour of value 3, colour index 3";
+  }
+}
+
+NUVSiSurfGP* Square(float z) {
+  const float v[12] = {0, 0, z, 1, 0, z, 1, 1, z, 0, 1, z};
+  const int tri[6] = {0, 3, 6, 0, 6, 9};
+  auto* face = new NUVIntFaceGP();
+  face->SetVertices(v, 12);
+  face->SetTriangles(tri, 2);
+  auto* s = new NUVSiSurfGP();
+  s->SetFace(face);
+  face->Release();
+  s->SetRadius(1.0f);
+  const float c[3] = {0.5f, 0.5f, z};
+  s->SetCenter(c);
+  return s;
+}
+
+TEST_F(InterferenceVisu, PenetrationSurfacesOfState8) {
+  NUVISpecObject_var f = MakeSection(3, {0, 0, 0, 1, 0, 0, 1, 1, 0}, {3}, 1);
+  NUVISiInterference_var i = Interf(f.get());
+  NUVSiSurfGP* set1[1] = {Square(0)};
+  NUVSiSurfGP* set2[1] = {Square(1)};
+  NUVSiSurfGP* set3[1] = {Square(2)};
+  std::vector<double> pts = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+  double* coords[1] = {pts.data()};
+  int c0 = 3, values[1] = {3};
+  int* counts[1] = {&c0};
+  ASSERT_EQ(i->InitFromSurfaces(4, 1, nullptr, nullptr, values, coords, counts, nullptr, set1, set2,
+                                set3, nullptr, nullptr, 8),
+            S_OK);
+  for (NUVSiSurfGP* s : {set1[0], set2[0], set3[0]}) s->Release();
+  i->SetEntryFlag(0, 1);
+  i->SetEntryValue(3, 0);
+  // Set 1 plain, set 3 transparent, set 2 (the first of side 1) not shown.
+  i->SetSurfaceDisplayModes(0, 2, 1, 0);
+  NUVVar<NUVRep> rep = Build(f.get(), IID_NUVI3DGeoVisu);
+  ASSERT_TRUE(rep);
+  std::vector<NUVSiSurfRep*> surfaces;
+  for (NUVRep* c : *dynamic_cast<NUV3DBagRep*>(rep.get())->GetChildren())
+    if (auto* s = dynamic_cast<NUVSiSurfRep*>(c)) surfaces.push_back(s);
+  ASSERT_EQ(surfaces.size(), 2u) << Tree(rep.get());
+  for (std::size_t k = 0; k < surfaces.size(); ++k) {
+    ASSERT_EQ(surfaces[k]->GetGPSize(), 1);
+    const NUVGraphicAttributeSet* a = surfaces[k]->GetAttribut(0);
+    int r, g, b, al;
+    a->GetColorRGBA(r, g, b, al);
+    EXPECT_EQ(a->GetColor(), 255u);
+    EXPECT_EQ(r, 0) << "value 3, side 0: green";
+    EXPECT_EQ(g, 255);
+    EXPECT_EQ(al, 128) << "half transparent";
+    EXPECT_EQ(a->GetType(), 2u);
+    EXPECT_EQ(a->GetTransparentMode(), k == 1 ? 1 : 0);
+    auto* face = dynamic_cast<NUV3DFaceGP*>(surfaces[k]->GetGP(0));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->GetTriangleVertices().size(), 2u);
+    EXPECT_EQ(face->Get().nbNormalFloats, 12) << "zero normals for a record without them";
+  }
+  EXPECT_FLOAT_EQ(dynamic_cast<NUV3DFaceGP*>(surfaces[1]->GetGP(0))->GetVertex(0).z, 2.0f)
+      << "set 3 drawn second";
+}
+
+TEST_F(InterferenceVisu, ClashDistanceTextIsAZoomFollowingAnnotation) {
+  NUVListValNUVBaseUnknown_var none;
+  NUVISpecObject_var clash =
+      NUVClashServices::CreateComputation(doc_, NUVClashServices::kClash, none, none);
+  NUVISpecObject_var result = NUVClashServices::GetResult(clash);
+  ASSERT_TRUE(result);
+  std::vector<double> c = {0, 0, 0, 10, 0, 0};
+  double* coords[1] = {c.data()};
+  int counts[1] = {6}, set[1] = {2}, m[1] = {-1}, values[1] = {0};
+  int* ppp[1] = {set};
+  double d[7] = {0.0, 0, 0, 0, 0, 0, 25.4};
+  NUVISpecObject_var f =
+      NUVISiInterferenceFactory_var(result.get())
+          ->CreateInterference("", 1, nullptr, nullptr, 1, values, coords, counts, ppp, m, nullptr,
+                               nullptr, d, 1, 2, 3, nullptr);
+  ASSERT_TRUE(f);
+  NUVISiInterference_var i = Interf(f.get());
+  i->SetEntryFlag(0, 1);
+  i->SetState(0);
+  EXPECT_EQ(Tree(Build(f.get(), IID_NUVI3DGeoVisu).get()),
+            "bag\n"
+            "  custom\n"
+            "    lines m255(1,2,3,255) d0 t1 l1\n"
+            "  custom\n"
+            "    arrow m253 d0 t1 l1\n"
+            "  bag\n"
+            "    point m253 d0 t1 l1\n"
+            "    point m253 d0 t1 l1\n"
+            "    line m253 d0 t1 l1\n"
+            "  2dto3d\n"
+            "    bag2d\n"
+            "      custom2d\n"
+            "        annotation m253 d0 t1 l1\n");
+  NUVVar<NUVRep> rep = Build(f.get(), IID_NUVI3DGeoVisu);
+  const NUVSiLaGeoAnnotation2DGP* note = nullptr;
+  NUVTraverseScene(rep.get(), [&](const NUVSceneItem& item) {
+    if (auto* a = dynamic_cast<const NUVSiLaGeoAnnotation2DGP*>(item.primitive)) note = a;
+  });
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->GetText().str(), "25.4mm");
+  EXPECT_EQ(note->GetParameters().Size(), 10);
+  EXPECT_EQ(note->GetParameters().Get(1),
+            double(NUVISiITFClashResult_var(result.get())->GetAnnotationSize()));
+}
+
+TEST_F(InterferenceVisu, StoredRepresentationIsCopiedForTheReviewViewer) {
+  NUVISpecObject_var f = MakeContact(0, {0, 0, 0, 1, 0, 0}, false);
+  ASSERT_TRUE(f);
+  NUVISiInterference_var i = Interf(f.get());
+  // Stored: bag { bag { custom } }.
+  auto* stored = new NUV3DBagRep();
+  auto* inner = new NUV3DBagRep();
+  const float xyz[6] = {0, 0, 0, 5, 5, 5};
+  auto* gp = new NUV3DPolylineGP(xyz, 2, 1);
+  auto* custom = new NUV3DCustomRep(gp, NUVGraphicAttributeSet());
+  gp->Release();
+  inner->AddChild(custom);
+  stored->AddChild(inner);
+  inner->Release();
+  ASSERT_EQ(i->SetStoredRep(stored, 1.0f, 2.0f), S_OK);
+  stored->Release();
+
+  NUVIZEBGeoVisu_var visu(f.get());
+  NUVVar<NUVRep> rep = NUVVar<NUVRep>::Adopt(visu->BuildRep());
+  auto* top = dynamic_cast<NUV3DBagRep*>(rep.get());
+  ASSERT_NE(top, nullptr);
+  auto* copy = dynamic_cast<NUV3DBagRep*>(top->GetChild(top->GetChildCount() - 1));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->GetChildCount(), 1);
+  auto* copiedInner = dynamic_cast<NUV3DBagRep*>(copy->GetChild(0));
+  ASSERT_NE(copiedInner, nullptr);
+  EXPECT_NE(copiedInner, inner) << "children are copied, not shared";
+  auto* copiedCustom = dynamic_cast<NUV3DCustomRep*>(copiedInner->GetChild(0));
+  ASSERT_NE(copiedCustom, nullptr);
+  EXPECT_NE(copiedCustom, custom);
+
+  NUVVisPropertiesValues blue;
+  blue.SetColor(0, 0, 250);
+  visu->SetLineGraphicAttribute(rep.get(), NUVPropertyColor, blue);
+  EXPECT_EQ(Word(*copiedCustom->GetAttribut(0)).substr(0, 15), "m255(0,0,250,25");
+  EXPECT_EQ(custom->GetAttribut(0)->GetColor(), 253u) << "the stored representation is left alone";
 }
 
 TEST_F(InterferenceVisu, DistanceTextInTheUsersUnit) {
