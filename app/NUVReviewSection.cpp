@@ -554,8 +554,11 @@ bool WriteImages(const fs::path& folder, const NUVListValNUVBaseUnknown_var& pro
   view3d.sight = NUVMathVector(0, 0, 0) - (w * 1.0 + u * 0.6 + (w ^ u) * 0.8);
   view3d.up = w;
   view3d.projection = 1;
-  // What lies beyond the plane goes, so the cut shows; the plane itself stays (a hair's margin).
-  const NUVMathPoint keep = o + w * 1e-6;
+  // What lies beyond the plane goes, so the cut shows; the plane itself stays. The clipping runs
+  // in floats: the margin must stay above their resolution at the plane's distance from the
+  // origin, or the plane and the section on it are clipped away in part.
+  const double reach = std::max({std::abs(o.x), std::abs(o.y), std::abs(o.z), 1.0});
+  const NUVMathPoint keep = o + w * (1e-5 * reach);
   view3d.clipPoints = {float(keep.x), float(keep.y), float(keep.z)};
   view3d.clipNormals = {float(-w.x), float(-w.y), float(-w.z)};
   std::string why;

@@ -169,3 +169,20 @@ TEST(SectionOnRealFile, CrossingContoursAreFilledByTheEvenOddRuleAndReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SectionOnRealFile, PlaneIsDrawnWholeAtAHeightFarFromTheOrigin) {
+  // head.stl's default plane lies where float resolution exceeds a fixed clipping margin.
+  const fs::path out = fs::path(testing::TempDir()) / "nuv_real_head_plane";
+  const JobRun r = Job(kData + "stl/head.stl --out " + out.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  nuv::raster::Image image;
+  ASSERT_TRUE(nuv::raster::ReadPNG((out / "section_3d.png").string(), &image).ok());
+  int plane = 0;
+  for (const auto& px : image.pixels) plane += px.r > 200 && px.g > 200 && px.b < 170;
+  // The translucent yellow plane covers a good part of the picture around the products.
+  EXPECT_GT(plane, image.width * image.height / 5);
+}
+
+}  // namespace

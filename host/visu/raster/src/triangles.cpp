@@ -370,7 +370,13 @@ Status Canvas::Impl::DrawMesh(const BasicMeshView<T>& mesh, const FaceStyle& sty
     const double* b = vworld + 3 * std::size_t(v[1]);
     const double* c = vworld + 3 * std::size_t(v[2]);
     const Vec3 pa{a[0], a[1], a[2]}, pb{b[0], b[1], b[2]}, pc{c[0], c[1], c[2]};
-    return lambert(Cross(pb - pa, pc - pa), (pa + pb + pc) / 3.0);
+    // Lit along the sight line, not from the eye to each triangle: the triangles of one flat
+    // face then get one shade in perspective too.
+    const Vec3 n = Cross(pb - pa, pc - pa);
+    const double len2 = Dot(n, n);
+    if (!(len2 > 0) || !std::isfinite(len2)) return 1.0f;
+    const double cosine = std::abs(Dot(n, to_eye_ortho)) / std::sqrt(len2);
+    return ambient + (1 - ambient) * float(std::min(cosine, 1.0));
   };
   auto corner_rgba = [&](std::uint32_t v, float shade, float* out) {
     const float* src = interp ? vrgba + std::size_t(v) * 4 : base;

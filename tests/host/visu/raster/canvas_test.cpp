@@ -356,3 +356,33 @@ TEST(RasterCanvas, SizesAreClamped) {
 
 }  // namespace
 }  // namespace nuv::raster
+
+namespace nuv::raster {
+namespace {
+
+TEST(RasterCanvas, OneFlatFaceHasOneShadeInPerspective) {
+  // A big square off to the side, seen obliquely in perspective: its two triangles are lit
+  // alike, so the pixels on both sides of its diagonal are the same colour.
+  Canvas c(200, 200, testing::kWhite);
+  Camera cam;
+  cam.eye = {-6, -9, 5};
+  cam.target = {0, 0, 0};
+  cam.up = {0, 0, 1};
+  cam.fov_y_degrees = 60;
+  cam.near_distance = 0.5;
+  cam.far_distance = 100;
+  ASSERT_TRUE(c.SetCamera(cam));
+  FaceStyle lit;
+  lit.color = {200, 200, 0, 255};
+  ASSERT_TRUE(c.DrawTriangles(testing::Rect(-4, -4, 4, 4).View(), lit));
+  // Points well inside each triangle (a, b, c) and (a, c, d) of the rectangle.
+  const auto p1 = c.camera().WorldToPixel({2, -2, 0});
+  const auto p2 = c.camera().WorldToPixel({-2, 2, 0});
+  ASSERT_TRUE(p1 && p2);
+  const Rgba a = c.Pixel(int(p1->x), int(p1->y)), b = c.Pixel(int(p2->x), int(p2->y));
+  ASSERT_NE(a, testing::kWhite);
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace
+}  // namespace nuv::raster

@@ -46,7 +46,8 @@ using MeshViewF = BasicMeshView<float>;
 struct FaceStyle {
   Rgba color{200, 200, 200, 255};
   // Headlight Lambert shading, two-sided: ambient + (1 - ambient)·|cos(normal, view)|. Without
-  // vertex normals each triangle is shaded flat with its own normal.
+  // vertex normals each triangle is shaded flat with its own normal, lit along the sight line, so
+  // that a flat face made of several triangles has one shade.
   bool lighting = true;
   double ambient = 0.3;
 };
