@@ -7,6 +7,7 @@
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
 #include "NUVISpecObject.h"
+#include "NUVSiLaSectionPlane_3DGeoVisu.h"
 #include "NUVSiMuModelEvents.h"
 #include "NUVSiMuSpecServices.h"
 #include "NUVViewer.h"
@@ -64,8 +65,17 @@ void NUVSiLaSectionPlane_LifeCycleObject::remove(int mode) {
     return;
   }
 
-  if (plane->Get3DCutMode() != 0)
-    if (auto* viewer = dynamic_cast<NUV3DViewer*>(ClipViewer())) viewer->RemoveClippingPlane();
+  if (plane->Get3DCutMode() != 0) {
+    if (auto* viewer = dynamic_cast<NUV3DViewer*>(ClipViewer())) {
+      viewer->RemoveClippingPlane();
+      // The planes that still cut clip the view again, without this one.
+      if (NUVSiLaSectionPlane_3DGeoVisu* visu = NUVSiLaSectionPlane_3DGeoVisu::Of(hold.get())) {
+        plane->Set3DCutMode(0);
+        visu->Apply3DCut(1);
+        plane->Set3DCutMode(1);
+      }
+    }
+  }
 
   NUVISiList_var list = plane->GetList();
   if (NUVISiSectionResult_var result = plane->GetSectionResult()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "NUV3DBoundingSphere.h"
@@ -18,8 +19,10 @@
 #include "NUVIVisu.h"
 #include "NUVProductSession.h"
 #include "NUVRep.h"
+#include "NUVSiLaClipEntries.h"
 #include "NUVSiLaModelTools.h"
 #include "NUVSiMuModelEvents.h"
+#include "NUVUILevelManager.h"
 #include "NUVViewer.h"
 #include "NUVVisProperties.h"
 
@@ -45,7 +48,7 @@ NUVSiLaSectionPlane_SectionPlane* NUVSiLaSectionPlane_SectionPlane::From(NUVBase
 NUVSiLaSectionPlane_SectionPlane::~NUVSiLaSectionPlane_SectionPlane() {
   // Every subscription (axis, parts, viewer) ends with NUVEventSubscriber.
   editor_ = nullptr;
-  clipViewer_ = nullptr;
+  clipViewer_.Reset(nullptr);
   sectionViewer_ = nullptr;
 }
 
@@ -124,17 +127,105 @@ HRESULT NUVSiLaSectionPlane_SectionPlane::SetPosition(const NUVMathAxis& axis, i
 
   NUVISiSectionResult_var result = GetSectionResult();
   const int frozen = result ? result->GetFreezeMode() : 0;
-  // The viewer's clipping planes are rebuilt by the plane's 3D cut; here only the viewer to
-  // clip is looked up again when it went away.
-  if (Get3DCutMode() != 0 && frozen == 0 && !clipViewer_) Set3DCutMode(Get3DCutMode());
+  if (Get3DCutMode() != 0 && frozen == 0) {
+    if (!clipViewer_) Set3DCutMode(Get3DCutMode());
+    // The section window and the main 3D view each keep their own clipping.
+    if (auto* section = dynamic_cast<NUV3DViewer*>(sectionViewer_)) {
+      section->RemoveClippingPlane();
+      UpdateClippingPlanes(section, true, axis);
+    }
+    if (NUV3DViewer* main = clipViewer_.Get3D()) {
+      main->RemoveClippingPlane();
+      if (NUVUILevelManager::SA_MASK3D()) {
+        std::puts("Got pViewer...");
+        if (main->HasMask()) main->RemoveMask();
+      }
+      UpdateClippingPlanes(main, false, axis);
+    }
+  }
 
   if (notify) {
+    UpdateSectionViewer(axis);
     NUVBaseUnknown* plane = GetImpl();
     NUVSiMuModifyMatrixModelEvent(plane, values);
     if (GetDynamicUpdate() != 0 && frozen == 0)
       if (NUVISpecObject_var spec{plane}) spec->Update();
   }
   return S_OK;
+}
+
+namespace {
+
+// A member of the container takes part in the rebuild: PlaneModeVisu 4 always, 3 never, any
+// other value when its result is shown.
+bool TakesPartInRebuild(NUVISiSectionPlane* p) {
+  const int visu = p->GetPlaneModeVisu();
+  if (visu == 4) return true;
+  if (visu == 3) return false;
+  NUVISiSectionResult_var result = p->GetSectionResult();
+  NUVIGraphicProperties_var graphic(result ? result->GetImpl() : nullptr);
+  return graphic && graphic->GetShowState() != 0;
+}
+
+}  // namespace
+
+void NUVSiLaSectionPlane_SectionPlane::UpdateClippingPlanes(NUV3DViewer* target, bool sectionViewer,
+                                                            const NUVMathAxis& axis) {
+  using namespace nuv_orv;
+  if (!target) return;
+  const int style = GetSectionStyle();
+  ClipEntries entries;
+  if (style == 3) {
+    const float hh = float(GetHeight() * 0.5) + kClipMargin;
+    const float hw = float(GetWidth() * 0.5) + kClipMargin;
+    const float t = float(GetThickness()) + kClipMargin;
+    AddBoxEntries(entries, FrameOf(NUV4x4Matrix(axis)), hh, hw, t, false);
+    if (sectionViewer) {
+      entries.ApplyClip(target, 1);
+      return;
+    }
+    const int cut = Get3DCutMode();
+    if (cut == 1) {
+      entries.ApplyClip(target, 1);
+    } else if (cut == 2 && NUVUILevelManager::SA_MASK3D()) {
+      entries.ReverseNormals();
+      entries.ApplyMask(target);
+    }
+    return;
+  }
+
+  // The planes of the plane's own container clip together.
+  NUVISpecObject_var spec(GetImpl());
+  NUVIContainer_var container = spec ? spec->GetFeatContainer() : nullptr;
+  if (!container) return;
+  NUVListValNUVBaseUnknown_var members;
+  container->ListMembers(members, "NUVISiSectionPlane");
+  for (int i = members.Size(); i >= 1; --i) {
+    NUVSiLaSectionPlane_SectionPlane* p = From(members[i].get());
+    if (!p || !TakesPartInRebuild(p) || p->Get3DCutMode() == 0) continue;
+    const int s = p->GetSectionStyle();
+    if (s != 0) entries.FlagNext(1);
+    if (s == 3 || s + entries.Count() > ClipEntries::kMax) break;
+    std::unique_ptr<NUVMathAxis> position(p->GetPosition());
+    if (!position) continue;
+    const ClipFrame f = FrameOf(ShiftedForContainer(*position));
+    if (s == 1)
+      AddPlaneEntry(entries, f);
+    else if (s == 2)
+      AddSliceEntries(entries, f, float(p->GetThickness()));
+  }
+  if (sectionViewer) {
+    entries.ApplyClip(target, 1);
+    return;
+  }
+  const int volume = style >= 1 && (GetVolumeCutMode() != 0 || entries.AnyUnflagged()) ? 1 : 0;
+  entries.ApplyClip(target, volume);
+}
+
+void NUVSiLaSectionPlane_SectionPlane::UpdateSectionViewer(const NUVMathAxis&) {
+  // Without a section window there is nothing to keep in step.
+  NUVISiSectionResult_var result = GetSectionResult();
+  if (!result || !result->GetViewer()) return;
 }
 
 // ---- Links --------------------------------------------------------------------------------------
@@ -379,7 +470,7 @@ HRESULT NUVSiLaSectionPlane_SectionPlane::SetUpdateMode(int value) {
 
 HRESULT NUVSiLaSectionPlane_SectionPlane::Set3DCutMode(int mode) {
   SetMode(2, mode);
-  clipViewer_ = nullptr;
+  clipViewer_.Reset(nullptr);
   if (mode != 0) FindClipViewer();
   return S_OK;
 }
@@ -393,13 +484,13 @@ void NUVSiLaSectionPlane_SectionPlane::FindClipViewer() {
   };
   NUVFrmWindow* current = layout->GetCurrentWindow();
   if (is3D(current)) {
-    clipViewer_ = current->GetViewer();
+    clipViewer_.Reset(current->GetViewer());
     return;
   }
   NUVFrmEditor* editor = NUVFrmEditor::GetCurrentEditor();
   for (NUVFrmWindow* w : layout->GetWindowList())
     if (w->GetEditor() == editor && is3D(w)) {
-      clipViewer_ = w->GetViewer();
+      clipViewer_.Reset(w->GetViewer());
       return;
     }
 }

@@ -9,6 +9,7 @@
 #include "NUVNotification.h"
 #include "NUVOrvRegistration.h"
 #include "NUVSpecCatalog.h"
+#include "NUVViewerHandle.h"
 
 // The plane's modification event: its class name is the event name.
 class NUVSiLaSectionPlane_SectionPlaneSectionModifyNotificationEvt : public NUVNotification {
@@ -77,8 +78,9 @@ class NUVSiLaSectionPlane_SectionPlane : public NUVISiSectionPlane, public NUVEv
   void OnProductUpdate() override;
   int GetInterfModeCount() override;
 
-  // The viewer that the plane's 3D cut clips (not owned), found by Set3DCutMode.
-  NUVViewer* GetClipViewer() const { return clipViewer_; }
+  // The viewer that the plane's 3D cut clips (not owned; null once it died), found by
+  // Set3DCutMode.
+  NUVViewer* GetClipViewer() const { return clipViewer_.Get(); }
   // Callback of the section viewer's destruction.
   void OnViewerDestroyed();
   // Number of live part subscriptions (one per part however often SubscribeToProducts ran).
@@ -93,6 +95,10 @@ class NUVSiLaSectionPlane_SectionPlane : public NUVISiSectionPlane, public NUVEv
   HRESULT SetDimension(const NUVSpecAttrKey* key, double value, bool onlyPositive, int notify);
   void ChangeNotification();
   void FindClipViewer();
+  // Rebuilds the clipping of target (its clipping removed before): the section viewer takes the
+  // entries as one volume, the clip viewer with the volume flag, or as a mask.
+  void UpdateClippingPlanes(NUV3DViewer* target, bool sectionViewer, const NUVMathAxis& axis);
+  void UpdateSectionViewer(const NUVMathAxis& axis);
 
   struct PartSubscription {
     NUVBaseUnknown* part;  // identity only; the subscription ends with the part
@@ -102,7 +108,7 @@ class NUVSiLaSectionPlane_SectionPlane : public NUVISiSectionPlane, public NUVEv
   int axisSubscription_ = 0;
   int productSubscription_ = 0;
   NUVSiLaSectionEditor* editor_ = nullptr;
-  NUVViewer* clipViewer_ = nullptr;
+  NUVViewerHandle clipViewer_;
   unsigned char volumeCutMode_ = 0;
   NUVViewer* sectionViewer_ = nullptr;
   int viewerActive_ = 0;

@@ -2,13 +2,16 @@
 
 #include <cstring>
 
+#include "NUVFrmLayout.h"
 #include "NUVIModelEvents.h"
 #include "NUVISiITFClashResult.h"
 #include "NUVISiInterference.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
 #include "NUVISpecObject.h"
+#include "NUVSiLaSectionPlane_3DGeoVisu.h"
 #include "NUVSiLaSectionVisuServices.h"
+#include "NUVViewer.h"
 #include "NUVVisuNotifications.h"
 
 NUVOrvImplementClass(NUVSiLaSectionPlane_VisProperties, DataExtension, NUVExtIVisProperties,
@@ -88,12 +91,26 @@ void AnnounceLook(NUVBaseUnknown* object, NUVVisPropertyType type,
 void PushShowToPlane(NUVISiSectionPlane* plane, const NUVVisPropertiesValues& values) {
   int show = -1;
   if (FAILED(values.GetShow(show))) return;
+  auto applyCut = [plane] {
+    if (NUVSiLaSectionPlane_3DGeoVisu* visu = NUVSiLaSectionPlane_3DGeoVisu::Of(plane))
+      visu->Apply3DCut(1);
+  };
   if (show == NUVNoShow) {
     plane->SetPlaneModeVisu(3);
-    NUVSiLaSectionVisuServices::ManagePlaneVisualization(plane, 1, 1);
+    if (plane->Get3DCutMode() == 2) {
+      NUVSiLaSectionVisuServices::ManagePlaneVisualization(plane, 1, 1);
+    } else {
+      NUVFrmLayout* layout = NUVFrmLayout::GetCurrentLayout();
+      NUVFrmWindow* current = layout ? layout->GetCurrentWindow() : nullptr;
+      if (auto* viewer = dynamic_cast<NUV3DViewer*>(current ? current->GetViewer() : nullptr))
+        viewer->RemoveClippingPlane();
+      NUVSiLaSectionVisuServices::ManagePlaneVisualization(plane, 1, 1);
+      applyCut();
+    }
     plane->SetPlaneModeVisu(0);
   } else if (show == NUVShow) {
     plane->SetPlaneModeVisu(4);
+    applyCut();
     if (plane->GetHideShowState() != 0) {
       NUVSiLaSectionVisuServices::ManagePlaneVisualization(plane, 0, 1);
       plane->SetPlaneModeVisu(1);

@@ -11,14 +11,21 @@
 #include "NUV3DFaceGP.h"
 #include "NUV3DPrimitives.h"
 #include "NUV3DSimpleReps.h"
+#include "NUVDocument.h"
+#include "NUVFrmLayout.h"
 #include "NUVGraphicAttributeSet.h"
+#include "NUVIContainer.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
+#include "NUVISpecObject.h"
 #include "NUVSettingRepository.h"
+#include "NUVSiLaClipEntries.h"
 #include "NUVSiLaModelTools.h"
 #include "NUVSiLaSectionVisuServices.h"
 #include "NUVSurfacicRep.h"
 #include "NUVSystem.h"
+#include "NUVUILevelManager.h"
+#include "NUVViewer.h"
 #include "NUVVisProperties.h"
 
 NUVOrvImplementClass(NUVSiLaSectionPlane_3DGeoVisu, DataExtension, NUVExtIVisu, "SECTIONPLANE");
@@ -46,8 +53,7 @@ NUVGraphicAttributeSet Wall(uint32_t extraBits) {
 }
 
 bool SwapHeightWidth() {
-  const char* v = NUVGetEnv("ZEB_SECTION_SWAP_HEIGHT_WIDTH");
-  return v && std::strcmp(v, "1") == 0;
+  return nuv_orv::SwapHeightWidthOn();
 }
 
 // There is no section command in this system: its header is never found.
@@ -141,7 +147,10 @@ NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
   const int show = mode != 0 ? 1 : 0;
 
   auto* bag = new NUV3DBagRep();
-  if (!SectionCommandHeaderFound() && PlaneInNoShow() == 0 && show == 1) return bag;
+  if (!SectionCommandHeaderFound()) {
+    Apply3DCut(0);
+    if (PlaneInNoShow() == 0 && show == 1) return bag;
+  }
 
   look_ = nuv_orv::AlternativeLookOn() ? 1 : 0;
 
@@ -252,6 +261,8 @@ NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
     }
   }
 
+  Apply3DCut(0);
+
   bag->SetMatrix(matrix);
   return bag;
 }
@@ -283,4 +294,179 @@ void NUVSiLaSectionPlane_3DGeoVisu::SetMeshGraphicAttribute(NUVRep* rep, NUVVisP
 void NUVSiLaSectionPlane_3DGeoVisu::SetShowGraphicAttribute(NUVRep* rep,
                                                             NUVVisPropertiesValues& values) {
   NUVExtIVisu::SetShowGraphicAttribute(rep, values);
+}
+
+// ---- 3D cut ---------------------------------------------------------------------------------
+
+NUVSiLaSectionPlane_3DGeoVisu* NUVSiLaSectionPlane_3DGeoVisu::Of(NUVBaseUnknown* plane) {
+  NUVI3DGeoVisu_var visu(plane);
+  return dynamic_cast<NUVSiLaSectionPlane_3DGeoVisu*>(visu.get());
+}
+
+namespace {
+
+bool IsFrozen(NUVISiSectionPlane* plane) {
+  NUVISiSectionResult_var result = plane->GetSectionResult();
+  return result && result->GetFreezeMode() == 1;
+}
+
+// The size a plane clips with: its own cached size while its result is frozen, else its live
+// size. False for a plane without result (it has no volume to clip with).
+struct ClipSize {
+  double height = 0, width = 0, thickness = 0;
+};
+bool SizeForCut(NUVISiSectionPlane* plane, ClipSize& size) {
+  NUVISiSectionResult_var result = plane->GetSectionResult();
+  if (!result) return false;
+  NUVSiLaSectionPlane_3DGeoVisu* visu =
+      result->GetFreezeMode() == 1 ? NUVSiLaSectionPlane_3DGeoVisu::Of(plane) : nullptr;
+  if (visu) {
+    size = {visu->GetCachedHeight(), visu->GetCachedWidth(), visu->GetCachedThickness()};
+  } else {
+    size = {plane->GetHeight(), plane->GetWidth(), plane->GetThickness()};
+  }
+  return true;
+}
+
+// The frame a box clips with: its own placement, or the editor's matrix it kept while its result
+// is frozen (directions normalised, a null one becomes x).
+bool BoxFrame(NUVISiSectionPlane* plane, nuv_orv::ClipFrame& frame) {
+  std::unique_ptr<NUVMathAxis> position(plane->GetPosition());
+  NUVMathAxis axis = position ? *position : NUVMathAxis();
+  NUVSiLaSectionPlane_3DGeoVisu* visu =
+      IsFrozen(plane) ? NUVSiLaSectionPlane_3DGeoVisu::Of(plane) : nullptr;
+  if (visu && position) {
+    const NUV4x4Matrix& m = visu->GetPlaneRepMatrix();
+    auto dir = [&m](int c) {
+      NUVMathVector d(m.Get(0, c), m.Get(1, c), m.Get(2, c));
+      const double n = d.Norm();
+      return n > 0 && std::isfinite(n) ? d * (1.0 / n) : NUVMathVector(1, 0, 0);
+    };
+    axis = NUVMathAxis(NUVMathPoint(m.Get(0, 3), m.Get(1, 3), m.Get(2, 3)), dir(0), dir(1), dir(2));
+  }
+  frame = nuv_orv::FrameOf(axis);
+  return true;
+}
+
+void AddBox(nuv_orv::ClipEntries& entries, NUVISiSectionPlane* plane, const ClipSize& size) {
+  nuv_orv::ClipFrame frame;
+  BoxFrame(plane, frame);
+  const float margin = nuv_orv::kClipMargin;
+  entries.ClearEntries();
+  nuv_orv::AddBoxEntries(entries, frame, float(size.height * 0.5 + margin),
+                         float(size.width * 0.5 + margin), float(size.thickness + margin),
+                         nuv_orv::SwapHeightWidthOn());
+}
+
+bool ShowsDocument(NUVFrmWindow* w, NUVDocument* document) {
+  NUVFrmEditor* editor = w ? w->GetEditor() : nullptr;
+  return editor && editor->GetDocument() == document;
+}
+
+// The 3D viewer of the first window of the current layout that shows the document.
+NUV3DViewer* MainViewerOf(NUVBaseUnknown* plane) {
+  NUVDocument* document = nuv_orv::DocumentOf(plane);
+  NUVFrmLayout* layout = NUVFrmLayout::GetCurrentLayout();
+  if (!document || !layout) return nullptr;
+  NUVFrmWindow* chosen = nullptr;
+  for (NUVFrmWindow* w : layout->GetWindowList())
+    if (ShowsDocument(w, document)) {
+      chosen = w;
+      break;
+    }
+  if (!chosen) return nullptr;
+  if (chosen->IsAKindOf("NUVNewInventorySpaceWnd") &&
+      ShowsDocument(layout->GetCurrentWindow(), document))
+    chosen = layout->GetCurrentWindow();
+  return dynamic_cast<NUV3DViewer*>(chosen->GetViewer());
+}
+
+}  // namespace
+
+int NUVSiLaSectionPlane_3DGeoVisu::IsPlaneShownForCut(NUVISiSectionPlane_var plane) {
+  if (!plane) return 0;
+  const int visu = plane->GetPlaneModeVisu();
+  if (visu == 3) return 0;
+  if (visu == 4) {
+    NUVDocument* document = nuv_orv::DocumentOf(plane.get());
+    NUVIVisProperties_var compound(document ? document->GetCompoundContainer() : nullptr);
+    NUVVisPropertiesValues values;
+    int show = NUVShow;
+    if (compound && SUCCEEDED(compound->GetPropertiesAtt(values, NUVPropertyShow, NUVGeomObject)) &&
+        SUCCEEDED(values.GetShow(show)) && show == NUVNoShow)
+      return 0;
+    return 1;
+  }
+  NUVISiSectionResult_var result = plane->GetSectionResult();
+  NUVIGraphicProperties_var graphic(result ? result->GetImpl() : nullptr);
+  return graphic && graphic->GetShowState() != 0 ? 1 : 0;
+}
+
+void NUVSiLaSectionPlane_3DGeoVisu::Apply3DCut(int) {
+  NUVISiSectionPlane_var plane(GetImpl());
+  if (!plane) return;
+  // The section window and the main 3D view each get the cut.
+  NUV3DViewer* section = dynamic_cast<NUV3DViewer*>(plane->GetViewer());
+  NUV3DViewer* main = MainViewerOf(GetImpl());
+  for (NUV3DViewer* viewer : {section, main == section ? nullptr : main}) {
+    if (!viewer) continue;
+    viewer->RemoveClippingPlane();
+    if (NUVUILevelManager::SA_MASK3D()) viewer->RemoveMask();
+    CutInto(viewer, plane.get());
+  }
+}
+
+void NUVSiLaSectionPlane_3DGeoVisu::CutInto(NUV3DViewer* viewer, NUVISiSectionPlane* plane) {
+  using nuv_orv::ClipEntries;
+  ClipEntries entries;
+  const int ownVisu = plane->GetPlaneModeVisu();
+  if (plane->GetSectionStyle() == 3 && ownVisu != 0) {
+    const int cut = plane->Get3DCutMode();
+    ClipSize size;
+    if (!IsPlaneShownForCut(plane) || (cut != 1 && cut != 2) || !SizeForCut(plane, size)) return;
+    AddBox(entries, plane, size);
+    if (cut == 1) {
+      entries.ApplyClip(viewer, 1);
+    } else if (NUVUILevelManager::SA_MASK3D()) {
+      entries.ReverseNormals();
+      entries.ApplyMask(viewer);
+    }
+    return;
+  }
+
+  NUVISpecObject_var spec(GetImpl());
+  NUVIContainer_var container = spec ? spec->GetFeatContainer() : nullptr;
+  if (!container) return;
+  NUVListValNUVBaseUnknown_var members;
+  container->ListMembers(members, "NUVISiSectionPlane");
+  for (int i = members.Size(); i >= 1; --i) {
+    NUVISiSectionPlane_var p(members[i].get());
+    if (!p || !IsPlaneShownForCut(p)) continue;
+    const int cut = p->Get3DCutMode();
+    const int style = p->GetSectionStyle();
+    if (cut == 1 && style == 1) entries.FlagNext(1);
+    if (cut == 0) continue;
+    if ((style == 3 && ownVisu != 0) || style + entries.Count() > ClipEntries::kMax) break;
+    ClipSize size;
+    if (style == 3) {
+      // A box without result has no volume: it does not take part.
+      if (!SizeForCut(p.get(), size)) continue;
+      AddBox(entries, p.get(), size);
+      continue;
+    }
+    std::unique_ptr<NUVMathAxis> position(p->GetPosition());
+    if (!position) continue;
+    const nuv_orv::ClipFrame f = nuv_orv::FrameOf(nuv_orv::ShiftedForContainer(*position));
+    if (style == 1) {
+      nuv_orv::AddPlaneEntry(entries, f);
+    } else if (style == 2) {
+      const double t = SizeForCut(p.get(), size) ? size.thickness : p->GetThickness();
+      nuv_orv::AddSliceEntries(entries, f, float(t));
+    }
+  }
+  const int volume =
+      plane->GetSectionStyle() >= 1 && (plane->GetVolumeCutMode() != 0 || entries.AnyUnflagged())
+          ? 1
+          : 0;
+  entries.ApplyClip(viewer, volume);
 }

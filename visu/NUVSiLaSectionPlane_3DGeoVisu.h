@@ -3,8 +3,13 @@
 #pragma once
 
 #include "NUV4x4Matrix.h"
+#include "NUVISiSectionPlane.h"
 #include "NUVIVisu.h"
 #include "NUVOrvRegistration.h"
+
+class NUV3DViewer;
+
+NUVDeclareIID(NUVSiLaSectionPlane_3DGeoVisu, "c41e8a2d-7f3b-4e69-a0d5-2b9c6e1f8a37");
 
 class NUVSiLaSectionPlane_3DGeoVisu : public NUVExtIVisu {
   // clang-format off
@@ -20,6 +25,19 @@ class NUVSiLaSectionPlane_3DGeoVisu : public NUVExtIVisu {
                                NUVVisPropertiesValues& values) override;
   void SetShowGraphicAttribute(NUVRep* rep, NUVVisPropertiesValues& values) override;
 
+  // The class identifier under which other code asks a plane for this extension (Of).
+  static const IID& ClassId() { return IID_NUVSiLaSectionPlane_3DGeoVisu; }
+  // The 3D visualisation extension of a plane (any pointer of the feature), or null. No reference
+  // is added: it lives as long as the feature.
+  static NUVSiLaSectionPlane_3DGeoVisu* Of(NUVBaseUnknown* plane);
+
+  // Rebuilds the clipping of the plane's viewers from the planes of its container (or its own
+  // box): the viewer of its section window when it has one, and the 3D viewer of the first window
+  // of the current layout that shows the plane's document. The argument is not used.
+  void Apply3DCut(int = 0);
+  // 1 when plane takes part in the 3D cut, else 0 (null: 0).
+  static int IsPlaneShownForCut(NUVISiSectionPlane_var plane);
+
   // Size of the last build made while the result was not frozen.
   double GetCachedThickness() const { return thickness_; }
   double GetCachedHeight() const { return height_; }
@@ -31,6 +49,9 @@ class NUVSiLaSectionPlane_3DGeoVisu : public NUVExtIVisu {
   ~NUVSiLaSectionPlane_3DGeoVisu() override;
 
  private:
+  // The clipping entries of this plane's cut into viewer (cleared before).
+  void CutInto(NUV3DViewer* viewer, NUVISiSectionPlane* plane);
+
   int compoundCallback_ = 0;
   int look_ = 0;
   double thickness_ = 0.0;

@@ -173,6 +173,13 @@ const NUVDictionaryRow* NUVFindDictionaryRow(const char* lateType, const IID& ii
 std::vector<NUVDictionaryRow> NUVListDictionaryRows();
 std::vector<std::string> NUVListCommandNames();
 
+// Companion interfaces: an object without a row of its own for companion answers it through the
+// object of its row for carrier, when that object implements companion too (the host base class
+// of visual properties answers both of its interfaces so). Declared once, at load.
+void NUVDeclareCompanionInterface(const IID& companion, const IID& carrier);
+// The carrier of a companion interface, null when iid is none.
+const IID* NUVFindCompanionCarrier(const IID& companion);
+
 // Creates a command registered under className (argument passed to one-argument creators).
 NUVBaseUnknown* NUVCreateCommandByName(const char* className, void* argument = nullptr);
 

@@ -130,16 +130,26 @@ HRESULT NUVBaseUnknown::QueryInterface(const IID& iid, void** out) {
     *out = p;
     return S_OK;
   }
-  const NUVDictionaryRow* row = NUVFindDictionaryRow(IsA(), iid);
-  if (!row) {
+  auto findRow = [this](const IID& id) {
+    const NUVDictionaryRow* row = NUVFindDictionaryRow(IsA(), id);
     // Host objects also answer rows entered for a class they derive from.
     for (NUVMetaClass* m = GetMetaObject(); m && !row; m = m->GetBaseMetaObject())
-      row = NUVFindDictionaryRow(m->GetClassName(), iid);
+      row = NUVFindDictionaryRow(m->GetClassName(), id);
+    return row;
+  };
+  const NUVDictionaryRow* row = findRow(iid);
+  NUVInterfaceCaster caster = row && row->interfaceMeta ? row->interfaceMeta->GetCaster() : nullptr;
+  if (!row) {
+    // A companion interface is answered by the object of its carrier's row.
+    const IID* carrier = NUVFindCompanionCarrier(iid);
+    NUVMetaClass* meta = carrier ? NUVFindInterface(iid) : nullptr;
+    row = meta ? findRow(*carrier) : nullptr;
+    caster = meta ? meta->GetCaster() : nullptr;
   }
-  if (!row || !row->creator || !row->interfaceMeta->GetCaster()) return E_NOINTERFACE;
+  if (!row || !row->creator || !caster) return E_NOINTERFACE;
   IUnknown* adapter = row->creator(this, nullptr);
   if (!adapter) return E_NOINTERFACE;
-  void* p = row->interfaceMeta->GetCaster()(adapter);
+  void* p = caster(adapter);
   if (!p) return E_NOINTERFACE;
   AddRef();
   *out = p;
@@ -387,4 +397,26 @@ void NUVDictionaryForgetLibrary(const void* addressInLibrary) {
       ++it;
     }
   }
+}
+
+namespace {
+std::vector<std::pair<IID, IID>>& Companions() {
+  static std::vector<std::pair<IID, IID>> companions;
+  return companions;
+}
+}  // namespace
+
+void NUVDeclareCompanionInterface(const IID& companion, const IID& carrier) {
+  for (auto& c : Companions())
+    if (c.first == companion) {
+      c.second = carrier;
+      return;
+    }
+  Companions().emplace_back(companion, carrier);
+}
+
+const IID* NUVFindCompanionCarrier(const IID& companion) {
+  for (const auto& c : Companions())
+    if (c.first == companion) return &c.second;
+  return nullptr;
 }

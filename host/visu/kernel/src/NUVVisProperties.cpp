@@ -4,6 +4,10 @@ NUVImplementInterface(NUVIVisProperties, NUVBaseUnknown)
     NUVImplementInterface(NUVIGraphicProperties, NUVBaseUnknown)
         NUVImplementHostClass(NUVExtIVisProperties, NUVBaseUnknown)
 
+    // The show state of visual properties: objects with visual properties have graphic properties.
+    static const bool nuv_graphic_companion =
+        (NUVDeclareCompanionInterface(IID_NUVIGraphicProperties, IID_NUVIVisProperties), true);
+
     // ---- values
     // ----------------------------------------------------------------------------------
 

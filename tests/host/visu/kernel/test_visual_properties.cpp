@@ -117,4 +117,40 @@ TEST(VisuExtension, AnswersBothVisualisationInterfacesByQuery) {
   visu->Release();
 }
 
+// An object whose late type has a visual-properties row only answers graphic properties too,
+// through the same extension.
+class CompanionProps : public NUVExtIVisProperties {};
+class CompanionObject : public NUVBaseUnknown {
+ public:
+  const char* IsA() const override { return "TEST_COMPANION_TYPE"; }
+};
+NUVMetaClass* CompanionMeta() {
+  static NUVMetaClass* meta = fct_RetrieveMetaObject(
+      "TestCompanionProps", DataExtension, NUVExtIVisProperties::MetaObject(),
+      "TEST_COMPANION_TYPE", "", sizeof(CompanionProps));
+  return meta;
+}
+IUnknown* CreateCompanion(NUVBaseUnknown* object, NUVBaseUnknown*) {
+  return NUVCreateTIEAdapter(object, CompanionMeta(), IID_NUVIVisProperties, [] {
+    return static_cast<NUVBaseUnknown*>(static_cast<NUVIVisProperties*>(new CompanionProps()));
+  });
+}
+
+TEST(VisProperties, GraphicPropertiesComeWithVisualProperties) {
+  NUVFillDictionary(CompanionMeta(), NUVIVisProperties::MetaObject(), &CreateCompanion, nullptr, 1);
+  auto* object = new CompanionObject();
+  {
+    NUVIGraphicProperties_var graphic(static_cast<NUVBaseUnknown*>(object));
+    ASSERT_TRUE(graphic) << "no graphic properties for an object with visual properties";
+    EXPECT_EQ(graphic->GetShowState(), 1);
+    NUVIVisProperties_var props(static_cast<NUVBaseUnknown*>(object));
+    ASSERT_TRUE(props);
+    NUVVisPropertiesValues hide;
+    hide.SetShow(NUVNoShow);
+    props->SetPropertiesAtt(hide, NUVPropertyShow, NUVGeomObject);
+    EXPECT_EQ(graphic->GetShowState(), 0) << "two objects answer the two interfaces";
+  }
+  object->Release();
+}
+
 }  // namespace

@@ -1,0 +1,390 @@
+// The 3D cut of section planes: which planes of the container clip the 3D view, the entries and
+// volume flag each gives, boxes, masks, frozen planes, the section window's own clipping, and the
+// clipping rebuilt by moving a plane.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "LifeCycleObject.h"
+#include "NUVFrmLayout.h"
+#include "NUVISpecAttrAccess.h"
+#include "NUVKeySetNUVSiMuStUpDocument.h"
+#include "NUVMathAxis.h"
+#include "NUVSiLaSectionPlane_3DGeoVisu.h"
+#include "NUVSiLaSectionPlane_SectionPlane.h"
+#include "NUVUILevelManager.h"
+#include "NUVViewer.h"
+#include "NUVVisProperties.h"
+#include "visu_fixture.h"
+
+namespace {
+
+using nuv_visu_test::VisuTest;
+namespace r = nuv::raster;
+
+// One expected clipping entry: a point on its plane and its normal (into what stays).
+struct Entry {
+  double px, py, pz, nx, ny, nz;
+};
+
+// A plane of a case: style, cut mode, origin, thickness, PlaneModeVisu.
+struct PlaneSpec {
+  int style = 1, cut = 1;
+  double x = 0, y = 0, z = 0;
+  double thickness = 10;
+  int modeVisu = 1;
+};
+
+class PlaneCutTest : public VisuTest {
+ protected:
+  void SetUp() override {
+    VisuTest::SetUp();
+    unsetenv("ZEB_SECTION_SWAP_HEIGHT_WIDTH");
+    NUVUILevelManager::SetMask3D(true);
+    viewer_ = NUVVar<NUV3DViewer>::Adopt(new NUV3DViewer("3D"));
+    editor_ = NUVVar<NUVFrmEditor>::Adopt(new NUVFrmEditor(doc_));
+    window_ = NUVVar<NUVFrmNavigGraphicWindow>::Adopt(new NUVFrmNavigGraphicWindow("3D", editor_));
+    window_->SetViewer(viewer_);
+    layout_ = NUVVar<NUVFrmLayout>::Adopt(new NUVFrmLayout());
+    layout_->AddWindow(window_);
+    layout_->SetCurrent();
+    NUVFrmEditor::SetCurrentEditor(editor_);
+  }
+  void TearDown() override {
+    planes_.clear();
+    NUVFrmEditor::SetCurrentEditor(nullptr);
+    layout_ = nullptr;
+    window_ = nullptr;
+    editor_ = nullptr;
+    viewer_ = nullptr;
+    NUVUILevelManager::SetMask3D(true);
+    VisuTest::TearDown();
+  }
+
+  NUVISiSectionPlane_var Add(const PlaneSpec& s) {
+    NUVISiSectionPlane_var p = NewPlane();
+    EXPECT_TRUE(p);
+    if (!p) return p;
+    p->SetHeight(200, 0);
+    p->SetWidth(100, 0);
+    p->SetThickness(s.thickness, 0);
+    p->SetSectionStyle(s.style);
+    p->SetPosition(NUVMathAxis(NUVMathPoint(s.x, s.y, s.z)), 0);
+    p->Set3DCutMode(s.cut);
+    p->SetPlaneModeVisu(s.modeVisu);
+    planes_.push_back(p);
+    return p;
+  }
+  static void Apply(NUVISiSectionPlane* p) {
+    NUVSiLaSectionPlane_3DGeoVisu* visu = NUVSiLaSectionPlane_3DGeoVisu::Of(p);
+    ASSERT_NE(visu, nullptr);
+    visu->Apply3DCut(0);
+  }
+  static std::vector<NUVViewerClipSet> Sets(NUV3DViewer* v) {
+    return static_cast<const NUVViewer&>(*v).GetClipSets();
+  }
+  static std::vector<r::ClipPlane> Mask(NUV3DViewer* v) {
+    return static_cast<const NUVViewer&>(*v).GetMaskPlanes();
+  }
+  static void ExpectEntries(const std::vector<r::ClipPlane>& got, const std::vector<Entry>& want,
+                            const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const Entry& e = want[i];
+      const double len = std::sqrt(e.nx * e.nx + e.ny * e.ny + e.nz * e.nz);
+      EXPECT_NEAR(got[i].normal.x, e.nx / len, 1e-6) << what << " entry " << i;
+      EXPECT_NEAR(got[i].normal.y, e.ny / len, 1e-6) << what << " entry " << i;
+      EXPECT_NEAR(got[i].normal.z, e.nz / len, 1e-6) << what << " entry " << i;
+      const double onPlane =
+          got[i].normal.x * e.px + got[i].normal.y * e.py + got[i].normal.z * e.pz + got[i].d;
+      EXPECT_NEAR(onPlane, 0.0, 2e-5) << what << " entry " << i << " is not through its point";
+    }
+  }
+
+  NUVVar<NUV3DViewer> viewer_;
+  NUVVar<NUVFrmEditor> editor_;
+  NUVVar<NUVFrmNavigGraphicWindow> window_;
+  NUVVar<NUVFrmLayout> layout_;
+  std::vector<NUVISiSectionPlane_var> planes_;
+};
+
+constexpr double kS = 0.0005;  // origin shift of the container's planes
+constexpr double kM = 0.001;   // margin beyond each face
+
+struct CutCase {
+  const char* name;
+  std::vector<PlaneSpec> planes;  // in container order; the last one applies the cut
+  std::vector<Entry> entries;     // in the order the viewer got them
+  bool volume;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ContainerCut : public PlaneCutTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(ContainerCut, EntriesAndVolumeFlag) {
+  const CutCase& c = GetParam();
+  for (const PlaneSpec& s : c.planes) Add(s);
+  Apply(planes_.back());
+  const auto sets = Sets(viewer_);
+  if (c.entries.empty()) {
+    EXPECT_TRUE(sets.empty()) << c.name;
+    return;
+  }
+  ASSERT_EQ(sets.size(), 1u) << c.name;
+  EXPECT_EQ(sets[0].volume, c.volume) << c.name;
+  ExpectEntries(sets[0].planes, c.entries, c.name);
+}
+
+// Plane at height z: one entry 0.001 behind its shifted origin, normal +z.
+Entry PlaneAt(double x, double y, double z) {
+  return {x + kS, y + kS, z + kS - kM, 0, 0, 1};
+}
+
+std::vector<PlaneSpec> SevenPlanes() {
+  std::vector<PlaneSpec> v;
+  for (int i = 0; i < 7; ++i) v.push_back({1, 1, 0, 0, double(10 * i)});
+  return v;
+}
+
+std::vector<Entry> LastSixOfSeven() {
+  std::vector<Entry> v;
+  for (int i = 6; i >= 1; --i) v.push_back(PlaneAt(0, 0, 10.0 * i));
+  return v;
+}
+
+// Box of height 200 (along x), width 100 (along y), thickness t at origin o.
+std::vector<Entry> BoxAt(double ox, double oy, double oz, double t) {
+  return {{ox, oy, oz - kM, 0, 0, 1},        {ox, oy, oz + t + kM, 0, 0, -1},
+          {ox + 100 + kM, oy, oz, -1, 0, 0}, {ox - 100 - kM, oy, oz, 1, 0, 0},
+          {ox, oy + 50 + kM, oz, 0, -1, 0},  {ox, oy - 50 - kM, oz, 0, 1, 0}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ContainerCut,
+    ::testing::Values(
+        CutCase{"one_plane", {{1, 1, 1, 2, 3}}, {PlaneAt(1, 2, 3)}, false},
+        CutCase{"one_slice",
+                {{2, 1, 0, 0, 0, 10}},
+                {{kS, kS, kS - kM, 0, 0, 1}, {kS, kS, kS + 10 + kM, 0, 0, -1}},
+                true},
+        CutCase{"two_planes_keep_their_union",
+                {{1, 1, 0, 0, 0}, {1, 1, 0, 0, 20}},
+                {PlaneAt(0, 0, 20), PlaneAt(0, 0, 0)},
+                false},
+        CutCase{"plane_and_slice_clip_as_one_volume",
+                {{1, 1, 0, 0, 50}, {2, 1, 0, 0, 0, 10}},
+                {{kS, kS, kS - kM, 0, 0, 1}, {kS, kS, kS + 10 + kM, 0, 0, -1}, PlaneAt(0, 0, 50)},
+                true},
+        CutCase{"seventh_plane_ends_the_pass", SevenPlanes(), LastSixOfSeven(), false},
+        CutCase{"three_slices_fill_six_and_a_fourth_ends",
+                {{1, 1, 0, 0, 99}, {2, 1, 0, 0, 0, 1}, {2, 1, 0, 0, 10, 1}, {2, 1, 0, 0, 20, 1}},
+                {{kS, kS, 20 + kS - kM, 0, 0, 1},
+                 {kS, kS, 20 + kS + 1 + kM, 0, 0, -1},
+                 {kS, kS, 10 + kS - kM, 0, 0, 1},
+                 {kS, kS, 10 + kS + 1 + kM, 0, 0, -1},
+                 {kS, kS, kS - kM, 0, 0, 1},
+                 {kS, kS, kS + 1 + kM, 0, 0, -1}},
+                true},
+        CutCase{"plane_without_cut_is_passed_over",
+                {{1, 1, 0, 0, 0}, {1, 0, 0, 0, 10}, {1, 1, 0, 0, 20}},
+                {PlaneAt(0, 0, 20), PlaneAt(0, 0, 0)},
+                false},
+        CutCase{"hidden_result_mode_3_never_cuts",
+                {{1, 1, 0, 0, 0, 10, 3}, {1, 1, 0, 0, 20}},
+                {PlaneAt(0, 0, 20)},
+                false},
+        CutCase{"single_box_clips_to_its_six_faces",
+                {{1, 1, 0, 0, 50}, {3, 1, 5, 6, 7, 30}},
+                BoxAt(5, 6, 7, 30),
+                true},
+        CutCase{"box_in_the_pass_replaces_what_came_before",
+                {{3, 1, 0, 0, 0, 30}, {1, 1, 0, 0, 50}, {1, 1, 0, 0, 60, 10, 0}},
+                BoxAt(0, 0, 0, 30),
+                true},
+        CutCase{"box_in_the_pass_of_a_shown_plane_ends_it",
+                {{3, 1, 0, 0, 0, 30}, {1, 1, 0, 0, 50}, {1, 1, 0, 0, 60}},
+                {PlaneAt(0, 0, 60), PlaneAt(0, 0, 50)},
+                false}));
+
+TEST_F(PlaneCutTest, ABoxWithoutResultDoesNotClip) {
+  NUVISiSectionPlane_var box = Add({3, 1, 0, 0, 0, 30});
+  NUVISpecAttrAccess_var attr(box->GetImpl());
+  attr->Unset(NUVKeySetNUVSiMuStUpDocument::GetKeySECTIONPLANESectionResult());
+  ASSERT_FALSE(box->GetSectionResult());
+  box->SetPlaneModeVisu(4);  // takes part without a result
+  Apply(box);
+  EXPECT_TRUE(Sets(viewer_).empty()) << "a box without result clipped to a 2 micrometre box";
+}
+
+TEST_F(PlaneCutTest, MaskModeHandsTheBoxToTheMask) {
+  Add({3, 2, 0, 0, 0, 30});
+  NUVUILevelManager::SetMask3D(false);
+  Apply(planes_.back());
+  EXPECT_TRUE(Mask(viewer_).empty()) << "the level without masks masks";
+  EXPECT_TRUE(Sets(viewer_).empty());
+  NUVUILevelManager::SetMask3D(true);
+  Apply(planes_.back());
+  EXPECT_TRUE(Sets(viewer_).empty());
+  std::vector<Entry> reversed = BoxAt(0, 0, 0, 30);
+  for (Entry& e : reversed) e.nx = -e.nx, e.ny = -e.ny, e.nz = -e.nz;
+  ExpectEntries(Mask(viewer_), reversed, "mask");
+  planes_.back()->Set3DCutMode(1);
+  Apply(planes_.back());
+  EXPECT_TRUE(Mask(viewer_).empty()) << "the mask stays once the box cuts";
+  EXPECT_EQ(Sets(viewer_).size(), 1u);
+}
+
+TEST_F(PlaneCutTest, AFrozenSliceClipsWithItsOwnLastSize) {
+  NUVISiSectionPlane_var slice = Add({2, 1, 0, 0, 0, 10});
+  NUVISiSectionPlane_var plane = Add({1, 1, 0, 0, 50, 77});
+  // Both representations were built once while their results followed them.
+  for (auto& p : planes_) {
+    NUVI3DGeoVisu_var visu(p->GetImpl());
+    NUVRep* rep = visu->BuildRep();
+    if (rep) rep->Release();
+  }
+  slice->GetSectionResult()->SetFreezeMode(1);
+  plane->GetSectionResult()->SetFreezeMode(1);
+  slice->SetThickness(40, 0);
+  Apply(plane);
+  const auto sets = Sets(viewer_);
+  ASSERT_EQ(sets.size(), 1u);
+  ExpectEntries(sets[0].planes,
+                {PlaneAt(0, 0, 50), {kS, kS, kS - kM, 0, 0, 1}, {kS, kS, kS + 10 + kM, 0, 0, -1}},
+                "frozen slice keeps thickness 10, not the applying plane's 77 nor its new 40");
+}
+
+TEST_F(PlaneCutTest, SectionWindowAndMainViewEachGetTheCut) {
+  NUVISiSectionPlane_var p = Add({1, 1, 0, 0, 5});
+  NUVVar<NUV3DViewer> window = NUVVar<NUV3DViewer>::Adopt(new NUV3DViewer("section"));
+  p->SetViewer(window);
+  Apply(p);
+  ASSERT_EQ(Sets(window).size(), 1u);
+  ASSERT_EQ(Sets(viewer_).size(), 1u);
+  ExpectEntries(Sets(window)[0].planes, {PlaneAt(0, 0, 5)}, "section window");
+  ExpectEntries(Sets(viewer_)[0].planes, {PlaneAt(0, 0, 5)}, "main view");
+  p->SetViewer(nullptr);
+}
+
+TEST_F(PlaneCutTest, CutOffClearsTheView) {
+  NUVISiSectionPlane_var p = Add({1, 1, 0, 0, 5});
+  Apply(p);
+  ASSERT_EQ(Sets(viewer_).size(), 1u);
+  p->Set3DCutMode(0);
+  Apply(p);
+  EXPECT_TRUE(Sets(viewer_).empty());
+}
+
+// ---- Moving a plane rebuilds the clipping --------------------------------------------------
+
+TEST_F(PlaneCutTest, MovingACuttingPlaneRebuildsTheClipping) {
+  NUVISiSectionPlane_var p = Add({1, 1, 0, 0, 0});
+  p->SetPosition(NUVMathAxis(NUVMathPoint(0, 0, 42)), 0);
+  auto sets = Sets(viewer_);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_FALSE(sets[0].volume);
+  ExpectEntries(sets[0].planes, {PlaneAt(0, 0, 42)}, "after the move");
+}
+
+TEST_F(PlaneCutTest, AFrozenResultKeepsTheClippingWhileThePlaneMoves) {
+  NUVISiSectionPlane_var p = Add({1, 1, 0, 0, 0});
+  p->SetPosition(NUVMathAxis(NUVMathPoint(0, 0, 1)), 0);
+  p->GetSectionResult()->SetFreezeMode(1);
+  p->SetPosition(NUVMathAxis(NUVMathPoint(0, 0, 99)), 1);
+  const auto sets = Sets(viewer_);
+  ASSERT_EQ(sets.size(), 1u);
+  ExpectEntries(sets[0].planes, {PlaneAt(0, 0, 1)}, "frozen");
+}
+
+TEST_F(PlaneCutTest, AMovedBoxClipsToItsOwnFacesAtTheNewPlace) {
+  Add({1, 1, 0, 0, 80});
+  NUVISiSectionPlane_var box = Add({3, 1, 0, 0, 0, 30});
+  box->SetPosition(NUVMathAxis(NUVMathPoint(1, 2, 3)), 0);
+  const auto sets = Sets(viewer_);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_TRUE(sets[0].volume);
+  ExpectEntries(sets[0].planes, BoxAt(1, 2, 3, 30), "box");
+  // Mask mode with a level that has no mask adds nothing.
+  NUVUILevelManager::SetMask3D(false);
+  box->Set3DCutMode(2);
+  box->SetPosition(NUVMathAxis(NUVMathPoint(1, 2, 4)), 0);
+  EXPECT_TRUE(Sets(viewer_).empty());
+  EXPECT_TRUE(Mask(viewer_).empty());
+}
+
+TEST_F(PlaneCutTest, MovingWithASectionWindowClipsBothViews) {
+  NUVISiSectionPlane_var p = Add({1, 1, 0, 0, 0});
+  NUVVar<NUV3DViewer> window = NUVVar<NUV3DViewer>::Adopt(new NUV3DViewer("section"));
+  p->SetViewer(window);
+  p->SetPosition(NUVMathAxis(NUVMathPoint(0, 0, 7)), 0);
+  ASSERT_EQ(Sets(window).size(), 1u) << "the section window was left without clipping";
+  ASSERT_EQ(Sets(viewer_).size(), 1u) << "the main view was not rebuilt";
+  ExpectEntries(Sets(window)[0].planes, {PlaneAt(0, 0, 7)}, "section window");
+  ExpectEntries(Sets(viewer_)[0].planes, {PlaneAt(0, 0, 7)}, "main view");
+  p->SetViewer(nullptr);
+}
+
+TEST_F(PlaneCutTest, MovingTakesThePlanesOfThePlanesOwnDocument) {
+  NUVISiSectionPlane_var p = Add({1, 1, 0, 0, 0});
+  // The user works in another document meanwhile.
+  NUVVar<NUVFrmEditor> other = NUVVar<NUVFrmEditor>::Adopt(new NUVFrmEditor(nullptr));
+  NUVFrmEditor::SetCurrentEditor(other);
+  p->SetPosition(NUVMathAxis(NUVMathPoint(0, 0, 3)), 0);
+  const auto sets = Sets(viewer_);
+  ASSERT_EQ(sets.size(), 1u);
+  ExpectEntries(sets[0].planes, {PlaneAt(0, 0, 3)}, "own document");
+  NUVFrmEditor::SetCurrentEditor(editor_);
+}
+
+TEST_F(PlaneCutTest, TheClipViewerIsForgottenWhenItDies) {
+  NUVISiSectionPlane_var p = Add({1, 1, 0, 0, 0});
+  auto* impl = NUVSiLaSectionPlane_SectionPlane::From(p);
+  ASSERT_NE(impl, nullptr);
+  ASSERT_EQ(impl->GetClipViewer(), viewer_.get());
+  window_->SetViewer(nullptr);
+  viewer_ = nullptr;
+  EXPECT_EQ(impl->GetClipViewer(), nullptr);
+  p->SetPosition(NUVMathAxis(NUVMathPoint(0, 0, 3)), 0);  // must not touch the dead viewer
+}
+
+// ---- Removal and a result's hide/show ----------------------------------------------------
+
+TEST_F(PlaneCutTest, RemovingACuttingPlaneLeavesTheOthersCutting) {
+  NUVISiSectionPlane_var kept = Add({1, 1, 0, 0, 10});
+  NUVISiSectionPlane_var gone = Add({1, 1, 0, 0, 20});
+  Apply(gone);
+  ASSERT_EQ(Sets(viewer_)[0].planes.size(), 2u);
+  LifeCycleObject_var life(gone->GetImpl());
+  ASSERT_TRUE(life);
+  life->remove(0);
+  const auto sets = Sets(viewer_);
+  ASSERT_EQ(sets.size(), 1u) << "the remaining plane no longer cuts";
+  ExpectEntries(sets[0].planes, {PlaneAt(0, 0, 10)}, "after the removal");
+}
+
+TEST_F(PlaneCutTest, HidingAResultTakesItsPlaneOutOfTheCut) {
+  NUVISiSectionPlane_var a = Add({1, 1, 0, 0, 10});
+  NUVISiSectionPlane_var b = Add({1, 1, 0, 0, 20});
+  Apply(b);
+  NUVIVisProperties_var props(b->GetSectionResult()->GetImpl());
+  ASSERT_TRUE(props);
+  NUVVisPropertiesValues v;
+  v.SetShow(NUVNoShow);
+  props->SetPropertiesAtt(v, NUVPropertyShow, NUVGeomObject, 0, 0);
+  auto sets = Sets(viewer_);
+  ASSERT_EQ(sets.size(), 1u);
+  ExpectEntries(sets[0].planes, {PlaneAt(0, 0, 10)}, "hidden result");
+  v.SetShow(NUVShow);
+  props->SetPropertiesAtt(v, NUVPropertyShow, NUVGeomObject, 0, 0);
+  sets = Sets(viewer_);
+  ASSERT_EQ(sets.size(), 1u);
+  ExpectEntries(sets[0].planes, {PlaneAt(0, 0, 20), PlaneAt(0, 0, 10)}, "shown again");
+}
+
+}  // namespace
