@@ -205,6 +205,15 @@ Box ProductsBox(const NUVListValNUVBaseUnknown_var& products) {
     NUVCollectPlacedGeometry(path->GetLeafRep(), path->GetPlacement(), surfaces);
     for (const auto& s : surfaces) {
       auto it = local.find(s.rep);
+      if (it == local.end() && s.rep->GetSharedMesh()) {
+        const nuv::geom::Box& m = s.rep->GetSharedMesh()->Data().box;
+        Box b;
+        if (!m.IsEmpty()) {
+          b.Add(NUVMathPoint(m.min[0], m.min[1], m.min[2]));
+          b.Add(NUVMathPoint(m.max[0], m.max[1], m.max[2]));
+        }
+        it = local.emplace(s.rep, b).first;
+      }
       if (it == local.end()) {
         Box b;
         const NUVRepTriangles t = NUVExtractTriangles(*s.rep);

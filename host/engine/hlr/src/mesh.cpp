@@ -226,7 +226,13 @@ void BuildMesh(MeshData& m, std::span<const double> positions,
   }
   double rel = options.weldTolerance;
   if (rel > 0.0) rel = std::clamp(rel, 1e-10, 1e-3);
-  std::vector<std::uint32_t> rep = WeldRepresentatives(xyz, n, finite, box, rel);
+  std::vector<std::uint32_t> rep;
+  if (options.welded) {
+    rep.resize(n);
+    detail::ForEach(n, [&](std::size_t i) { rep[i] = finite[i] ? std::uint32_t(i) : kNone; });
+  } else {
+    rep = WeldRepresentatives(xyz, n, finite, box, rel);
+  }
 
   // Kept triangles, in input order, on representative vertex indices.
   std::vector<std::uint32_t> kept = detail::Gather<std::uint32_t>(

@@ -12,10 +12,12 @@
 // projection plane. Lengths are millimetres. Nothing here throws: failures are return codes with
 // a reason in GetLastError.
 //
-// Preparation of a representation's mesh is kept per representation (NUVRepCache) and reused by
-// every computer until the representation's faces change.
+// Preparation of a representation's mesh is reused by every computer: a representation read from
+// a file keeps it with its shared mesh (it goes with the mesh); one made face by face keeps it in
+// a cache (NUVRepCache) until its faces change, dropped when the representation is gone.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ namespace nuv::hlr {
 class Computer;
 struct Result;
 }  // namespace nuv::hlr
+
+// Preparations kept for representations made face by face (for tests).
+std::size_t NUVHLRCachedMeshes();
 
 // The host's fixed 3D accuracy: the length (mm) under which two model points are the same.
 double NUVGet3DFixedAccuracy();

@@ -17,7 +17,16 @@ NUVRepCache<hlr::Mesh>& MeshCache() {
   return cache;
 }
 
+// A representation read from a file projects its shared mesh, prepared once and kept with that
+// mesh; one made face by face is prepared from its faces and cached until it goes.
 std::shared_ptr<const hlr::Mesh> MeshOf(const NUVSurfacicRep& rep) {
+  if (const auto& shared = rep.GetSharedMesh())
+    return shared->Derived<hlr::Mesh>(0.0, [&] {
+      const nuv::geom::MeshData& m = shared->Data();
+      hlr::MeshOptions options;
+      options.welded = true;
+      return std::make_shared<const hlr::Mesh>(hlr::Mesh::Build(m.positions, m.triangles, options));
+    });
   if (auto m = MeshCache().Find(rep, 0.0)) return m;
   const NUVRepTriangles tris = NUVExtractTriangles(rep);
   auto mesh = std::make_shared<const hlr::Mesh>(hlr::Mesh::Build(tris.positions, tris.indices));
@@ -37,6 +46,10 @@ bool Finite(const NUVMathPoint& p) {
 }
 
 }  // namespace
+
+std::size_t NUVHLRCachedMeshes() {
+  return MeshCache().Size();
+}
 
 double NUVGet3DFixedAccuracy() {
   return 0.001;
@@ -62,6 +75,8 @@ int NUVHLRComputerBase::AddBody(NUVBaseUnknown* object, const NUVMathTransformat
   }
   std::vector<NUVPlacedSurface> surfaces;
   try {
+    // Preparations of representations that are gone are dropped here.
+    MeshCache().Prune();
     NUVCollectPlacedGeometry(rep, m, surfaces);
     std::vector<int> ids;
     for (const auto& s : surfaces) {

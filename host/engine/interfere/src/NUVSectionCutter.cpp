@@ -332,7 +332,9 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
         bodies.push_back(b);
         bodyRep.push_back(s.rep);
         if (found.count(s.rep)) continue;
-        auto accel = Cache().Find(*s.rep, settings.weldTolerance);
+        const auto& mesh = s.rep->GetSharedMesh();
+        auto accel = mesh ? mesh->Find<sl::SliceAccel>(settings.weldTolerance)
+                          : Cache().Find(*s.rep, settings.weldTolerance);
         found[s.rep] = accel;
         if (!accel) missing.push_back(s.rep);
       }
@@ -342,11 +344,17 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
     std::vector<std::shared_ptr<const sl::SliceAccel>> built(missing.size());
     const int threads = settings.threads;
     auto buildOne = [&](std::size_t i, int buildThreads) {
-      const NUVRepTriangles tris = NUVExtractTriangles(*missing[i]);
       sl::BuildOptions opt;
       opt.weld_tolerance = settings.weldTolerance;
       opt.max_threads = buildThreads;
-      built[i] = sl::SliceAccel::Build({tris.positions, tris.indices}, opt);
+      if (const auto& mesh = missing[i]->GetSharedMesh()) {
+        // The shared mesh is welded already and is read in place.
+        const nuv::geom::MeshData& m = mesh->Data();
+        built[i] = sl::SliceAccel::Build({m.positions, m.triangles, true}, opt);
+      } else {
+        const NUVRepTriangles tris = NUVExtractTriangles(*missing[i]);
+        built[i] = sl::SliceAccel::Build({tris.positions, tris.indices}, opt);
+      }
     };
     if (missing.size() == 1) {
       buildOne(0, threads);
@@ -360,8 +368,14 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
       const auto& r = built[i]->Report();
       if (r.status != sl::Status::kOk)
         rep.messages.push_back("a representation could not be prepared for cutting: " + r.message);
-      Cache().Store(*missing[i], settings.weldTolerance, built[i]);
-      found[missing[i]] = built[i];
+      // Kept with the shared mesh, it goes when the representation's mesh goes.
+      if (const auto& mesh = missing[i]->GetSharedMesh()) {
+        found[missing[i]] =
+            mesh->Derived<sl::SliceAccel>(settings.weldTolerance, [&] { return built[i]; });
+      } else {
+        Cache().Store(*missing[i], settings.weldTolerance, built[i]);
+        found[missing[i]] = built[i];
+      }
     }
     rep.structuresBuilt = missing.size();
 

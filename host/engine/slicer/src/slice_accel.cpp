@@ -98,6 +98,11 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   // Below this the grid of the tolerant weld would not fit its integer cells.
   if (std::isfinite(tol) && tol > diag * 1e-15 && tol > 0) {
     rep = detail::WeldWithin(pos, valid, tol, Vec3{used.lo[0], used.lo[1], used.lo[2]});
+  } else if (mesh.welded) {
+    rep.resize(nv);
+    detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t i = b; i < e; ++i) rep[i] = valid[i] ? static_cast<std::uint32_t>(i) : kNone;
+    });
   } else {
     rep = detail::WeldExact(pos, valid, threads);
   }

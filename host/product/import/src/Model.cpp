@@ -4,20 +4,6 @@
 
 namespace nuv::import {
 
-void Box::Add(double x, double y, double z) {
-  const double p[3] = {x, y, z};
-  for (int i = 0; i < 3; ++i) {
-    if (p[i] < min[i]) min[i] = p[i];
-    if (p[i] > max[i]) max[i] = p[i];
-  }
-}
-
-void Box::Add(const Box& other) {
-  if (other.IsEmpty()) return;
-  Add(other.min[0], other.min[1], other.min[2]);
-  Add(other.max[0], other.max[1], other.max[2]);
-}
-
 Matrix4 Matrix4::Translation(double x, double y, double z) {
   Matrix4 t;
   t(0, 3) = x;
@@ -65,6 +51,11 @@ std::vector<std::vector<Colour>> ShapeData::BodyFaceColours() const {
 
 const MeshData& Representation::Mesh() const {
   if (const ShapeData* s = Shape()) return s->mesh;
+  return std::get<MeshData>(data);
+}
+
+MeshData& Representation::Mesh() {
+  if (ShapeData* s = std::get_if<ShapeData>(&data)) return s->mesh;
   return std::get<MeshData>(data);
 }
 

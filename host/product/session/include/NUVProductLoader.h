@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,16 @@ NUVProductLoadResult NUVLoadProducts(NUVDocument* document, const std::string& p
 // when the file gives it none: a fixed palette of ten distinct colours, none white, repeated.
 nuv::import::Colour NUVDefaultProductColour(std::size_t leaf);
 
-// The same from an assembly already read.
-
+// The same from an assembly already read: the const form copies its meshes, the other takes
+// them (the assembly's meshes are left empty).
 NUVProductLoadResult NUVAddProducts(NUVDocument* document, const nuv::import::Assembly& assembly);
+NUVProductLoadResult NUVAddProducts(NUVDocument* document, nuv::import::Assembly&& assembly);
 
 // The surfacic representation of one imported shape: one face primitive per source face (B-rep
 // face, mesh primitive, or the whole mesh when the file has no faces), with the face's colour
-// when the file gave one. A new representation with one reference for the caller.
+// when the file gave one, all over the one shared mesh (GetSharedMesh), which holds the arrays;
+// the faces make their drawing arrays on first use. A new representation with one reference for
+// the caller.
+NUVSurfacicRep* NUVMakeSurfacicRep(std::shared_ptr<const nuv::geom::SharedMesh> mesh);
+// The same from a copy of representation's mesh.
 NUVSurfacicRep* NUVMakeSurfacicRep(const nuv::import::Representation& representation);

@@ -120,7 +120,11 @@ nuv::import::Colour NUVDefaultProductColour(std::size_t leaf) {
   return {c[0], c[1], c[2], true};
 }
 
-NUVProductLoadResult NUVAddProducts(NUVDocument* document, const Assembly& a) {
+namespace {
+
+// meshes[s] is the shared mesh of shape s, or null to copy it from the assembly.
+NUVProductLoadResult AddProducts(NUVDocument* document, const Assembly& a,
+                                 std::vector<std::shared_ptr<const nuv::geom::SharedMesh>> meshes) {
   NUVProductLoadResult r;
   auto fail = [&r](const std::string& why) {
     r.status = E_FAIL;
@@ -166,12 +170,14 @@ NUVProductLoadResult NUVAddProducts(NUVDocument* document, const Assembly& a) {
     if (node.rep >= 0) {
       const auto s = std::size_t(node.rep);
       if (!shapes[s]) {
-        shapes[s] = NUVVar<NUVRep>::Adopt(NUVMakeSurfacicRep(a.reps[s]));
+        shapes[s] = NUVVar<NUVRep>::Adopt(meshes[s] ? NUVMakeSurfacicRep(std::move(meshes[s]))
+                                                    : NUVMakeSurfacicRep(a.reps[s]));
         parts[s] = MakePart(document, a, node.rep, shapes[s].get());
         if (!parts[s]) return fail("the part of \"" + a.reps[s].name + "\" could not be made");
         undo.features.push_back(parts[s]);
         ++r.parts;
-        r.triangles += a.reps[s].Mesh().TriangleCount();
+        if (auto* surf = dynamic_cast<NUVSurfacicRep*>(shapes[s].get()))
+          if (surf->GetSharedMesh()) r.triangles += surf->GetSharedMesh()->TriangleCount();
       }
       bag->AddChild(shapes[s].get());
       nuv_product_session::SetProductPart(product->GetImpl(), parts[s].get());
@@ -185,6 +191,25 @@ NUVProductLoadResult NUVAddProducts(NUVDocument* document, const Assembly& a) {
   }
   undo.done = true;
   return r;
+}
+
+}  // namespace
+
+NUVProductLoadResult NUVAddProducts(NUVDocument* document, const Assembly& a) {
+  return AddProducts(document, a,
+                     std::vector<std::shared_ptr<const nuv::geom::SharedMesh>>(a.reps.size()));
+}
+
+NUVProductLoadResult NUVAddProducts(NUVDocument* document, Assembly&& a) {
+  // The meshes move into their shared holders: the arrays are never copied.
+  std::vector<std::shared_ptr<const nuv::geom::SharedMesh>> meshes;
+  meshes.reserve(a.reps.size());
+  for (auto& rep : a.reps) {
+    meshes.push_back(nuv::geom::SharedMesh::Make(std::move(rep.Mesh())));
+    // The B-rep's body colours are read from the face colours: a few, kept.
+    rep.Mesh().faceColours = meshes.back()->Data().faceColours;
+  }
+  return AddProducts(document, a, std::move(meshes));
 }
 
 NUVProductLoadResult NUVLoadProducts(NUVDocument* document, const std::string& path,
@@ -209,7 +234,7 @@ NUVProductLoadResult NUVLoadProducts(NUVDocument* document, const std::string& p
     r.warnings = std::move(read.warnings);
     return r;
   }
-  r = NUVAddProducts(document, read.assembly);
+  r = NUVAddProducts(document, std::move(read.assembly));
   r.warnings.insert(r.warnings.begin(), read.warnings.begin(), read.warnings.end());
   return r;
 }

@@ -17,6 +17,8 @@ class NUV3DBoundingSphere {
   // The smallest sphere around the box of the points that contains all of them (centre at the
   // box centre). Empty for no point; non-finite points are skipped.
   static NUV3DBoundingSphere FromPoints(std::span<const NUVMathPoint> points);
+  // The same from x, y, z triples.
+  static NUV3DBoundingSphere FromPositions(std::span<const double> xyz);
 
   bool IsEmpty() const { return empty_; }
   const NUVMathPointf& GetCenter() const { return center_; }

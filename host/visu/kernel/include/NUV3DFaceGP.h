@@ -15,8 +15,12 @@
 // Model positions: a face made from double coordinates keeps them (SetModelPositions) beside
 // the float vertices, so that cuts and measures work on the model's own numbers while drawing
 // uses the floats.
+//
+// Deferred faces (made by a subclass from a shared mesh) build their arrays on first use, once,
+// from whichever thread asks first: engines that read the shared mesh never pay for them.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,35 +44,53 @@ struct NUVFaceData {
 
 // Base of primitives that carry a tessellation of their own.
 class NUV3DBoundingGP : public NUVGraphicPrimitive {
-  NUVDeclareClass protected : NUV3DBoundingGP() = default;
+  NUVDeclareClass
+ protected:
+  NUV3DBoundingGP() = default;
   ~NUV3DBoundingGP() override = default;
 };
 
 class NUV3DFaceGP : public NUV3DBoundingGP {
-  NUVDeclareClass public :
-      // texture: null, or 2 floats per vertex. hint1, hint2 (3 and 21 in every use) and reserved
-      // are kept for the drawing.
-      NUV3DFaceGP(const float* vertices, int nbVertexFloats, const float* normals,
-                  int nbNormalFloats, const int* triangles, int nbTriangles, const int* strips,
-                  int nbStrips, const int* stripSizes, const int* fans, int nbFans,
-                  const int* fanSizes, const float* texture = nullptr, int hint1 = 3,
-                  int hint2 = 21, const void* reserved = nullptr);
+  NUVDeclareClass
+ public:
+  // texture: null, or 2 floats per vertex. hint1, hint2 (3 and 21 in every use) and reserved
+  // are kept for the drawing.
+  NUV3DFaceGP(const float* vertices, int nbVertexFloats, const float* normals, int nbNormalFloats,
+              const int* triangles, int nbTriangles, const int* strips, int nbStrips,
+              const int* stripSizes, const int* fans, int nbFans, const int* fanSizes,
+              const float* texture = nullptr, int hint1 = 3, int hint2 = 21,
+              const void* reserved = nullptr);
 
   NUVFaceData Get() const;
-  int GetNbVertices() const { return int(vertices_.size() / 3); }
-  const float* GetTexture() const { return texture_.empty() ? nullptr : texture_.data(); }
+  int GetNbVertices() const {
+    Ready();
+    return int(vertices_.size() / 3);
+  }
+  const float* GetTexture() const {
+    Ready();
+    return texture_.empty() ? nullptr : texture_.data();
+  }
   void GetHints(int& hint1, int& hint2) const { hint1 = hint1_, hint2 = hint2_; }
 
-  bool IsValid() const { return reason_.empty(); }
+  bool IsValid() const {
+    Ready();
+    return reason_.empty();
+  }
   // Why the face is invalid; empty when valid.
-  const std::string& GetReason() const { return reason_; }
+  const std::string& GetReason() const {
+    Ready();
+    return reason_;
+  }
 
   // Keeps xyz (nbValues doubles, 3 per vertex) as the face's model positions and rewrites the
   // float vertices from them. False, and nothing changed, when nbValues differs from the number of
   // vertex floats or xyz is null.
   bool SetModelPositions(const double* xyz, int nbValues);
   // The model positions (3 per vertex), or null when the face has only its floats.
-  const double* GetModelPositions() const { return model_.empty() ? nullptr : model_.data(); }
+  const double* GetModelPositions() const {
+    Ready();
+    return model_.empty() ? nullptr : model_.data();
+  }
   // Vertex i (0-based) in double: the model position when kept, else the widened float.
   NUVMathPoint GetVertex(int i) const;
 
@@ -80,24 +102,38 @@ class NUV3DFaceGP : public NUV3DBoundingGP {
   void GetGeometry(NUVPrimitiveGeometry& out) const override;
 
  protected:
+  struct Deferred {};
+  // A deferred face: Fill() makes its arrays on first use.
+  explicit NUV3DFaceGP(Deferred, int hint1 = 3, int hint2 = 21);
   ~NUV3DFaceGP() override = default;
   void Validate();
+  // Fills vertices_, normals_, the index lists and model_ of a deferred face; Validate follows.
+  virtual void Fill() {}
 
   std::vector<float> vertices_, normals_, texture_;
   std::vector<int> triangles_, strips_, stripSizes_, fans_, fanSizes_;
   std::vector<double> model_;
   int hint1_, hint2_;
   std::string reason_;
+
+ private:
+  void Ready() const {
+    if (deferred_) Materialise();
+  }
+  void Materialise() const;
+  bool deferred_ = false;
+  mutable std::once_flag filled_;
 };
 
 // A face lying in one plane, with one normal for the whole face.
 class NUV3DPlanarFaceGP : public NUV3DFaceGP {
-  NUVDeclareClass public :
-      // normal: three floats.
-      NUV3DPlanarFaceGP(const float* vertices, int nbVertexFloats, const float* normal,
-                        const int* triangles, int nbTriangles, const int* strips, int nbStrips,
-                        const int* stripSizes, const int* fans, int nbFans, const int* fanSizes,
-                        const float* texture = nullptr, int hint1 = 3, int hint2 = 21);
+  NUVDeclareClass
+ public:
+  // normal: three floats.
+  NUV3DPlanarFaceGP(const float* vertices, int nbVertexFloats, const float* normal,
+                    const int* triangles, int nbTriangles, const int* strips, int nbStrips,
+                    const int* stripSizes, const int* fans, int nbFans, const int* fanSizes,
+                    const float* texture = nullptr, int hint1 = 3, int hint2 = 21);
 
   NUVMathVectorf GetNormal() const;
 

@@ -38,7 +38,9 @@
 #include "NUVGraphicPrimitive.h"
 
 class NUVRep : public virtual NUVBaseUnknown {
-  NUVDeclareClass public : static constexpr uint32_t kNoPickFlag = 0x001;
+  NUVDeclareClass
+ public:
+  static constexpr uint32_t kNoPickFlag = 0x001;
   static constexpr uint32_t kColorSetFlag = 0x004;
   static constexpr uint32_t kAttributeSetFlag = 0x400;
 
@@ -115,9 +117,11 @@ class NUVRep : public virtual NUVBaseUnknown {
   // True when rep is this representation or holds it, directly or further up.
   bool HasAncestorOrSelf(const NUVRep* rep) const;
 
- private:
-  NUV3DBoundingSphere ComputeContentBounds() const;
+ protected:
+  // Sphere of the own primitives and of everything below.
+  virtual NUV3DBoundingSphere ComputeContentBounds() const;
 
+ private:
   NUVGraphicAttributeSet attribute_;
   uint32_t flags_ = 0;
   NUVBaseUnknown* controller_ = nullptr;
@@ -128,7 +132,9 @@ class NUVRep : public virtual NUVBaseUnknown {
 };
 
 class NUV3DRep : public NUVRep {
-  NUVDeclareClass public : int IsA3DRep() const override { return 1; }
+  NUVDeclareClass
+ public:
+  int IsA3DRep() const override { return 1; }
   // View mode values kept for the drawing (2, 1 for penetration surfaces drawn over the scene).
   void SetViewMode(int mode, int flag) { viewMode_ = mode, viewFlag_ = flag; }
   void GetViewMode(int& mode, int& flag) const { mode = viewMode_, flag = viewFlag_; }

@@ -4,21 +4,33 @@
 // coordinates keep them as doubles too (NUV3DFaceGP::SetModelPositions; the face's GetVertex
 // and GetModelPositions give them back), so that cutting and measuring read the model's own
 // numbers.
+//
+// A representation read from a file also holds the welded mesh its faces were made from
+// (GetSharedMesh): the engines cut and project that mesh, shared, instead of the faces.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "NUV3DFaceGP.h"
 #include "NUVGraphicAttributeSet.h"
 #include "NUVRep.h"
+#include "nuv/geom/mesh.h"
 
 class NUVSurfacicRep : public NUV3DRep {
-  NUVDeclareClass public : NUVSurfacicRep() = default;
+  NUVDeclareClass
+ public:
+  NUVSurfacicRep() = default;
 
   // Appends face (the rep takes a reference) with a copy of attribute; 0 for a null face.
   int AddGeomFace(NUV3DFaceGP* face, const NUVGraphicAttributeSet& attribute);
   int AddGeomFace(NUV3DFaceGP* face) { return AddGeomFace(face, GetGraphicAttributeSet()); }
   void Empty() override;
+
+  // The welded mesh whose triangles are the faces' triangles (in the mesh's order); null for
+  // representations made face by face. Adding or removing faces drops it.
+  void SetSharedMesh(std::shared_ptr<const nuv::geom::SharedMesh> mesh);
+  const std::shared_ptr<const nuv::geom::SharedMesh>& GetSharedMesh() const { return mesh_; }
 
   int GeomNumberOfFaces() const { return int(faces_.size()); }
   // Face index (0-based), null out of range.
@@ -37,6 +49,7 @@ class NUVSurfacicRep : public NUV3DRep {
 
  protected:
   ~NUVSurfacicRep() override = default;
+  NUV3DBoundingSphere ComputeContentBounds() const override;
 
  private:
   struct Face {
@@ -44,4 +57,5 @@ class NUVSurfacicRep : public NUV3DRep {
     NUVGraphicAttributeSet attribute;
   };
   std::vector<Face> faces_;
+  std::shared_ptr<const nuv::geom::SharedMesh> mesh_;
 };

@@ -17,12 +17,12 @@ float CoveringRadius(double d) {
   return r;
 }
 
-}  // namespace
-
-NUV3DBoundingSphere NUV3DBoundingSphere::FromPoints(std::span<const NUVMathPoint> points) {
+template <class PointAt>
+NUV3DBoundingSphere SphereOf(std::size_t n, const PointAt& at) {
   bool any = false;
   NUVMathPoint lo, hi;
-  for (const NUVMathPoint& p : points) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const NUVMathPoint p = at(i);
     if (!Finite(p)) continue;
     if (!any) {
       lo = hi = p;
@@ -36,9 +36,23 @@ NUV3DBoundingSphere NUV3DBoundingSphere::FromPoints(std::span<const NUVMathPoint
   const NUVMathPointf c(NUVMathPoint((lo + hi) * 0.5));
   const NUVMathPoint cd(c);
   double r = 0.0;
-  for (const NUVMathPoint& p : points)
+  for (std::size_t i = 0; i < n; ++i) {
+    const NUVMathPoint p = at(i);
     if (Finite(p)) r = std::max(r, cd.DistanceTo(p));
+  }
   return NUV3DBoundingSphere(c, CoveringRadius(r));
+}
+
+}  // namespace
+
+NUV3DBoundingSphere NUV3DBoundingSphere::FromPoints(std::span<const NUVMathPoint> points) {
+  return SphereOf(points.size(), [&](std::size_t i) { return points[i]; });
+}
+
+NUV3DBoundingSphere NUV3DBoundingSphere::FromPositions(std::span<const double> xyz) {
+  return SphereOf(xyz.size() / 3, [&](std::size_t i) {
+    return NUVMathPoint(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+  });
 }
 
 bool NUV3DBoundingSphere::Contains(const NUVMathPoint& p, double tolerance) const {

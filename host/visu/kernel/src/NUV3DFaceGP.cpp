@@ -57,6 +57,18 @@ NUV3DFaceGP::NUV3DFaceGP(const float* vertices, int nbVertexFloats, const float*
   if (badSize && reason_.empty()) reason_ = "a strip or fan has a negative size or no indices";
 }
 
+NUV3DFaceGP::NUV3DFaceGP(Deferred, int hint1, int hint2)
+    : hint1_(hint1), hint2_(hint2), deferred_(true) {}
+
+void NUV3DFaceGP::Materialise() const {
+  std::call_once(filled_, [this] {
+    // The face is never const as made (it is created with new), only seen through const here.
+    auto* self = const_cast<NUV3DFaceGP*>(this);
+    self->Fill();
+    self->Validate();
+  });
+}
+
 void NUV3DFaceGP::Validate() {
   reason_.clear();
   if (vertices_.size() % 3 != 0) {
@@ -84,6 +96,7 @@ void NUV3DFaceGP::Validate() {
 }
 
 NUVFaceData NUV3DFaceGP::Get() const {
+  Ready();
   NUVFaceData d;
   d.vertices = DataOrNull(vertices_);
   d.nbVertexFloats = int(vertices_.size());
@@ -101,6 +114,7 @@ NUVFaceData NUV3DFaceGP::Get() const {
 }
 
 bool NUV3DFaceGP::SetModelPositions(const double* xyz, int nbValues) {
+  Ready();
   if (!xyz || nbValues < 0 || size_t(nbValues) != vertices_.size()) return false;
   model_.assign(xyz, xyz + nbValues);
   for (size_t i = 0; i < model_.size(); ++i) vertices_[i] = static_cast<float>(model_[i]);
@@ -108,6 +122,7 @@ bool NUV3DFaceGP::SetModelPositions(const double* xyz, int nbValues) {
 }
 
 NUVMathPoint NUV3DFaceGP::GetVertex(int i) const {
+  Ready();
   if (i < 0 || size_t(i) * 3 + 2 >= vertices_.size()) return NUVMathPoint();
   const size_t k = size_t(i) * 3;
   if (!model_.empty()) return NUVMathPoint(model_[k], model_[k + 1], model_[k + 2]);
@@ -115,6 +130,7 @@ NUVMathPoint NUV3DFaceGP::GetVertex(int i) const {
 }
 
 std::vector<std::array<int, 3>> NUV3DFaceGP::GetTriangleVertices() const {
+  Ready();
   std::vector<std::array<int, 3>> out;
   const long long limit = (long long)(vertices_.size());
   auto vertex = [&](int index) {

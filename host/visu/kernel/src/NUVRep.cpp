@@ -241,13 +241,33 @@ void NUV3DCustomRep::Empty() {
 int NUVSurfacicRep::AddGeomFace(NUV3DFaceGP* face, const NUVGraphicAttributeSet& attribute) {
   if (!face) return 0;
   faces_.push_back({NUVVar<NUV3DFaceGP>(face), attribute});
+  mesh_.reset();
   InvalidateBounds();
   return 1;
 }
 
 void NUVSurfacicRep::Empty() {
   faces_.clear();
+  mesh_.reset();
   InvalidateBounds();
+}
+
+void NUVSurfacicRep::SetSharedMesh(std::shared_ptr<const nuv::geom::SharedMesh> mesh) {
+  mesh_ = std::move(mesh);
+  InvalidateBounds();
+}
+
+NUV3DBoundingSphere NUVSurfacicRep::ComputeContentBounds() const {
+  // The faces' vertices are the mesh's; reading the mesh spares making the faces' arrays.
+  if (!mesh_) return NUVRep::ComputeContentBounds();
+  NUV3DBoundingSphere s = NUV3DBoundingSphere::FromPositions(mesh_->Data().positions);
+  const NUV4x4Matrix* placement = GetSubRepPlacement();
+  for (int i = 0, n = GetSubRepCount(); i < n; ++i)
+    if (const NUVRep* r = GetSubRep(i)) {
+      const NUV3DBoundingSphere& child = r->GetBoundingElement();
+      s.AddSphere(placement ? child.Transformed(*placement) : child);
+    }
+  return s;
 }
 
 NUV3DFaceGP* NUVSurfacicRep::GeomFace(int index) const {

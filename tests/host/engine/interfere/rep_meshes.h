@@ -9,7 +9,9 @@
 #include "NUV3DBagRep.h"
 #include "NUV3DFaceGP.h"
 #include "NUVMathPoint.h"
+#include "NUVMeshFaceGP.h"
 #include "NUVSurfacicRep.h"
+#include "nuv/geom/mesh.h"
 
 namespace nuvtest {
 
@@ -77,6 +79,24 @@ inline NUVSurfacicRep* MakeRep(const Mesh& m) {
   auto* rep = new NUVSurfacicRep();
   rep->AddGeomFace(face);
   face->Release();
+  return rep;
+}
+
+// The mesh as a shared welded mesh.
+inline std::shared_ptr<const nuv::geom::SharedMesh> Share(const Mesh& m) {
+  nuv::geom::MeshData d;
+  d.positions = m.pos;
+  for (int v : m.tri) d.triangles.push_back(std::uint32_t(v));
+  return nuv::geom::SharedMesh::Make(std::move(d));
+}
+
+// A representation read from a file: one deferred face over the whole shared mesh.
+inline NUVSurfacicRep* MakeSharedRep(std::shared_ptr<const nuv::geom::SharedMesh> mesh) {
+  auto* face = new NUVMeshFaceGP(mesh, 0, mesh->TriangleCount());
+  auto* rep = new NUVSurfacicRep();
+  rep->AddGeomFace(face);
+  face->Release();
+  rep->SetSharedMesh(std::move(mesh));
   return rep;
 }
 

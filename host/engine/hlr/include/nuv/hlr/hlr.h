@@ -75,6 +75,9 @@ struct MeshOptions {
   // Vertices closer than this fraction of the mesh's bounding-box diagonal are welded. 0 welds
   // exactly equal positions only; other values are clamped to [1e-10, 1e-3].
   double weldTolerance = 1e-9;
+  // The caller's mesh is welded already (no two vertices share a position): no weld is done and
+  // weldTolerance is not used.
+  bool welded = false;
   // Worker threads for the preparation; 0 uses every core.
   unsigned threads = 0;
 };

@@ -18,6 +18,9 @@ namespace nuv::slicer {
 struct Mesh {
   std::span<const double> positions;       // x, y, z per vertex
   std::span<const std::uint32_t> indices;  // three 0-based vertex indices per triangle
+  // The caller promises that no two vertices share a position (a welded mesh): the exact weld is
+  // skipped. A broken promise gives open cuts where vertices were not merged, never a fault.
+  bool welded = false;
 };
 
 struct BuildOptions {

@@ -4,13 +4,11 @@
 //
 // Conventions
 // - Units: millimetres for STEP, IGES and glTF (converted by the loader); BREP, STL and OBJ carry
-// no
-//   unit and are taken as millimetres.
+//   no unit and are taken as millimetres.
 // - Matrix4 is column-major with column vectors: columns U, V, W (directions) and O (origin), so a
 //   point maps as M·p. A child placed in its parent maps to world as M_parent·M_child.
 // - Mesh triangles are counter-clockwise seen from outside (right-hand rule gives the outward
 //   normal) when the source orientation is sound. Indices are 0-based.
-// - Colours are RGB 0-255 as written in the file; `set` says whether the file gave one.
 
 #include <array>
 #include <cstdint>
@@ -19,24 +17,12 @@
 #include <variant>
 #include <vector>
 
+#include "nuv/geom/mesh.h"
+
 namespace nuv::import {
 
-struct Colour {
-  std::uint8_t r = 0, g = 0, b = 0;
-  bool set = false;
-
-  friend bool operator==(const Colour&, const Colour&) = default;
-};
-
-// Axis-aligned box; empty when min > max (the default).
-struct Box {
-  std::array<double, 3> min{1e300, 1e300, 1e300};
-  std::array<double, 3> max{-1e300, -1e300, -1e300};
-
-  bool IsEmpty() const { return min[0] > max[0] || min[1] > max[1] || min[2] > max[2]; }
-  void Add(double x, double y, double z);
-  void Add(const Box& other);
-};
+using Colour = nuv::geom::Colour;
+using Box = nuv::geom::Box;
 
 struct Matrix4 {
   // m[col * 4 + row]; the last row is (0, 0, 0, 1) for placements.
@@ -51,22 +37,9 @@ struct Matrix4 {
   bool IsIdentity() const;
 };
 
-// Welded triangle mesh of one representation, in the representation's own frame.
-struct MeshData {
-  std::vector<double> positions;         // xyz per vertex
-  std::vector<std::uint32_t> triangles;  // 3 vertex indices per triangle
-  // Empty, or 9 floats per triangle: unit normals at its three corners. Kept per corner because
-  // welded vertices on a sharp edge have one normal per adjacent face.
-  std::vector<float> cornerNormals;
-  // Empty, or one entry per triangle: the source face it came from (B-rep face, or glTF/OBJ
-  // primitive). Face ids index faceColours.
-  std::vector<std::uint32_t> faceIds;
-  std::vector<Colour> faceColours;  // per face id; colour.set false where the file gave none
-  Box box;                          // of the positions
-
-  std::size_t VertexCount() const { return positions.size() / 3; }
-  std::size_t TriangleCount() const { return triangles.size() / 3; }
-};
+// Welded triangle mesh of one representation, in the representation's own frame (the host's one
+// mesh type, see nuv/geom/mesh.h).
+using MeshData = nuv::geom::MeshData;
 
 // Shared, read-only handle to a B-rep shape (an Open CASCADE TopoDS_Shape). Copying shares it.
 // nuv/import/OcctShape.h gives code that links Open CASCADE access to the shape.
@@ -104,6 +77,7 @@ struct Representation {
   bool IsShape() const { return std::holds_alternative<ShapeData>(data); }
   const ShapeData* Shape() const { return std::get_if<ShapeData>(&data); }
   const MeshData& Mesh() const;
+  MeshData& Mesh();
 };
 
 struct Node {
