@@ -36,6 +36,7 @@
 #include "NUVProductSession.h"
 #include "NUVRepGeometry.h"
 #include "NUVRepPath.h"
+#include "NUVReviewExchange.h"
 #include "NUVViewerSnapshot.h"
 #include "nuv/raster/canvas.h"
 #include "nuv/tess/evenodd.h"
@@ -47,6 +48,7 @@ namespace {
 const char* const kUsage =
     "usage: nuvreview section [FILE...] [--plane OX,OY,OZ,NX,NY,NZ] [--style plane|slice|box]\n"
     "                         [--size H,W] [--thickness T] [--out DIR] [--summary FILE]\n"
+    "                         [--exchange FILE]\n"
     "\n"
     "Loads the products of the files (STEP, IGES, BREP, STL, OBJ, glTF; without FILE the sample\n"
     "assembly data/sample_assembly.step, found in $NUV_DATA or ../data next to the runtime), cuts\n"
@@ -64,7 +66,9 @@ const char* const kUsage =
     "  --out DIR          save the document with the plane, its result and the section\n"
     "                     (DIR/section.nuvdoc) and two pictures of the cut (section_3d.png,\n"
     "                     section_face.png); nothing is left in DIR when the job fails\n"
-    "  --summary FILE     write the same report as JSON, with each polyline's points\n";
+    "  --summary FILE     write the same report as JSON, with each polyline's points\n"
+    "  --exchange FILE    write the plane and its result as an exchange file (VZXML), which\n"
+    "                     nuvreview import reads back\n";
 
 struct Job {
   std::vector<std::string> files;
@@ -73,6 +77,7 @@ struct Job {
   std::optional<std::array<double, 2>> size;
   std::optional<double> thickness;
   std::string out, summary;
+  std::string exchange;
 };
 
 bool ParseNumbers(const std::string& text, std::size_t n, double* values) {
@@ -134,6 +139,9 @@ int Parse(const std::vector<std::string>& args, Job& job) {
     } else if (a == "--out") {
       if (!value(v) || v.empty()) return bad("--out needs a folder");
       job.out = v;
+    } else if (a == "--exchange") {
+      if (!value(v) || v.empty()) return bad("--exchange needs a file");
+      job.exchange = v;
     } else if (a == "--summary") {
       if (!value(v) || v.empty()) return bad("--summary needs a file");
       job.summary = v;
@@ -747,6 +755,7 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
       return 1;
     }
   }
+  if (!job.exchange.empty()) return NUVWriteExchangeFile(doc, job.exchange);
   return 0;
 }
 
@@ -754,4 +763,28 @@ bool NUVWriteSectionImages(const std::string& folder, const NUVListValNUVBaseUnk
                            NUVISiSectionResult* result, const NUVMathAxis& frame,
                            std::string& error) {
   return WriteImages(folder, products, result, frame, error);
+}
+
+int NUVPrintSectionReport(NUVISiSectionResult* result, const NUVMathAxis& frame,
+                          const std::vector<std::string>& names) {
+  if (!result) return 0;
+  std::vector<ProductOut> products = ReadRecords(*result, frame);
+  for (std::size_t k = 0; k < products.size() && k < names.size(); ++k)
+    if (!names[k].empty()) products[k].name = names[k];
+  for (const auto& p : products) {
+    std::printf("%-24s polylines %-4zu closed %-4d length %12.3f mm  area %14.3f mm2",
+                p.name.c_str(), p.polylines.size(), p.closed, p.length, p.area);
+    if (p.open > 0) {
+      double widest = 0.0;
+      for (const auto& pl : p.polylines) widest = std::max(widest, pl.gap);
+      std::printf("  open %d (widest gap %.3g mm, not in the area)", p.open, widest);
+    }
+    if (p.faces.size() > 1)
+      for (std::size_t k = 0; k < p.faces.size(); ++k)
+        std::printf("%s%s %.3f mm2", k ? ", " : "  faces: ", p.faces[k].name.c_str(),
+                    p.faces[k].area);
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+  return int(products.size());
 }

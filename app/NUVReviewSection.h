@@ -22,3 +22,8 @@ class NUVMathAxis;
 bool NUVWriteSectionImages(const std::string& folder, const NUVListValNUVBaseUnknown_var& products,
                            NUVISiSectionResult* result, const NUVMathAxis& frame,
                            std::string& error);
+
+// Prints one line per cut product of result's records as the job does (frame: the plane's;
+// names: the products' names when the records do not name them); returns the number of lines.
+int NUVPrintSectionReport(NUVISiSectionResult* result, const NUVMathAxis& frame,
+                          const std::vector<std::string>& names = {});

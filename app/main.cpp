@@ -7,6 +7,7 @@
 #include "NUVBaseUnknown.h"
 #include "NUVDocumentServices.h"
 #include "NUVReviewClash.h"
+#include "NUVReviewExchange.h"
 #include "NUVReviewSection.h"
 #include "NUVSession.h"
 #include "NUVTypes.h"
@@ -28,6 +29,8 @@ void PrintUsage(std::FILE* out) {
       "  info        load the sectioning module and list what it registered\n"
       "  section     cut products from files with a section plane (section --help)\n"
       "  clash       clash and distance results between the products of files (clash --help)\n"
+      "  import      rebuild the planes of an exchange file or plane definition (import --help)\n"
+      "  plane       export or import one plane's definition (plane --help)\n"
       "\n"
       "Options:\n"
       "  --module PATH   the sectioning module to load (default: ../lib/%s next to\n"
@@ -99,7 +102,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = args.front();
-  if (command != "info" && command != "section" && command != "clash") {
+  if (command != "info" && command != "section" && command != "clash" && command != "import" &&
+      command != "plane") {
     std::fprintf(stderr, "nuvreview: unknown command '%s' (see --help)\n", command.c_str());
     return 2;
   }
@@ -113,9 +117,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  int rc = command == "info"    ? RunInfo()
-           : command == "clash" ? NUVRunClashJob(rest)
-                                : NUVRunSectionJob(rest, argv[0]);
+  int rc = command == "info"     ? RunInfo()
+           : command == "clash"  ? NUVRunClashJob(rest)
+           : command == "import" ? NUVRunImportJob(rest, argv[0])
+           : command == "plane"  ? NUVRunPlaneJob(rest, argv[0])
+                                 : NUVRunSectionJob(rest, argv[0]);
   session.UnloadAll();
   return rc;
 }
