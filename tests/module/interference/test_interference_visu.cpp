@@ -507,6 +507,7 @@ TEST_F(InterferenceVisu, StoredRepresentationIsCopiedForTheReviewViewer) {
   const float xyz[6] = {0, 0, 0, 5, 5, 5};
   auto* gp = new NUV3DPolylineGP(xyz, 2, 1);
   auto* custom = new NUV3DCustomRep(gp, NUVGraphicAttributeSet());
+  const NUVVar<NUV3DCustomRep> held = NUVVar<NUV3DCustomRep>::Adopt(custom);
   gp->Release();
   inner->AddChild(custom);
   stored->AddChild(inner);
