@@ -86,7 +86,8 @@ class Builder {
 
 void ChainBody(const std::vector<Segment>& segments, std::size_t begin, std::size_t end,
                std::uint32_t vertexBegin, std::uint32_t vertexEnd, const Visibility& visibility,
-               const PlaneFrame& frame, bool collectHidden, BodyResult& out) {
+               const Visibility& drawn, const PlaneFrame& frame, bool collectHidden,
+               BodyResult& out) {
   const std::size_t vertexCount = vertexEnd - vertexBegin;
   // Incidence of segment ends on vertices, as a CSR in segment order.
   std::vector<std::uint32_t> offsets(vertexCount + 1, 0);
@@ -126,6 +127,7 @@ void ChainBody(const std::vector<Segment>& segments, std::size_t begin, std::siz
   std::deque<Oriented> chain;
   std::vector<Oriented> ordered;
   std::vector<std::vector<Interval>> shown, covered;
+  std::vector<Interval> seen;
   for (std::size_t start = 0; start < end - begin; ++start) {
     if (used[start] || segments[begin + start].point) continue;
     chain.clear();
@@ -165,17 +167,19 @@ void ChainBody(const std::vector<Segment>& segments, std::size_t begin, std::siz
     for (std::size_t k = 0; k < ordered.size(); ++k) {
       const std::size_t g = begin + ordered[k].segment;
       ordered[k].segment = g;
-      const std::size_t f0 = visibility.first[g];
-      const std::size_t f1 = visibility.first[g + 1];
-      auto& vis = shown[k];
-      for (std::size_t i = f0; i < f1; ++i) {
-        const Interval iv = visibility.visible[i];
-        vis.push_back(ordered[k].reversed ? Interval{1.0 - iv.t1, 1.0 - iv.t0} : iv);
-      }
-      if (ordered[k].reversed) std::reverse(vis.begin(), vis.end());
+      auto oriented = [&](const Visibility& from, std::size_t at, std::vector<Interval>& vis) {
+        vis.clear();
+        for (std::size_t i = from.first[at]; i < from.first[at + 1]; ++i) {
+          const Interval iv = from.visible[i];
+          vis.push_back(ordered[k].reversed ? Interval{1.0 - iv.t1, 1.0 - iv.t0} : iv);
+        }
+        if (ordered[k].reversed) std::reverse(vis.begin(), vis.end());
+      };
+      oriented(drawn, g - begin, shown[k]);
       if (collectHidden) {
+        oriented(visibility, g, seen);
         double at = 0.0;
-        for (const Interval& iv : vis) {
+        for (const Interval& iv : seen) {
           if (iv.t0 > at) covered[k].push_back({at, iv.t0});
           at = iv.t1;
         }

@@ -162,9 +162,13 @@ class Pipeline {
       for (std::size_t i = segmentBase_[b]; i < segmentBase_[b + 1]; ++i) {
         ++out.featureEdges[static_cast<std::size_t>(segments_[i].kind)];
       }
+      // A visible stretch is drawn once, whatever edges of the body lie on it.
+      const detail::Visibility drawn =
+          detail::RemoveCoincident(segments_, segmentBase_[b], segmentBase_[b + 1], visibility,
+                                   tol_.minLength, tol_.minLength);
       detail::ChainBody(segments_, segmentBase_[b], segmentBase_[b + 1],
                         static_cast<std::uint32_t>(vertexBase_[b]),
-                        static_cast<std::uint32_t>(vertexBase_[b + 1]), visibility, frame,
+                        static_cast<std::uint32_t>(vertexBase_[b + 1]), visibility, drawn, frame,
                         options_.collectHidden, out);
     });
   }
@@ -309,6 +313,7 @@ class Pipeline {
               // Windings that disagree along the edge swap the meaning of facing on one side.
               if ((facing[e.t0] != facing[e.t1]) != e.flipped) {
                 out.push_back(MakeSegment(b, e, EdgeKind::kSilhouette));
+                out.back().edgeOn = EdgeOn(b, e.t0) && EdgeOn(b, e.t1);
               }
             }
           });
@@ -316,6 +321,20 @@ class Pipeline {
       segments_.insert(segments_.end(), silhouettes.begin(), silhouettes.end());
       segmentBase_[b + 1] = segments_.size();
     }
+  }
+
+  // The triangle's normal is within about 3 degrees of the image plane (parallel views only).
+  bool EdgeOn(std::size_t b, std::uint32_t t) const {
+    if (p_.perspective) return false;
+    const std::uint32_t* tri = bodies_[b].mesh->triangles.data();
+    const std::size_t vb = vertexBase_[b];
+    const double* p0 = view_.data() + 3 * (vb + tri[3 * t]);
+    const double* p1 = view_.data() + 3 * (vb + tri[3 * t + 1]);
+    const double* p2 = view_.data() + 3 * (vb + tri[3 * t + 2]);
+    const Vec3 a{p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const Vec3 c{p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+    const Vec3 n = Cross(a, c);
+    return std::fabs(n.z) <= 0.05 * Norm(n);
   }
 
   Segment MakeSegment(std::size_t b, const EdgeRecord& e, EdgeKind kind) const {

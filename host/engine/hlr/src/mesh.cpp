@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <unordered_set>
 
 #include <tbb/parallel_sort.h>
 #include <tbb/task_arena.h>
@@ -174,6 +175,23 @@ void Cross(const double* a, const double* b, const double* c, double* n) {
   n[2] = u[0] * v[1] - u[1] * v[0];
 }
 
+// Welded edges (lower id << 32 | upper id, compacted ids) that the given input vertex pairs
+// name; a pair with an index out of range, or whose ends weld together, names nothing.
+std::unordered_set<std::uint64_t> GivenFeatures(std::size_t n,
+                                                const std::vector<std::uint32_t>& rep,
+                                                const std::vector<std::uint32_t>& newId,
+                                                std::span<const std::uint32_t> edges) {
+  std::unordered_set<std::uint64_t> out;
+  out.reserve(edges.size() / 2);
+  auto id = [&](std::uint32_t v) { return v < n && rep[v] != kNone ? newId[rep[v]] : kNone; };
+  for (std::size_t e = 0; e + 2 <= edges.size(); e += 2) {
+    const std::uint32_t a = id(edges[e]), b = id(edges[e + 1]);
+    if (a == kNone || b == kNone || a == b) continue;
+    out.insert((std::uint64_t{std::min(a, b)} << 32) | std::max(a, b));
+  }
+  return out;
+}
+
 void BuildMesh(MeshData& m, std::span<const double> positions,
                std::span<const std::uint32_t> triangles, const MeshOptions& options) {
   if (positions.size() % 3 != 0) {
@@ -280,6 +298,9 @@ void BuildMesh(MeshData& m, std::span<const double> positions,
   });
   m.triangles.resize(kept.size());
   detail::ForEach(kept.size(), [&](std::size_t i) { m.triangles[i] = newId[kept[i]]; });
+  const std::unordered_set<std::uint64_t> given =
+      options.givenFeatures ? GivenFeatures(n, rep, newId, options.featureEdges)
+                            : std::unordered_set<std::uint64_t>{};
   std::vector<std::uint32_t>().swap(kept);
   std::vector<std::uint32_t>().swap(rep);
   std::vector<std::uint32_t>().swap(newId);
@@ -366,7 +387,10 @@ void BuildMesh(MeshData& m, std::span<const double> positions,
             normal(r.t1, n1);
             double dot = n0[0] * n1[0] + n0[1] * n1[1] + n0[2] * n1[2];
             if (r.flipped) dot = -dot;
-            if (dot < cosSharp) {
+            const bool sharp = options.givenFeatures
+                                   ? given.count((std::uint64_t{r.v0} << 32) | r.v1) != 0
+                                   : dot < cosSharp;
+            if (sharp) {
               r.kind = EdgeKind::kSharp;
             } else {
               r.kind = EdgeKind::kSilhouette;

@@ -22,6 +22,9 @@ struct Segment {
   std::uint32_t body;
   EdgeKind kind;
   bool point;  // projects to (almost) a point: not output, breaks chains
+  // A silhouette between two triangles both seen within a few degrees of edge-on: it stands for
+  // a surface whose image is a curve, drawn where that surface's bounding edges run.
+  bool edgeOn = false;
 };
 
 // A triangle that may hide segments: three vertex ids into the image vertex array.
@@ -53,6 +56,13 @@ Visibility ComputeVisibility(const std::vector<Segment>& segments,
                              const std::vector<Occluder>& occluders, const double* vertices,
                              const Tolerances& tol);
 
+// The visible intervals of segments [begin, end) without the stretches that lie, in the image
+// within tolerance, on a visible stretch already kept: feature edges are kept before silhouettes,
+// then in segment order; remnants shorter than minLength are dropped. Indexed from begin.
+Visibility RemoveCoincident(const std::vector<Segment>& segments, std::size_t begin,
+                            std::size_t end, const Visibility& visibility, double tolerance,
+                            double minLength);
+
 struct PlaneFrame {
   double origin[3];
   double u[3];
@@ -60,9 +70,11 @@ struct PlaneFrame {
 };
 
 // Chains the segments [begin, end) of one body, whose vertices are the global ids
-// [vertexBegin, vertexEnd), into visible (and optionally hidden) polylines.
+// [vertexBegin, vertexEnd), into visible (and optionally hidden) polylines. shown holds the
+// intervals drawn, indexed from begin; the hidden pieces are what visibility leaves uncovered.
 void ChainBody(const std::vector<Segment>& segments, std::size_t begin, std::size_t end,
                std::uint32_t vertexBegin, std::uint32_t vertexEnd, const Visibility& visibility,
-               const PlaneFrame& frame, bool collectHidden, BodyResult& out);
+               const Visibility& shown, const PlaneFrame& frame, bool collectHidden,
+               BodyResult& out);
 
 }  // namespace nuv::hlr::detail

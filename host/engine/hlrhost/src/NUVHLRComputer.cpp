@@ -25,6 +25,9 @@ std::shared_ptr<const hlr::Mesh> MeshOf(const NUVSurfacicRep& rep) {
       const nuv::geom::MeshData& m = shared->Data();
       hlr::MeshOptions options;
       options.welded = true;
+      // Creases from the B-rep where the source has one; the mesh angle rule drops shallow ones.
+      options.givenFeatures = !m.featureEdges.empty();
+      options.featureEdges = m.featureEdges;
       return std::make_shared<const hlr::Mesh>(hlr::Mesh::Build(m.positions, m.triangles, options));
     });
   if (auto m = MeshCache().Find(rep, 0.0)) return m;

@@ -4,6 +4,7 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -16,6 +17,7 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -194,6 +196,53 @@ std::vector<float> NodeNormals(const FaceMesh& fm, const std::vector<double>& po
   return out;
 }
 
+// Normals of the two faces closer than this (radians) along an edge make it tangent.
+constexpr double kTangentAngle = 1e-3;
+
+// Mesh edges on the B-rep edges that a drawing shows: every edge that is not tangent between two
+// different faces, and free edges. Seams (one face on both sides) and tangent edges are left out.
+std::vector<std::uint32_t> FeatureEdges(
+    const TopTools_IndexedMapOfShape& faces, const TopTools_IndexedMapOfShape& edges,
+    const std::vector<std::vector<std::vector<std::uint32_t>>>& polygons,
+    const std::vector<std::vector<int>>& polygonFaces, UnionFind& classes,
+    const std::vector<std::uint32_t>& classVertex) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t e = 0; e < polygons.size(); ++e) {
+    const auto& group = polygons[e];
+    const auto& owners = polygonFaces[e];
+    if (group.empty()) continue;
+    bool feature = true;
+    if (owners.size() >= 2) {
+      const bool seam =
+          std::all_of(owners.begin(), owners.end(), [&](int f) { return f == owners.front(); });
+      if (seam) {
+        feature = false;
+      } else if (owners.size() == 2) {
+        TopoDS_Edge edge = TopoDS::Edge(edges(int(e) + 1));
+        const TopoDS_Face& f1 = TopoDS::Face(faces(owners[0]));
+        const TopoDS_Face& f2 = TopoDS::Face(faces(owners[1]));
+        try {
+          if (!BRep_Tool::HasContinuity(edge, f1, f2))
+            BRepLib::EncodeRegularity(edge, f1, f2, kTangentAngle);
+          feature = BRep_Tool::Continuity(edge, f1, f2) < GeomAbs_G1;
+        } catch (const Standard_Failure&) {
+          feature = true;  // no verdict on tangency: drawn, as a crease is
+        }
+      }
+    }
+    if (!feature) continue;
+    const auto& seq = group.front();
+    for (std::size_t k = 1; k < seq.size(); ++k) {
+      const std::uint32_t a = classVertex[classes.Find(seq[k - 1])];
+      const std::uint32_t b = classVertex[classes.Find(seq[k])];
+      if (a == kNone || b == kNone || a == b) continue;
+      out.push_back(a);
+      out.push_back(b);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 double TriangulateShape(const TopoDS_Shape& shape, const LoadOptions& options,
@@ -254,6 +303,7 @@ MeshData MeshFromTriangulations(const TopTools_IndexedMapOfShape& faces, MeshSta
   UnionFind classes(nodeCount);
   TopTools_IndexedMapOfShape edges;
   std::vector<std::vector<std::vector<std::uint32_t>>> polygons;
+  std::vector<std::vector<int>> polygonFaces;  // the face (index in faces) of each polygon
   for (const FaceMesh& fm : meshes) {
     const int nodes = fm.tri->NbNodes();
     for (TopExp_Explorer ex(fm.face, TopAbs_EDGE); ex.More(); ex.Next()) {
@@ -278,8 +328,12 @@ MeshData MeshFromTriangulations(const TopTools_IndexedMapOfShape& faces, MeshSta
         continue;
       }
       const int index = edges.Add(edge);
-      if (static_cast<std::size_t>(index) > polygons.size()) polygons.resize(index);
+      if (static_cast<std::size_t>(index) > polygons.size()) {
+        polygons.resize(index);
+        polygonFaces.resize(index);
+      }
       polygons[index - 1].push_back(std::move(seq));
+      polygonFaces[index - 1].push_back(int(fm.faceId) + 1);
     }
   }
   auto dist2 = [&](std::uint32_t a, std::uint32_t b) {
@@ -348,6 +402,7 @@ MeshData MeshFromTriangulations(const TopTools_IndexedMapOfShape& faces, MeshSta
       }
     }
   }
+  mesh.featureEdges = FeatureEdges(faces, edges, polygons, polygonFaces, classes, classVertex);
   return mesh;
 }
 

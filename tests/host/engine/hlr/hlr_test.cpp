@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "nuv/hlr/hlr.h"
@@ -231,6 +233,104 @@ TEST(HlrMesh, SharpAngleThresholdDecidesCreases) {
     EXPECT_EQ(mesh.edgeCount(EdgeKind::kSharp), threshold < 40.0 ? 1u : 0u) << threshold;
     EXPECT_EQ(mesh.edgeCount(EdgeKind::kBoundary), 4u);
   }
+}
+
+TEST(HlrMesh, GivenFeaturesReplaceTheAngleRule) {
+  // Three triangles: folded by 10 degrees along 0-1 (a crease the source knows) and by 40
+  // degrees along 1-2 (a crease by angle only).
+  const double a = 10.0 * std::numbers::pi / 180.0, b = 40.0 * std::numbers::pi / 180.0;
+  const double px = 1.0 / std::sqrt(1.25), py = 0.5 / std::sqrt(1.25);
+  const std::vector<double> xyz = {0,
+                                   0,
+                                   0,
+                                   1,
+                                   0,
+                                   0,
+                                   0.5,
+                                   1,
+                                   0,
+                                   0.5,
+                                   -std::cos(a),
+                                   std::sin(a),
+                                   0.75 + std::cos(b) * px,
+                                   0.5 + std::cos(b) * py,
+                                   std::sin(b)};
+  const std::vector<std::uint32_t> tris = {0, 1, 2, 1, 0, 3, 2, 1, 4};
+  const Mesh angle = Mesh::Build(xyz, tris);
+  ASSERT_EQ(angle.status(), Status::kOk);
+  EXPECT_EQ(angle.edgeCount(EdgeKind::kSharp), 1u);
+  EXPECT_EQ(angle.edgeCount(EdgeKind::kBoundary), 5u);
+
+  MeshOptions o;
+  o.givenFeatures = true;
+  const Mesh none = Mesh::Build(xyz, tris, o);
+  EXPECT_EQ(none.edgeCount(EdgeKind::kSharp), 0u) << "the 40 degree fold is not given";
+  EXPECT_EQ(none.edgeCount(EdgeKind::kBoundary), 5u);
+  const std::vector<std::uint32_t> fold = {1, 0};
+  o.featureEdges = fold;
+  EXPECT_EQ(Mesh::Build(xyz, tris, o).edgeCount(EdgeKind::kSharp), 1u);
+  // Indices out of range, a lone index and a pair on a boundary edge name no crease.
+  const std::vector<std::uint32_t> strays = {0, 7, 9, 1, 0, 2, 3};
+  o.featureEdges = strays;
+  EXPECT_EQ(Mesh::Build(xyz, tris, o).edgeCount(EdgeKind::kSharp), 0u);
+}
+
+// A prism seen along its axis: its sides are edge-on, and their silhouettes lie on the rims.
+TEST(HlrProjection, EdgeOnSurfaceIsDrawnByItsRimOnce) {
+  TriMesh m;
+  const int n = 48;
+  const double r = 10.0, h = 20.0;
+  const double pi = std::numbers::pi;
+  for (int i = 0; i < n; ++i) {
+    const double t = 2 * pi * i / n;
+    // The lower rim wobbles by 1e-7 of the radius: the sides tilt either way by rounding-size
+    // angles, as a tessellated cylinder's do.
+    const double rb = r * (1.0 + (i % 2 ? 1e-7 : -1e-7));
+    m.Add(rb * std::cos(t), rb * std::sin(t), 0.0);
+    m.Add(r * std::cos(t), r * std::sin(t), h);
+  }
+  const std::uint32_t top = m.Add(0, 0, h), bottom = m.Add(0, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    const auto b0 = std::uint32_t(2 * i), t0 = b0 + 1;
+    const auto b1 = std::uint32_t(2 * ((i + 1) % n)), t1 = b1 + 1;
+    m.Tri(b0, b1, t1);
+    m.Tri(b0, t1, t0);
+    m.Tri(t0, t1, top);
+    m.Tri(b1, b0, bottom);
+  }
+  const Projection p = Projection::Parallel({0, 0, 0}, {0, 0, 1}, {1, 0, 0});
+  const Result res = Project({{m, IdentityMatrix()}}, p);
+  const double rim = n * 2 * r * std::sin(pi / n);
+  EXPECT_NEAR(Length(res.bodies[0].visible), rim, 1e-5 * rim);
+  for (const Polyline& l : res.bodies[0].visible)
+    for (const Vec2& q : l.uv) {
+      EXPECT_LE(std::hypot(q.u, q.v), r * (1 + 2e-7));
+      EXPECT_GE(std::hypot(q.u, q.v), r * std::cos(pi / n) * (1 - 2e-7));
+    }
+}
+
+// Two tessellations of one crease in the same place (an unwelded seam) draw it once.
+TEST(HlrProjection, CoincidentCreasesAreDrawnOnce) {
+  // Two boxes side by side along x, 1e-12 apart and not welded: the rim of their touching faces
+  // is two creases in one place.
+  TriMesh two = Box({0, 0, 0}, {1, 1, 1});
+  const TriMesh other = Box({1 + 1e-12, 0, 0}, {2, 1, 1});
+  const auto base = std::uint32_t(two.xyz.size() / 3);
+  two.xyz.insert(two.xyz.end(), other.xyz.begin(), other.xyz.end());
+  for (std::uint32_t v : other.tris) two.tris.push_back(base + v);
+  MeshOptions o;
+  o.weldTolerance = 0.0;
+  const Mesh mesh = Mesh::Build(two.xyz, two.tris, o);
+  ASSERT_EQ(mesh.status(), Status::kOk);
+  Computer c;
+  ASSERT_EQ(c.AddBody(mesh, IdentityMatrix()), 0);
+  // Seen from above: the outline 2 x 1 and the middle line x = 1 once, not twice; the hidden
+  // pieces still show both.
+  ComputeOptions co;
+  co.collectHidden = true;
+  const Result res = c.Compute(Projection::Parallel({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), co);
+  ASSERT_EQ(res.status, Status::kOk);
+  EXPECT_NEAR(Length(res.bodies[0].visible), 2 + 2 + 1 + 1 + 1, 1e-9);
 }
 
 TEST(HlrMesh, EdgeOfThreeSheetsIsNonManifoldAndDrawn) {
@@ -477,6 +577,120 @@ TEST(HlrProjection, SameResultForAnyThreadCount) {
         EXPECT_EQ(0, std::memcmp(x.visible[i].uv.data(), y.visible[i].uv.data(),
                                  x.visible[i].uv.size() * sizeof(Vec2)));
       }
+    }
+  }
+}
+
+// Brute-force reference: along every edge of random interpenetrating boxes, sample points and
+// cast a ray from each toward the viewer through every triangle of the scene.
+TEST(HlrReference, RandomBoxesAgreeWithRayCasting) {
+  std::mt19937 rng(20261227);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto randomRotation = [&] {
+    // A uniformly random unit quaternion.
+    const double u1 = unit(rng), u2 = 2 * std::numbers::pi * unit(rng),
+                 u3 = 2 * std::numbers::pi * unit(rng);
+    const double a = std::sqrt(1 - u1) * std::sin(u2), b = std::sqrt(1 - u1) * std::cos(u2),
+                 c = std::sqrt(u1) * std::sin(u3), d = std::sqrt(u1) * std::cos(u3);
+    return std::array<Vec3, 3>{
+        Vec3{1 - 2 * (c * c + d * d), 2 * (b * c + a * d), 2 * (b * d - a * c)},
+        Vec3{2 * (b * c - a * d), 1 - 2 * (b * b + d * d), 2 * (c * d + a * b)},
+        Vec3{2 * (b * d + a * c), 2 * (c * d - a * b), 1 - 2 * (b * b + c * c)}};
+  };
+  struct Placed {
+    TriMesh local;
+    Matrix4 m;
+    std::vector<Vec3> world;  // vertices placed
+  };
+  for (int scene = 0; scene < 3; ++scene) {
+    SCOPED_TRACE(testing::Message() << "scene " << scene);
+    std::vector<Placed> boxes;
+    for (int k = 0; k < 7; ++k) {
+      const Vec3 size{2 + 4 * unit(rng), 2 + 4 * unit(rng), 2 + 4 * unit(rng)};
+      const auto r = randomRotation();
+      const Vec3 o{6 * unit(rng), 6 * unit(rng), 6 * unit(rng)};
+      Placed b{Box({-size.x / 2, -size.y / 2, -size.z / 2}, {size.x / 2, size.y / 2, size.z / 2}),
+               MatrixFromAxes(r[0], r[1], r[2], o),
+               {}};
+      for (std::size_t i = 0; i < b.local.xyz.size(); i += 3) {
+        const double* q = &b.local.xyz[i];
+        b.world.push_back({o.x + r[0].x * q[0] + r[1].x * q[1] + r[2].x * q[2],
+                           o.y + r[0].y * q[0] + r[1].y * q[1] + r[2].y * q[2],
+                           o.z + r[0].z * q[0] + r[1].z * q[1] + r[2].z * q[2]});
+      }
+      boxes.push_back(std::move(b));
+    }
+    const Vec3 view = Unit({unit(rng) - 0.5, unit(rng) - 0.5, unit(rng) - 0.5});
+    const Projection p = Projection::Parallel({3, 3, 3}, view);
+    std::vector<std::pair<TriMesh, Matrix4>> bodies;
+    for (const Placed& b : boxes) bodies.push_back({b.local, b.m});
+    ComputeOptions options;
+    options.collectHidden = true;
+    const Result r = Project(bodies, p, options);
+    ASSERT_EQ(r.bodies.size(), boxes.size());
+
+    // A point is hidden when a triangle lies in front of it along the view.
+    auto hidden = [&](const Vec3& x) {
+      for (const Placed& b : boxes)
+        for (std::size_t t = 0; t < b.local.tris.size(); t += 3) {
+          const Vec3 &a = b.world[b.local.tris[t]], &c = b.world[b.local.tris[t + 1]],
+                     &d = b.world[b.local.tris[t + 2]];
+          const Vec3 e1 = Sub(c, a), e2 = Sub(d, a);
+          const Vec3 pv{p.w.y * e2.z - p.w.z * e2.y, p.w.z * e2.x - p.w.x * e2.z,
+                        p.w.x * e2.y - p.w.y * e2.x};
+          const double det = Dot(e1, pv);
+          if (std::fabs(det) < 1e-14) continue;
+          const Vec3 s = Sub(x, a);
+          const double u = Dot(s, pv) / det;
+          if (u < 0 || u > 1) continue;
+          const Vec3 qv{s.y * e1.z - s.z * e1.y, s.z * e1.x - s.x * e1.z, s.x * e1.y - s.y * e1.x};
+          const double v = Dot(p.w, qv) / det;
+          if (v < 0 || u + v > 1) continue;
+          if (Dot(e2, qv) / det > 1e-9) return true;
+        }
+      return false;
+    };
+    constexpr int kSamples = 400;
+    for (std::size_t bi = 0; bi < boxes.size(); ++bi) {
+      const Placed& b = boxes[bi];
+      double projected = 0, visible = 0, bound = 0;
+      // The twelve edges of the box: pairs of its welded corners, taken from its quads.
+      std::vector<std::pair<Vec3, Vec3>> edges;
+      for (std::size_t q = 0; q < b.world.size(); q += 4)
+        for (int k = 0; k < 4; ++k) {
+          const Vec3 e0 = b.world[q + std::size_t(k)], e1 = b.world[q + std::size_t((k + 1) % 4)];
+          bool seen = false;
+          for (const auto& [x, y] : edges) {
+            auto same = [](Vec3 m, Vec3 n) {
+              return std::hypot(m.x - n.x, m.y - n.y, m.z - n.z) < 1e-9;
+            };
+            seen = seen || (same(x, e0) && same(y, e1)) || (same(x, e1) && same(y, e0));
+          }
+          if (!seen) edges.push_back({e0, e1});
+        }
+      ASSERT_EQ(edges.size(), 12u);
+      for (const auto& [e0, e1] : edges) {
+        const Vec2 a = ToPlane(p, e0), c = ToPlane(p, e1);
+        const double length = std::hypot(c.u - a.u, c.v - a.v);
+        int shown = 0, changes = 0;
+        bool last = false;
+        for (int k = 0; k < kSamples; ++k) {
+          const double t = (k + 0.5) / kSamples;
+          const bool h = hidden(
+              {e0.x + t * (e1.x - e0.x), e0.y + t * (e1.y - e0.y), e0.z + t * (e1.z - e0.z)});
+          shown += h ? 0 : 1;
+          if (k > 0 && h != last) ++changes;
+          last = h;
+        }
+        projected += length;
+        visible += length * shown / kSamples;
+        // Each change of visibility lies within one sample step of where the samples put it.
+        bound += length * (changes + 1) / kSamples;
+      }
+      const BodyResult& out = r.bodies[bi];
+      EXPECT_NEAR(Length(out.visible), visible, bound) << "box " << bi;
+      EXPECT_NEAR(Length(out.visible) + Length(out.hidden), projected, 1e-9 * projected)
+          << "box " << bi;
     }
   }
 }

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom_Curve.hxx>
 #include <Quantity_Color.hxx>
 #include <RWGltf_CafWriter.hxx>
 #include <RWStl.hxx>
@@ -16,6 +19,8 @@
 #include <TColStd_IndexedDataMapOfStringString.hxx>
 #include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
@@ -170,6 +175,63 @@ TEST(Brep, LoadsOnePartNamedAfterTheFile) {
   EXPECT_NEAR(test::SignedVolume(s->mesh), v.Mass(), s->deflection * a.Mass());
   EXPECT_EQ(s->bodyFaces.size(), 1u);
   for (const Colour& c : s->mesh.faceColours) EXPECT_FALSE(c.set);
+}
+
+// The creases a drawing shows: every B-rep edge that is not tangent between its faces.
+TEST(Brep, FeatureEdgesAreTheEdgesThatAreNotTangent) {
+  struct Case {
+    const char* name;
+    TopoDS_Shape shape;
+    double length;  // of the non-tangent edges
+  };
+  // A block with a hole: twelve block edges and the two rims; the hole's seam is left out.
+  const TopoDS_Shape holed =
+      BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(40, 30, 20).Shape(),
+                      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, -1), gp::DZ()), 8, 22).Shape())
+          .Shape();
+  // A block with one 40 mm edge rounded by 5 mm: the rounding's two tangent edges are left out,
+  // its end arcs stay, and the four edges beside it are 5 mm shorter.
+  const TopoDS_Shape block = BRepPrimAPI_MakeBox(40, 30, 20).Shape();
+  BRepFilletAPI_MakeFillet fillet(block);
+  for (TopExp_Explorer e(block, TopAbs_EDGE); e.More(); e.Next()) {
+    Standard_Real first, last;
+    const Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(e.Current()), first, last);
+    const gp_Pnt a = c->Value(first), b = c->Value(last);
+    // The edge along x at y = 30, z = 20.
+    if (std::abs(a.Y() - 30) < 1e-9 && std::abs(b.Y() - 30) < 1e-9 && std::abs(a.Z() - 20) < 1e-9 &&
+        std::abs(b.Z() - 20) < 1e-9) {
+      fillet.Add(5.0, TopoDS::Edge(e.Current()));
+      break;
+    }
+  }
+  const TopoDS_Shape rounded = fillet.Shape();
+  const Case cases[] = {
+      {"holed", holed, 4 * (40 + 30 + 20) + 2 * 2 * M_PI * 8},
+      {"rounded", rounded, 4 * (40 + 30 + 20) - 40 - 4 * 5 + 2 * (M_PI * 5 / 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string path = dir.Path(std::string(c.name) + ".brep");
+    ASSERT_TRUE(BRepTools::Write(c.shape, path.c_str()));
+    LoadOptions options;
+    options.linearDeflection = 0.01;
+    const LoadResult r = Load(path, options);
+    ASSERT_TRUE(r.Ok()) << r.message;
+    const MeshData& m = r.assembly.reps.at(0).Mesh();
+    ASSERT_FALSE(m.featureEdges.empty());
+    ASSERT_EQ(m.featureEdges.size() % 2, 0u);
+    double length = 0;
+    for (std::size_t i = 0; i < m.featureEdges.size(); i += 2) {
+      ASSERT_LT(m.featureEdges[i], m.VertexCount());
+      ASSERT_LT(m.featureEdges[i + 1], m.VertexCount());
+      const double* a = &m.positions[3 * std::size_t(m.featureEdges[i])];
+      const double* b = &m.positions[3 * std::size_t(m.featureEdges[i + 1])];
+      length += std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    }
+    // Chords of the arcs fall short of them by at most the deflection's share.
+    EXPECT_NEAR(length, c.length, 2e-3 * c.length);
+  }
 }
 
 TEST(Obj, CubeWithMaterialIsClosedAndColoured) {

@@ -50,7 +50,10 @@ struct MeshData {
   // primitive). Face ids index faceColours.
   std::vector<std::uint32_t> faceIds;
   std::vector<Colour> faceColours;  // per face id; colour.set false where the file gave none
-  Box box;                          // of the positions
+  // B-rep sources only: the mesh edges on B-rep edges that are not tangent between their faces
+  // (free edges included, seams left out), two vertex indices each.
+  std::vector<std::uint32_t> featureEdges;
+  Box box;  // of the positions
 
   std::size_t VertexCount() const { return positions.size() / 3; }
   std::size_t TriangleCount() const { return triangles.size() / 3; }

@@ -80,6 +80,12 @@ struct MeshOptions {
   bool welded = false;
   // Worker threads for the preparation; 0 uses every core.
   unsigned threads = 0;
+  // The creases as the source knows them (the B-rep edges that are not tangent between their
+  // faces), instead of the sharp angle: with givenFeatures, a two-triangle edge is sharp exactly
+  // when it is one of these (two 0-based input vertex indices each), and any other one is
+  // smooth. Boundary and non-manifold edges are found from the triangles either way.
+  bool givenFeatures = false;
+  std::span<const std::uint32_t> featureEdges;
 };
 
 namespace detail {
