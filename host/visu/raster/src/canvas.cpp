@@ -79,6 +79,7 @@ Status Canvas::SetCamera(const Camera& camera) {
   if (Status s = c.Validate(); !s) return s;
   impl_->camera = c;
   impl_->UpdateMatrices();
+  impl_->DropCaps();
   return Status::Ok();
 }
 
@@ -106,6 +107,7 @@ Status Canvas::SetClipPlanes(std::span<const ClipPlane> planes) {
       return Status::Error("clipping plane has a zero normal");
   }
   impl_->planes.assign(planes.begin(), planes.end());
+  impl_->DropCaps();
   return Status::Ok();
 }
 

@@ -196,6 +196,17 @@ struct Canvas::Impl {
   detail::Scratch<double> vertex_world;
   std::vector<std::vector<detail::TriRecord>> bins;
 
+  // Caps: per sample the depth where the line of sight enters the kept part (1 when it does
+  // not, or without planes) and the plane it enters through; the parity of the body in hand
+  // and the sample rows and columns it touched.
+  std::vector<float> cap_depth;
+  std::vector<std::int8_t> cap_plane;
+  std::vector<std::uint8_t> cap_parity;
+  bool caps_ready = false;
+  int cap_x0 = 0, cap_y0 = 0, cap_x1 = -1, cap_y1 = -1;
+  void PrepareCaps();
+  void DropCaps();
+
   mutable bool dirty = true;
   mutable Image resolved;
 

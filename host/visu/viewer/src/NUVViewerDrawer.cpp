@@ -6,6 +6,7 @@
 #include "NUV2DPrimitives.h"
 #include "NUV3DFaceGP.h"
 #include "NUV3DPrimitives.h"
+#include "NUVSurfacicRep.h"
 #include "NUVFont.h"
 
 namespace r = nuv::raster;
@@ -154,6 +155,7 @@ bool NUVViewerDrawer::DrawScene(std::string& reason) {
     ghost_ = pass.ghost;
     for (NUVRep* rep : reps)
       NUVTraverseScene(rep, [this](const NUVSceneItem& item) { DrawItem(item); });
+    FlushCaps();
   }
   ghost_ = false;
   return true;
@@ -201,7 +203,25 @@ r::FaceStyle NUVViewerDrawer::FaceStyleNow() const {
   return s;
 }
 
+void NUVViewerDrawer::FlushCaps() {
+  if (capBody_) canvas_.FlushCaps(capColor_);
+  capBody_ = nullptr;
+}
+
+void NUVViewerDrawer::AddToCaps(const r::MeshView& mesh, const r::FaceStyle& style) {
+  // The bodies of the scene are the surfacic representations (closed, opaque); where a clipping
+  // plane opens one, its inside is capped in its colour.
+  if (ghost_ || style.color.a != 255 || !dynamic_cast<const NUVSurfacicRep*>(itemRep_)) return;
+  if (itemRep_ != capBody_) {
+    FlushCaps();
+    capBody_ = itemRep_;
+    capColor_ = style.color;
+  }
+  canvas_.AddCapTriangles(mesh);
+}
+
 void NUVViewerDrawer::DrawItem(const NUVSceneItem& item) {
+  itemRep_ = item.rep;
   world_ = item.world;
   attributes_ = item.attributes;
   canvas_.SetModelMatrix(NUVToMat4(world_));
@@ -313,7 +333,9 @@ void NUVViewerDrawer::DrawGP(const NUVGraphicPrimitive& gp, bool immediate) {
     mesh.positions = pos;
     mesh.normals = normals;
     mesh.indices = idx;
-    canvas_.DrawTriangles(mesh, FaceStyleNow());
+    const r::FaceStyle style = FaceStyleNow();
+    canvas_.DrawTriangles(mesh, style);
+    AddToCaps(mesh, style);
     return;
   }
   if (auto* poly = dynamic_cast<const NUV3DPolylineGP*>(p)) {

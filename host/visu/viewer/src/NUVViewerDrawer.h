@@ -46,6 +46,8 @@ class NUVViewerDrawer : public NUVRender {
                        int head, const std::string& text);
   nuv::raster::LineStyle LineStyleNow() const;
   nuv::raster::FaceStyle FaceStyleNow() const;
+  void AddToCaps(const nuv::raster::MeshView& mesh, const nuv::raster::FaceStyle& style);
+  void FlushCaps();
   NUVMathPoint ToWorld(const NUVMathPoint& local) const;
 
   const NUVViewer& viewer_;
@@ -57,4 +59,7 @@ class NUVViewerDrawer : public NUVRender {
   // Current placement and attributes (of the primitive being drawn).
   NUV4x4Matrix world_;
   NUVGraphicAttributeSet attributes_;
+  const NUVRep* itemRep_ = nullptr;  // the representation that holds the primitive being drawn
+  const NUVRep* capBody_ = nullptr;  // the body whose caps are being counted
+  nuv::raster::Rgba capColor_;
 };

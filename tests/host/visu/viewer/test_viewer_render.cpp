@@ -165,6 +165,56 @@ INSTANTIATE_TEST_SUITE_P(
                                {{30, 50}, {70, 50}}}),
     [](const auto& p) { return p.param.name; });
 
+// A body opened by the clipping shows a cap where the clipping plane passes through it, lit as
+// the plane; what the clipping keeps of it is drawn, what lies outside the kept part is gone.
+struct CapCase {
+  const char* name;
+  std::vector<float> points, normals;
+  std::vector<std::pair<double, double>> capped, gone;
+  double capShade;  // headlight shade of the plane the caps lie on, looking down -z
+};
+void PrintTo(const CapCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ViewerCaps : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(ViewerCaps, CutBodiesAreCapped) {
+  const CapCase& c = GetParam();
+  Scene s;
+  s.Add(NewBox(20, 20, -30, 80, 80, 30, Colored(255, 0, 0)));
+  ASSERT_EQ(
+      s.viewer->AddClippingPlane(int(c.points.size() / 3), c.points.data(), c.normals.data(), 1),
+      S_OK);
+  s.Render();
+  const int red = int(std::lround(255 * c.capShade));
+  for (auto [x, y] : c.capped) {
+    const Rgba p = s.At(x, y);
+    EXPECT_NEAR(p.r, red, 2) << c.name << " cap at " << x << ", " << y;
+    EXPECT_EQ(p.g, 0) << c.name;
+    EXPECT_EQ(p.b, 0) << c.name;
+  }
+  for (auto [x, y] : c.gone) EXPECT_EQ(s.At(x, y), kBlack) << c.name << " at " << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewerCaps,
+    ::testing::Values(
+        // Keeps z <= 50 - x: the top face is gone, the slanted cap shows through its opening.
+        CapCase{"slanted_plane",
+                {50, 50, 0},
+                {-1, 0, -1},
+                {{30, 50}, {50, 50}, {75, 30}},
+                {{10, 50}, {90, 50}},
+                0.3 + 0.7 * std::sqrt(0.5)},
+        // A box inside the body: only the box's part stays, capped by the box's top face.
+        CapCase{"box_inside_the_body",
+                {40, 40, -10, 60, 60, 10, 40, 40, 0, 60, 60, 0, 50, 40, 0, 50, 60, 0},
+                {0, 0, 1, 0, 0, -1, 1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1, 0},
+                {{45, 45}, {50, 50}, {55, 58}},
+                {{35, 50}, {70, 50}, {50, 30}, {50, 65}},
+                1.0}));
+
 TEST(ViewerRender, ClippingRefusesBadPlanes) {
   Scene s;
   const float p[3] = {0, 0, 0}, zero[3] = {0, 0, 0};

@@ -43,6 +43,26 @@ NUV3DCustomRep* NewSquareFace(double x0, double y0, double size, double z, doubl
   return rep;
 }
 
+NUVSurfacicRep* NewBox(double x0, double y0, double z0, double x1, double y1, double z1,
+                       const NUVGraphicAttributeSet& attribute) {
+  std::vector<float> v;
+  for (int k = 0; k < 8; ++k)
+    v.insert(v.end(), {float(k & 1 ? x1 : x0), float(k & 2 ? y1 : y0), float(k & 4 ? z1 : z0)});
+  // Corner k has bit 0 for x, bit 1 for y, bit 2 for z; each quad turns counter-clockwise seen
+  // from outside.
+  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  std::vector<int> tri;
+  for (const auto& q : quads)
+    tri.insert(tri.end(), {3 * q[0], 3 * q[1], 3 * q[2], 3 * q[0], 3 * q[2], 3 * q[3]});
+  auto* face = new NUV3DFaceGP(v.data(), int(v.size()), nullptr, 0, tri.data(), int(tri.size() / 3),
+                               nullptr, 0, nullptr, nullptr, 0, nullptr);
+  auto* rep = new NUVSurfacicRep();
+  rep->AddGeomFace(face, attribute);
+  face->Release();
+  return rep;
+}
+
 NUV3DCustomRep* NewPolyline(const std::vector<float>& xyz,
                             const NUVGraphicAttributeSet& attribute) {
   auto* gp = new NUV3DPolylineGP(xyz.data(), int(xyz.size() / 3));

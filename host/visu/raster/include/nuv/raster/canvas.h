@@ -127,6 +127,16 @@ class Canvas {
   Status DrawTriangles(const MeshView& mesh, const FaceStyle& style = {});
   Status DrawTriangles(const MeshViewF& mesh, const FaceStyle& style = {});
 
+  // Caps of closed bodies opened by the clipping planes. The triangles of one closed body (any
+  // winding) handed to AddCapTriangles, with the model matrix in force, count per sample how
+  // often the line of sight crosses the body behind the point where it enters the part that the
+  // clipping planes keep. FlushCaps draws that entry point wherever the count is odd (the point
+  // lies inside the body), opaque in color, lit as the clipping plane it lies on, depth tested;
+  // then the next body starts. Bodies handed together must not overlap. Without clipping planes
+  // nothing is counted; changing the camera or the planes drops what was counted.
+  Status AddCapTriangles(const MeshView& mesh);
+  void FlushCaps(Rgba color);
+
   // Polyline through the points (x y z per point, at least two points to draw anything).
   Status DrawLines(std::span<const double> points, const LineStyle& style = {});
   // Separate segments: points 0-1, 2-3, ... (the closed flag is ignored).
