@@ -14,6 +14,8 @@
 #include "NUVIVisu.h"
 #include "NUVSceneTraversal.h"
 #include "NUVViewerSnapshot.h"
+#include "NUVVisManager.h"
+#include "NUVVisProperties.h"
 #include "nuv/raster/image.h"
 #include "visu_fixture.h"
 
@@ -154,6 +156,50 @@ TEST_F(InterferenceReps, SavedAndOpenedAgainDrawsTheSamePicture) {
   EXPECT_GT(red, 1000) << "the first product's fill";
   EXPECT_GT(blue, 1000) << "the second product's fill";
   EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
+}  // namespace nuv_visu_test
+
+namespace nuv_visu_test {
+namespace {
+
+TEST_F(InterferenceReps, AColourSetOnTheResultReachesEveryLineOfItsInterferences) {
+  plane_->Set3DCutMode(0);
+  NUVIVisProperties_var vp(result_.get());
+  ASSERT_TRUE(vp);
+  NUVVisPropertiesValues green;
+  green.SetColor(0, 180, 0);
+  ASSERT_EQ(vp->SetPropertiesAtt(green, NUVPropertyColor, NUVGeomLine), S_OK);
+  // The interferences' representations built from then on carry the result's colour.
+  std::vector<NUVVar<NUVRep>> reps;
+  for (const auto& i : interferences_) {
+    NUVI3DGeoVisu_var visu(i.get());
+    ASSERT_TRUE(visu);
+    reps.emplace_back(visu->RebuildRep());
+  }
+  for (const auto& rep : reps) {
+    int lines = 0;
+    NUVTraverseScene(rep.get(), [&](const NUVSceneItem& item) {
+      if (!dynamic_cast<const NUV3DPolylineGP*>(item.primitive)) return;
+      ++lines;
+      int r, g, b, a;
+      item.attributes.GetColorRGBA(r, g, b, a);
+      EXPECT_EQ(item.attributes.GetColor(), 255u);
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(g, 180);
+    });
+    EXPECT_GT(lines, 0);
+  }
+  // The interferences keep the colour in their own visual properties.
+  for (const auto& i : interferences_) {
+    NUVIVisProperties_var ivp(i.get());
+    NUVVisPropertiesValues stored;
+    ASSERT_EQ(ivp->GetPropertiesAtt(stored, NUVPropertyColor, NUVGeomLine), S_OK);
+    int r = -1, g = -1, b = -1;
+    ASSERT_EQ(stored.GetColor(r, g, b), S_OK);
+    EXPECT_EQ(g, 180);
+  }
 }
 
 }  // namespace
