@@ -37,6 +37,7 @@
 #include "NUVRepGeometry.h"
 #include "NUVRepPath.h"
 #include "NUVReviewExchange.h"
+#include "NUVReviewSectionWindow.h"
 #include "NUVViewerSnapshot.h"
 #include "nuv/raster/canvas.h"
 #include "nuv/tess/evenodd.h"
@@ -47,8 +48,8 @@ namespace {
 
 const char* const kUsage =
     "usage: nuvreview section [FILE...] [--plane OX,OY,OZ,NX,NY,NZ] [--style plane|slice|box]\n"
-    "                         [--size H,W] [--thickness T] [--out DIR] [--summary FILE]\n"
-    "                         [--exchange FILE]\n"
+    "                         [--size H,W] [--thickness T] [--out DIR] [--print-scale S]\n"
+    "                         [--summary FILE] [--exchange FILE]\n"
     "\n"
     "Loads the products of the files (STEP, IGES, BREP, STL, OBJ, glTF; without FILE the sample\n"
     "assembly data/sample_assembly.step, found in $NUV_DATA or ../data next to the runtime), cuts\n"
@@ -64,8 +65,13 @@ const char* const kUsage =
     "  --thickness T      thickness of a slice or box in mm (default: a fifth of the products'\n"
     "                     size)\n"
     "  --out DIR          save the document with the plane, its result and the section\n"
-    "                     (DIR/section.nuvdoc) and two pictures of the cut (section_3d.png,\n"
-    "                     section_face.png); nothing is left in DIR when the job fails\n"
+    "                     (DIR/section.nuvdoc), two pictures of the cut (section_3d.png,\n"
+    "                     section_face.png), what the section window shows (section,\n"
+    "                     grid with labels, plane axes, pointer read-out: section_window.png)\n"
+    "                     and that window printed (section_window.pdf); nothing is left in DIR\n"
+    "                     when the job fails\n"
+    "  --print-scale S    scale of section_window.pdf: paper length over model length\n"
+    "                     (default 1, full size; 0.5 prints at 1:2)\n"
     "  --summary FILE     write the same report as JSON, with each polyline's points\n"
     "  --exchange FILE    write the plane and its result as an exchange file (VZXML), which\n"
     "                     nuvreview import reads back\n";
@@ -78,6 +84,7 @@ struct Job {
   std::optional<double> thickness;
   std::string out, summary;
   std::string exchange;
+  double printScale = 1.0;
 };
 
 bool ParseNumbers(const std::string& text, std::size_t n, double* values) {
@@ -142,6 +149,11 @@ int Parse(const std::vector<std::string>& args, Job& job) {
     } else if (a == "--exchange") {
       if (!value(v) || v.empty()) return bad("--exchange needs a file");
       job.exchange = v;
+    } else if (a == "--print-scale") {
+      double k = 0;
+      if (!value(v) || !ParseNumbers(v, 1, &k) || !(k > 0) || !std::isfinite(k))
+        return bad("--print-scale needs a number above 0");
+      job.printScale = k;
     } else if (a == "--summary") {
       if (!value(v) || v.empty()) return bad("--summary needs a file");
       job.summary = v;
@@ -736,7 +748,8 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
                    unsigned(hr));
     std::string error;
     auto images = [&](const fs::path& folder, std::string& why) {
-      return WriteImages(folder, leaves, result.get(), frame, why);
+      return WriteImages(folder, leaves, result.get(), frame, why) &&
+             NUVWriteSectionWindow(folder.string(), result.get(), job.printScale, why);
     };
     const bool saved = SaveInto(doc, job.out, images, error);
     // The plane's labels loaded the font caches; nothing draws text after the pictures.

@@ -1,5 +1,7 @@
 #include "NUVSiLaSectionResult_LifeCycleObject.h"
 
+#include "NUVSiLaSectionViewer.h"
+
 #include "NUVDocument.h"
 #include "NUVIContainer.h"
 #include "NUVILinkableObject.h"
@@ -60,6 +62,8 @@ void NUVSiLaSectionResult_LifeCycleObject::remove(int mode) {
   RemoveAttachedObjects(hold.get());
   if (NUVISiSectionResult_var result{hold.get()})
     if (NUVISiSectionPlane_var plane = result->GetFather()) UnlinkFromPlane(hold.get(), plane);
+  if (NUVISiSectionResult_var result{hold.get()})
+    if (NUVSiLaSectionViewer* window = result->GetViewer()) window->DeleteWindow();
 
   NUVIContainer_var container = spec->GetFeatContainer();
   if (!container || !NUVSpecIsClipSource(container.get())) {

@@ -1,5 +1,10 @@
 #include "NUVSiLaSectionResult_SectionResult.h"
 
+#include "NUVFrmLayout.h"
+#include "NUVINavigateObject.h"
+#include "NUVSiLaSectionViewer.h"
+#include "NUVViewer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -540,6 +545,35 @@ HRESULT NUVSiLaSectionResult_SectionResult::ExportRepToPart(NUVDocument*&, NUVRe
   return E_NOTIMPL;
 }
 
-HRESULT NUVSiLaSectionResult_SectionResult::OpenViewer(NUVCommand*) {
-  return E_NOTIMPL;
+HRESULT NUVSiLaSectionResult_SectionResult::OpenViewer(NUVCommand* receiver) {
+  NUVBaseUnknown_var hold(GetImpl());
+  NUVISiSectionResult_var self(hold.get());
+  if (!self || !receiver) return E_FAIL;
+  if (GetViewer()) return S_FALSE;
+  NUV3DViewer* viewer3D = nullptr;
+  if (NUVFrmLayout* layout = NUVFrmLayout::GetCurrentLayout())
+    if (NUVFrmWindow* w = layout->GetCurrentWindow())
+      viewer3D = dynamic_cast<NUV3DViewer*>(w->GetViewer());
+  NUVFrmEditor* editor = NUVFrmEditor::GetCurrentEditor();
+  if (!editor) return E_FAIL;
+  NUVString name;
+  if (NUVIAlias_var alias{hold.get()}) name = alias->GetAlias();
+  auto* window = new NUVSiLaSectionViewer(editor, receiver, name, viewer3D, self);
+  window->SetWindowTitle(hold.get());
+  window->AttachModel(hold.get(), 1);
+  window->SetVisibility(2);
+  SetViewer(window);
+  SetResultMode3(1, 0);
+  HRESULT hr = E_FAIL;
+  if (NUVISiSectionPlane_var plane = GetFather()) {
+    std::unique_ptr<NUVMathAxis> position(plane->GetPosition());
+    if (position) {
+      const NUV4x4Matrix m(*position);
+      window->UpdateViewerAttributes(float(plane->GetHeight()), float(plane->GetWidth()), &m, &m);
+      hr = S_OK;
+    }
+  }
+  window->Lock2DView(1);
+  window->Reframe();
+  return hr;
 }

@@ -6,7 +6,9 @@
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
 #include "NUVMathAxis.h"
+#include "NUVSiLaSectionViewer.h"
 #include "NUVSiMuModelEvents.h"
+#include "NUVViewer.h"
 
 NUVOrvImplementClass(NUVSiLaSectionResult_SpecObject, DataExtension, NUVSpecObjectExt,
                      "SECTION_RESULT");
@@ -25,5 +27,7 @@ int NUVSiLaSectionResult_SpecObject::Build() {
   if (callbacks)
     if (const char* event = result->GetModifyNotification())
       callbacks->DispatchCallbacks(event, nullptr, this);
+  if (NUVSiLaSectionViewer* window = result->GetViewer())
+    if (NUVViewer* viewer = window->GetViewer()) viewer->Draw();
   return 1;
 }

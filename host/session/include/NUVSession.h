@@ -19,6 +19,8 @@ class NUVSession {
   bool UnloadModule(const std::string& path);
   void UnloadAll();
   std::vector<std::string> LoadedModules() const;
+  // An exported symbol of a loaded module (the first module that has it), null when none.
+  void* FindSymbol(const char* name) const;
 
   // Hooks run before any module is unloaded, most recent first (the document layer closes its
   // documents here). Returns an id for RemoveBeforeUnloadHook.

@@ -15,7 +15,9 @@ NUVSession& NUVSession::Get() {
   return session;
 }
 
-NUVSession::~NUVSession() { UnloadAll(); }
+NUVSession::~NUVSession() {
+  UnloadAll();
+}
 
 bool NUVSession::LoadModule(const std::string& path, std::string& error) {
   for (const auto& m : modules_)
@@ -52,6 +54,13 @@ void NUVSession::UnloadAll() {
   while (!modules_.empty()) UnloadModule(modules_.back().path);
 }
 
+void* NUVSession::FindSymbol(const char* name) const {
+  if (!name) return nullptr;
+  for (const auto& m : modules_)
+    if (void* p = dlsym(m.handle, name)) return p;
+  return nullptr;
+}
+
 std::vector<std::string> NUVSession::LoadedModules() const {
   std::vector<std::string> out;
   for (const auto& m : modules_) out.push_back(m.path);
@@ -64,9 +73,9 @@ int NUVSession::AddBeforeUnloadHook(std::function<void()> hook) {
 }
 
 void NUVSession::RemoveBeforeUnloadHook(int id) {
-  hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(),
-                              [id](const auto& h) { return h.first == id; }),
-               hooks_.end());
+  hooks_.erase(
+      std::remove_if(hooks_.begin(), hooks_.end(), [id](const auto& h) { return h.first == id; }),
+      hooks_.end());
 }
 
 std::string NUVDefaultModulePath(const std::string& libraryName, const char* argv0) {

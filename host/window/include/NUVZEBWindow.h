@@ -33,6 +33,8 @@ class NUVZEBWindow : public NUVDlgDialog {
   // The window's own viewer (null once the window is deleted).
   NUVViewer* GetViewer() const;
   NUVFrmEditor* GetEditor() const { return editor_; }
+  // The viewer even after DeleteWindow (for the destructors of derived windows).
+  NUVViewer* GetOwnViewer() const { return viewer_; }
 
   // The title becomes the object's alias (NUVIAlias), or stays when it has none.
   void SetWindowTitle(NUVBaseUnknown* object);

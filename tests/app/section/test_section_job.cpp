@@ -93,7 +93,8 @@ TEST(SectionJob, SampleGivesOneLinePerPartAndADocumentThatLoadsAgain) {
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(out)) files.push_back(e.path().filename());
   std::sort(files.begin(), files.end());
-  ASSERT_EQ(files, (std::vector<fs::path>{"section.nuvdoc", "section_3d.png", "section_face.png"}));
+  ASSERT_EQ(files, (std::vector<fs::path>{"section.nuvdoc", "section_3d.png", "section_face.png",
+                                          "section_window.pdf", "section_window.png"}));
   // Face on, the section is centred: the bushing's bore in the middle is open (background),
   // the plate around it is filled in its own colour, and the 3D picture is not empty.
   nuv::raster::Image face, scene;
@@ -183,3 +184,69 @@ TEST(SectionJob, SliceAndBoxStylesCutEveryPartTwice) {
 }
 
 }  // namespace
+
+namespace {
+// Bounding box, in pixels, of the pixels within 40 of a colour.
+struct Box {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+Box ColourBox(const nuv::raster::Image& img, int r, int g, int b) {
+  Box box;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const auto p = img.At(x, y);
+      if (std::abs(p.r - r) < 40 && std::abs(p.g - g) < 40 && std::abs(p.b - b) < 40)
+        box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y), box.x1 = std::max(box.x1, x),
+        box.y1 = std::max(box.y1, y);
+    }
+  return box;
+}
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+}  // namespace
+
+// The base plate of the sample is 200 x 120 mm (made so by the sample's maker): printed at 1:2 it
+// measures 100 x 60 mm on the PDF's paper, read back with poppler at 0.1 mm per pixel.
+TEST(SectionJob, SectionWindowPrintsAtTheGivenScale) {
+  const fs::path out = Fresh("nuv_section_window_print");
+  const JobRun r = Job("--out " + out.string() + " --print-scale 0.5");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string pdf = (out / "section_window.pdf").string();
+  const std::string info = Shell("pdfinfo " + pdf);
+  double ptW = 0, ptH = 0;
+  const auto at = info.find("Page size:");
+  ASSERT_NE(at, std::string::npos) << info;
+  ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &ptW, &ptH), 2);
+  // The page is what the window shows (1024 x 768 pixels) at half size: its sides keep the
+  // window's proportions.
+  EXPECT_NEAR(ptW / ptH, 1024.0 / 768.0, 1e-3);
+  const fs::path stem = fs::path(testing::TempDir()) / "nuv_section_window_page";
+  Shell("pdftoppm -r 254 -png -singlefile " + pdf + " " + stem.string());
+  nuv::raster::Image page;
+  ASSERT_TRUE(nuv::raster::ReadPNG(stem.string() + ".png", &page).ok());
+  const Box plate = ColourBox(page, 70, 110, 180);
+  ASSERT_GE(plate.x1, 0) << "no plate on the page";
+  EXPECT_NEAR((plate.x1 - plate.x0 + 1) * 0.1, 100.0, 0.6);
+  EXPECT_NEAR((plate.y1 - plate.y0 + 1) * 0.1, 60.0, 0.6);
+  // The window's picture shows the same section with the grid around it.
+  nuv::raster::Image window;
+  ASSERT_TRUE(nuv::raster::ReadPNG((out / "section_window.png").string(), &window).ok());
+  EXPECT_EQ(window.width, 1024);
+  EXPECT_GE(ColourBox(window, 70, 110, 180).x1, 0);
+}
+
+TEST(SectionJob, PrintScaleMustBePositive) {
+  for (const char* bad : {"0", "-1", "nan", "abc"}) {
+    const fs::path out = Fresh("nuv_section_window_bad_scale");
+    const JobRun r = Job("--out " + out.string() + " --print-scale " + bad);
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_FALSE(fs::exists(out)) << bad;
+  }
+}

@@ -74,4 +74,7 @@ class NUVRender {
   virtual void DrawPrimitive(const NUVGraphicPrimitive& primitive) = 0;
   // Non-zero when the render draws rep in its current pass.
   virtual int AcceptRep(const NUVRep& rep) = 0;
+  // A world direction (a viewpoint's up or sight) in the coordinates of the primitive being
+  // drawn, so that screen-fixed offsets can be made in them. Default: unchanged.
+  virtual NUVMathVector ToLocalDirection(const NUVMathVector& world) { return world; }
 };

@@ -165,6 +165,12 @@ NUVMathPoint NUVViewerDrawer::ToWorld(const NUVMathPoint& local) const {
   return world_.Apply(local);
 }
 
+NUVMathVector NUVViewerDrawer::ToLocalDirection(const NUVMathVector& world) {
+  NUV4x4Matrix inverse;
+  if (world_.GetInvertedMatrix(inverse) != 0) return world;
+  return inverse * world;
+}
+
 float NUVViewerDrawer::GetMMFromModelRatio(const NUVMathPointf& point) {
   const NUVMathPoint w = ToWorld(NUVMathPoint(point.x, point.y, point.z));
   const double perPixel = canvas_.camera().PixelSize(NUVToVec3(w));
@@ -303,7 +309,8 @@ void NUVViewerDrawer::DrawGP(const NUVGraphicPrimitive& gp, bool immediate) {
     ts.color = LineStyleNow().color;
     ts.size = px > 0 ? std::clamp(double(text->GetHeight()) / px, 1.0, 400.0) : 12.0;
     if (const NUVFont* font = text->GetFont()) ts.family = font->GetFamily();
-    canvas_.DrawText(NUVToVec3(w), text->GetText(), ts);
+    // The canvas places the anchor with the current model matrix.
+    canvas_.DrawText(NUVToVec3(NUVMathPoint(pos.x, pos.y, 0.0)), text->GetText(), ts);
     return;
   }
   if (auto* dyn = dynamic_cast<const NUVDynamicGP*>(p)) {
@@ -401,7 +408,7 @@ void NUVViewerDrawer::DrawGP(const NUVGraphicPrimitive& gp, bool immediate) {
       default:
         break;
     }
-    canvas_.DrawText(NUVToVec3(ToWorld(NUVMathPoint(pos.x, pos.y, pos.z))), note->GetText(), ts);
+    canvas_.DrawText(NUVToVec3(NUVMathPoint(pos.x, pos.y, pos.z)), note->GetText(), ts);
     return;
   }
   if (auto* arrow = dynamic_cast<const NUV3DFixedArrowGP*>(p)) {

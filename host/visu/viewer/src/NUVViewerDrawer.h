@@ -37,6 +37,7 @@ class NUVViewerDrawer : public NUVRender {
   float GetMMFromModelRatio(const NUVMathPointf& point) override;
   void DrawPrimitive(const NUVGraphicPrimitive& primitive) override;
   int AcceptRep(const NUVRep& rep) override { return 1; }
+  NUVMathVector ToLocalDirection(const NUVMathVector& world) override;
 
  private:
   void DrawItem(const NUVSceneItem& item);
