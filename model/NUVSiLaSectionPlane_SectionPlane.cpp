@@ -19,8 +19,10 @@
 #include "NUVIVisu.h"
 #include "NUVProductSession.h"
 #include "NUVRep.h"
+#include "NUVSettingRepository.h"
 #include "NUVSiLaClipEntries.h"
 #include "NUVSiLaModelTools.h"
+#include "NUVSiLaSectionViewer.h"
 #include "NUVSiMuModelEvents.h"
 #include "NUVUILevelManager.h"
 #include "NUVViewer.h"
@@ -222,10 +224,22 @@ void NUVSiLaSectionPlane_SectionPlane::UpdateClippingPlanes(NUV3DViewer* target,
   entries.ApplyClip(target, volume);
 }
 
-void NUVSiLaSectionPlane_SectionPlane::UpdateSectionViewer(const NUVMathAxis&) {
+void NUVSiLaSectionPlane_SectionPlane::UpdateSectionViewer(const NUVMathAxis& axis) {
   // Without a section window there is nothing to keep in step.
   NUVISiSectionResult_var result = GetSectionResult();
-  if (!result || !result->GetViewer()) return;
+  NUVSiLaSectionViewer* window = result ? result->GetViewer() : nullptr;
+  if (!window || !window->IsInFixedTargetInSectionPlane()) return;
+  const NUV4x4Matrix matrix(axis);
+  window->UpdateViewerAttributes(float(GetHeight()), float(GetWidth()), &matrix, &matrix);
+  window->SetFrontView();
+  int reframe = 1;
+  if (NUVSettingRepository* repo = NUVSettingRepository::GetRepository("SectioningRepository"))
+    if (repo->ReadSetting("ViewerReframe", &reframe, 1) != 1) reframe = 1;
+  if (reframe != 0) return;
+  NUV3DBoundingSphere sphere;
+  if (NUVI3DGeoVisu_var visu{result.get()})
+    if (NUVRep* rep = visu->GetRep()) sphere = rep->GetBoundingElement();
+  if (NUVViewer* viewer = window->GetViewer()) viewer->GetMain3DViewpoint()->Reframe(sphere);
 }
 
 // ---- Links --------------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// Review windows: dialog windows of the window layout that own their own viewer (a review
-// viewer: representations through NUVIZEBGeoVisu).
+// Review windows: dialog windows of the window layout that own their own viewer (a 3D viewer,
+// so that it takes clipping planes, showing representations through NUVIZEBGeoVisu).
 //
 // A window is made hidden; the first time it is shown its viewer is realised and the window
 // sends its create notification (GetCreateNotification). The creator's reference passes to the

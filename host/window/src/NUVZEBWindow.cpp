@@ -31,7 +31,7 @@ NUVCallbackEvent NUVZEBWindow::ZEBWINDOW_ACTIVATED() {
 
 NUVZEBWindow::NUVZEBWindow(NUVFrmEditor* editor, NUVCommand* father, const NUVString& name,
                            int style)
-    : NUVDlgDialog(nullptr, name, style), editor_(editor), viewer_(new NUVViewer(name)) {
+    : NUVDlgDialog(nullptr, name, style), editor_(editor), viewer_(new NUV3DViewer(name)) {
   if (father) SetFather(father);
   viewer_->SetVisuInterface(IID_NUVIZEBGeoVisu);
   SetRectDimensions(0, 0, 640, 480);
