@@ -136,12 +136,15 @@ std::string StlPath() {
 
 struct Subject {
   std::string name;
-  MeshData mesh;
+  MeshData mesh;     // what CGAL accepts: both sides are timed on it
+  MeshData as_read;  // the mesh as read: the agreement is checked on it
   std::shared_ptr<const sl::SliceAccel> accel;
+  std::shared_ptr<const sl::SliceAccel> accel_as_read;
   CgalMesh cgal;
   std::unique_ptr<CgalTree> tree;
   std::vector<sl::CutFace> parallel, random;
   std::size_t cgal_skipped = 0;
+  std::vector<std::uint32_t> refused;  // triangles CGAL refused, three vertex indices each
 };
 
 std::vector<sl::CutFace> ParallelPlanes(const sl::SliceAccel& a, int n) {
@@ -167,8 +170,10 @@ std::vector<sl::CutFace> RandomPlanes(const sl::SliceAccel& a, int n) {
   return f;
 }
 
-// The meshes CGAL accepts as a Surface_mesh; faces it refuses are dropped from both sides.
+// The meshes CGAL accepts as a Surface_mesh; faces it refuses are dropped from the timed mesh
+// (like with like), while the mesh as read is kept for the agreement check.
 void MakeCgal(Subject& s) {
+  s.as_read = s.mesh;
   CgalMesh& cm = s.cgal;
   for (std::size_t i = 0; i < s.mesh.pos.size(); i += 3)
     cm.add_vertex(K::Point_3(s.mesh.pos[i], s.mesh.pos[i + 1], s.mesh.pos[i + 2]));
@@ -177,6 +182,7 @@ void MakeCgal(Subject& s) {
     const auto v = [&](int k) { return CgalMesh::Vertex_index(s.mesh.idx[t + k]); };
     if (cm.add_face(v(0), v(1), v(2)) == CgalMesh::null_face()) {
       ++s.cgal_skipped;
+      s.refused.insert(s.refused.end(), {s.mesh.idx[t], s.mesh.idx[t + 1], s.mesh.idx[t + 2]});
     } else {
       kept.insert(kept.end(), {s.mesh.idx[t], s.mesh.idx[t + 1], s.mesh.idx[t + 2]});
     }
@@ -201,6 +207,7 @@ std::vector<std::unique_ptr<Subject>>& Subjects() {
     for (auto& s : v) {
       MakeCgal(*s);
       s->accel = sl::SliceAccel::Build(s->mesh.View());
+      s->accel_as_read = s->cgal_skipped == 0 ? s->accel : sl::SliceAccel::Build(s->as_read.View());
       s->parallel = ParallelPlanes(*s->accel, 64);
       s->random = RandomPlanes(*s->accel, 64);
     }
@@ -366,6 +373,35 @@ double CgalLength(const CgalPolylines& ls) {
   return s;
 }
 
+// Whether the plane of f crosses or touches a triangle CGAL refused: there the two cuts differ
+// by what CGAL could not read.
+bool MeetsRefused(const Subject& s, const sl::CutFace& f) {
+  const K::Plane_3 p = ToCgal(f);
+  for (std::size_t t = 0; t < s.refused.size(); t += 3) {
+    int below = 0, above = 0;
+    for (int k = 0; k < 3; ++k) {
+      const double* q = &s.as_read.pos[3 * std::size_t(s.refused[t + std::size_t(k)])];
+      const double d = p.a() * q[0] + p.b() * q[1] + p.c() * q[2] + p.d();
+      below += d <= 0, above += d >= 0;
+    }
+    if (below > 0 && above > 0) return true;
+  }
+  return false;
+}
+
+// CGAL hands a closed loop back with its first point repeated at the end.
+std::size_t CgalClosed(const CgalPolylines& ls) {
+  std::size_t n = 0;
+  for (const auto& l : ls) n += l.size() > 2 && l.front() == l.back();
+  return n;
+}
+
+std::size_t NuvClosed(const sl::SliceResult& r) {
+  std::size_t n = 0;
+  for (const sl::Polyline& p : r.polylines) n += p.closed;
+  return n;
+}
+
 double NuvLength(const sl::SliceResult& r) {
   double s = 0;
   for (const sl::Polyline& p : r.polylines) {
@@ -380,10 +416,12 @@ double NuvLength(const sl::SliceResult& r) {
   return s;
 }
 
-// Best-of timings and the agreement of loop counts and lengths, as one table.
+// Best-of timings (on the mesh CGAL accepts, both sides), and the agreement of polyline counts,
+// closed-loop counts and lengths between CGAL and our cut of the mesh as read, as one table.
 void Summary() {
   std::printf("\n%-28s %-8s %12s %12s %12s %9s %9s %s\n", "mesh", "planes", "nuv 1T ms",
-              "nuv all ms", "cgal ms", "1T ratio", "all ratio", "agreement (loops, length)");
+              "nuv all ms", "cgal ms", "1T ratio", "all ratio",
+              "agreement on the mesh as read (polylines, closed loops, length)");
   for (auto& sp : Subjects()) {
     Subject& s = *sp;
     sl::BuildOptions one;
@@ -413,22 +451,29 @@ void Summary() {
                             },
                             3) /
                         n;
-      const auto ours = sl::SliceMany(*s.accel, sl::Mat4d::Identity(), planes);
-      int same_count = 0, same_length = 0;
+      const auto ours = sl::SliceMany(*s.accel_as_read, sl::Mat4d::Identity(), planes);
+      int same_count = 0, same_closed = 0, same_length = 0, clear = 0, clear_same = 0;
       double worst = 0;
       for (std::size_t i = 0; i < planes.size(); ++i) {
         CgalPolylines out;
         slicer(ToCgal(planes[i]), std::back_inserter(out));
-        same_count += out.size() == ours[i].polylines.size();
+        const bool count = out.size() == ours[i].polylines.size();
+        const bool closed = CgalClosed(out) == NuvClosed(ours[i]);
         const double lc = CgalLength(out), ln = NuvLength(ours[i]);
         const double rel = std::abs(lc - ln) / std::max(1e-300, std::max(lc, ln));
         worst = std::max(worst, lc == ln ? 0.0 : rel);
-        same_length += rel < 1e-9;
+        same_count += count, same_closed += closed, same_length += rel < 1e-9;
+        if (!MeetsRefused(s, planes[i])) {
+          ++clear;
+          clear_same += count && closed && rel < 1e-9;
+        }
       }
-      std::printf("%-28s %-8s %12.4f %12.4f %12.4f %8.1fx %8.1fx %d/%zu, %d/%zu (worst rel %.1e)\n",
-                  s.name.substr(0, 28).c_str(), set == 0 ? "parallel" : "random", one_t * 1e3,
-                  all_t * 1e3, cg * 1e3, cg / one_t, cg / all_t, same_count, planes.size(),
-                  same_length, planes.size(), worst);
+      std::printf(
+          "%-28s %-8s %12.4f %12.4f %12.4f %8.1fx %8.1fx %d/%zu, %d/%zu, %d/%zu (worst rel %.1e); "
+          "all three on %d of the %d planes clear of refused faces\n",
+          s.name.substr(0, 28).c_str(), set == 0 ? "parallel" : "random", one_t * 1e3, all_t * 1e3,
+          cg * 1e3, cg / one_t, cg / all_t, same_count, planes.size(), same_closed, planes.size(),
+          same_length, planes.size(), worst, clear_same, clear);
     }
     std::printf(
         "%-28s build: nuv %.1f ms all cores, %.1f ms one thread; cgal tree %.1f ms; "
