@@ -1,5 +1,6 @@
 // The runtime's section job, run as a user runs it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -31,9 +32,11 @@ struct JobRun {
 // Runs the runtime with args (already quoted), with a settings folder of its own. CTest runs the
 // cases in parallel, so each keeps its output in a folder named after it.
 JobRun Job(const std::string& args) {
+  // Per process: other checkouts run the same tests at the same time in the same temp folder.
   const fs::path dir = fs::path(testing::TempDir()) /
                        (std::string("nuv_section_job_") +
-                        testing::UnitTest::GetInstance()->current_test_info()->name());
+                        testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                        std::to_string(getpid()));
   fs::create_directories(dir / "settings");
   const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
   const std::string cmd = "NUV_SETTINGS_DIR=" + (dir / "settings").string() + " " + NUV_RUNTIME +
@@ -53,7 +56,8 @@ JobRun Job(const std::string& args) {
 }
 
 fs::path Fresh(const char* name) {
-  const fs::path p = fs::path(testing::TempDir()) / name;
+  const fs::path p = fs::path(testing::TempDir()) / ("pid" + std::to_string(getpid())) / name;
+  fs::create_directories(p.parent_path());
   fs::remove_all(p);
   return p;
 }
