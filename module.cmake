@@ -11,5 +11,8 @@ target_include_directories(NUVOrvSectioning
           ${CMAKE_SOURCE_DIR}/interactive)
 get_property(NUV_HOST_TARGETS GLOBAL PROPERTY NUV_HOST_TARGETS)
 target_link_libraries(NUVOrvSectioning PUBLIC ${NUV_HOST_TARGETS})
-# A module must not leave undefined references for the runtime to discover at dlopen.
-target_link_options(NUVOrvSectioning PRIVATE -Wl,--no-undefined)
+# A module must not leave undefined references for the runtime to discover at dlopen (fuzz
+# builds excepted: their coverage and sanitizer hooks live in the fuzz program).
+if(NOT NUV_FUZZ)
+  target_link_options(NUVOrvSectioning PRIVATE -Wl,--no-undefined)
+endif()

@@ -10,6 +10,14 @@ if(NUV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing instruments the whole tree for coverage; only the fuzz programs link libFuzzer.
+if(NUV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "NUV_FUZZ needs clang: configure with CXX=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # nuv_library(NAME <target> [SHARED|STATIC] SOURCES ... DEPS ... [PRIVATE_DEPS ...] [SYSTEM_DEPS ...])
 # Host libraries are shared so that process-wide state (the interface dictionary, the
 # session) exists once, whether reached from the runtime, the module or a test.
@@ -46,5 +54,15 @@ function(nuv_bench)
   add_executable(${A_NAME} ${A_SOURCES})
   target_compile_options(${A_NAME} PRIVATE ${NUV_WARNINGS})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
+  target_compile_definitions(${A_NAME} PRIVATE NUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# nuv_fuzz(NAME <target> SOURCES ... DEPS ...): a libFuzzer program (NUV_FUZZ builds only).
+function(nuv_fuzz)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_compile_options(${A_NAME} PRIVATE ${NUV_WARNINGS})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} Threads::Threads)
+  target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
   target_compile_definitions(${A_NAME} PRIVATE NUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()

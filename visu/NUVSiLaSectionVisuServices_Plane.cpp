@@ -57,7 +57,7 @@ float* Project(double* xyz, int n, NUV4x4Matrix& m, float*& centre, float& radiu
   auto* out = new float[size]();
   float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
   for (int i = 0; i < n; ++i) {
-    const NUVMathPoint p(float(xyz[3 * i]), float(xyz[3 * i + 1]), float(xyz[3 * i + 2]));
+    const NUVMathPoint p{float(xyz[3 * i]), float(xyz[3 * i + 1]), float(xyz[3 * i + 2])};
     const NUVMathPoint q = inverse.Apply(p);
     const float x = float(q.x), y = float(q.y);
     out[dims * i] = x;

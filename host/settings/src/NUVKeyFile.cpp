@@ -409,8 +409,10 @@ void Store::LoadLocked(const Stamp& stamp) {
 void Store::ApplyPendingLocked() {
   view_ = disk_;
   for (const auto& [key, items] : pending_) {
+    // clang 14 cannot capture a structured binding: the lambda takes a reference of its own.
+    const auto& name = key;
     auto line = std::find_if(view_.lines.begin(), view_.lines.end(),
-                             [&](const Line& l) { return l.key == key; });
+                             [&](const Line& l) { return l.key == name; });
     if (!items) {
       if (line != view_.lines.end()) view_.lines.erase(line);
       view_.values.erase(key);
