@@ -64,6 +64,12 @@ std::string SampleAssembly(const char* argv0) {
   return (exe.parent_path() / ".." / "data" / "sample_assembly.step").lexically_normal().string();
 }
 
+// The document as an object of the object model (doc is never null here).
+NUVBaseUnknown* AsObject(NUVDocument* doc) {
+  NUVILinkableObject& linkable = *doc;
+  return &linkable;
+}
+
 struct OpenDocument {
   NUVDocument* doc = NUVDocument::Create("NUVProduct", "import");
   ~OpenDocument() {
@@ -108,8 +114,7 @@ bool ReadInto(NUVDocument* doc, const std::string& file, bool definitionOnly) {
     return false;
   }
   NUVIContainer_var container;
-  NUVSiMuFindElseCreateContainer(container, static_cast<NUVILinkableObject*>(doc),
-                                 "contsectionplane", 1);
+  NUVSiMuFindElseCreateContainer(container, AsObject(doc), "contsectionplane", 1);
   NUVIZEBDBIntegration_var db(container.get());
   if (!db) {
     Fail("the sectioning module does not read plane definitions");
@@ -124,7 +129,7 @@ bool ReadInto(NUVDocument* doc, const std::string& file, bool definitionOnly) {
 
 std::vector<NUVISiSectionPlane_var> Planes(NUVDocument* doc) {
   std::vector<NUVISiSectionPlane_var> out;
-  NUVISiSectionPlaneFactory_var factory(static_cast<NUVILinkableObject*>(doc));
+  NUVISiSectionPlaneFactory_var factory(AsObject(doc));
   NUVListValNUVBaseUnknown_var planes;
   if (factory) factory->ListSectionPlanes(planes);
   for (const auto& p : planes)

@@ -112,7 +112,8 @@ HRESULT NUVVZXmlImportElement(NUVDocument* document, const NUVLightXmlElementItf
     }
     types.push_back(t);
   }
-  NUVBaseUnknown* target = static_cast<NUVILinkableObject*>(document);
+  NUVILinkableObject& receiving = *document;
+  NUVBaseUnknown* target = &receiving;
   for (int check : {1, 0}) {
     auto manager = NUVVar<NUVVZXmlImportManager>::Adopt(new NUVVZXmlImportManager(check));
     for (std::size_t i = 0; i < types.size(); ++i) {

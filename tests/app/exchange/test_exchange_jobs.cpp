@@ -120,7 +120,7 @@ TEST_F(ExchangeJobs, DamagedFilesAndBadArguments) {
     const JobRun r = Run(std::string("import ") + f + " " + kScrew + " --exchange out.vzxml");
     EXPECT_EQ(r.code, 1) << f;
     EXPECT_NE(r.err.find(f), std::string::npos) << r.err;
-    EXPECT_TRUE(ProductLines(r.out).empty()) << r.out;
+    EXPECT_TRUE(ProductLines(r.out).empty()) << f << ": " << r.out;
     EXPECT_FALSE(fs::exists(dir_ / "out.vzxml")) << f;
   }
   EXPECT_EQ(Run("import").code, 2);
