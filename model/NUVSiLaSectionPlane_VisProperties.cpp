@@ -11,6 +11,7 @@
 #include "NUVISpecObject.h"
 #include "NUVSiLaSectionPlane_3DGeoVisu.h"
 #include "NUVSiLaSectionVisuServices.h"
+#include "NUVSiMuModelEvents.h"
 #include "NUVViewer.h"
 #include "NUVVisuNotifications.h"
 
@@ -45,6 +46,9 @@ void Announce(NUVBaseUnknown* object, int geomType, NUVVisPropertyType type,
   NUVVar<NUVModifyVisProperties> n = NUVVar<NUVModifyVisProperties>::Adopt(
       new NUVModifyVisProperties(object, nullptr, geomType, type, values));
   events->Dispatch(n.get());
+  // The visualisation hears model events through the host's publisher: the representations
+  // already shown take the change.
+  NUVGetModelEventsPublisher()->GetCallbackManager()->DispatchCallbacks(n->IsA(), n.get(), object);
 }
 
 // The part of a request that goes between a result and its interference objects: line width and

@@ -202,5 +202,37 @@ TEST_F(InterferenceReps, AColourSetOnTheResultReachesEveryLineOfItsInterferences
   }
 }
 
+TEST_F(InterferenceReps, AColourSetOnTheResultChangesTheShownRepresentationsInPlace) {
+  plane_->Set3DCutMode(0);
+  std::vector<NUVRep*> shown;
+  for (const auto& i : interferences_) {
+    NUVRep* rep =
+        NUVVisManager::GetVisManager()->BuildRep(NUVModelIdentificator(i.get()), IID_NUVI3DGeoVisu);
+    ASSERT_NE(rep, nullptr);
+    shown.push_back(rep);
+  }
+  NUVIVisProperties_var vp(result_.get());
+  ASSERT_TRUE(vp);
+  NUVVisPropertiesValues green;
+  green.SetColor(0, 180, 0);
+  ASSERT_EQ(vp->SetPropertiesAtt(green, NUVPropertyColor, NUVGeomLine), S_OK);
+  for (const auto& i : interferences_) {
+    NUVI3DGeoVisu_var visu(i.get());
+    ASSERT_EQ(visu->GiveRep(), shown[std::size_t(&i - &interferences_[0])]) << "not rebuilt";
+  }
+  for (NUVRep* rep : shown) {
+    int lines = 0;
+    NUVTraverseScene(rep, [&](const NUVSceneItem& item) {
+      if (!dynamic_cast<const NUV3DPolylineGP*>(item.primitive)) return;
+      ++lines;
+      int r, g, b, a;
+      item.attributes.GetColorRGBA(r, g, b, a);
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(g, 180);
+    });
+    EXPECT_GT(lines, 0);
+  }
+}
+
 }  // namespace
 }  // namespace nuv_visu_test

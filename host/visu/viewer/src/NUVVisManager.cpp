@@ -5,6 +5,7 @@
 #include "NUVNotification.h"
 #include "NUVSiMuModelEvents.h"
 #include "NUVViewer.h"
+#include "NUVVisuNotifications.h"
 
 NUVImplementHostClass(NUVModelForRep, NUVBaseUnknown)
     NUVImplementHostClass(NUVModelForRep3D, NUVModelForRep)
@@ -84,6 +85,21 @@ void NUVVisManager::ForgetViewpoint(NUVViewpoint* viewpoint) {
 void NUVVisManager::OnModelEvent(NUVNotification* n) {
   auto* m = dynamic_cast<NUVModelNotification*>(n);
   if (!m || !m->GetObject()) return;
+  // A line or surface property change goes to the extensions that drew the object: they change
+  // their current representation in place (one call per extension object).
+  if (auto* change = dynamic_cast<NUVModifyVisProperties*>(n);
+      change && change->GetPropertyType() != NUVPropertyShow) {
+    const void* done = nullptr;
+    for (const IID* iid : {&IID_NUVI3DGeoVisu, &IID_NUVIZEBGeoVisu}) {
+      NUVIVisu* visu = NUVQueryVisu(m->GetObject(), *iid);
+      if (!visu) continue;
+      const void* self = dynamic_cast<const void*>(visu);
+      if (self != done && visu->GiveRep()) visu->ModifyRep(n);
+      done = self;
+      visu->Release();
+    }
+    return;
+  }
   const bool deleted = dynamic_cast<NUVDelete*>(n) != nullptr;
   const bool rebuild = dynamic_cast<NUVModifyRep*>(n) || dynamic_cast<NUVModify*>(n);
   if (!deleted && !rebuild) return;
