@@ -3,10 +3,12 @@
 #include <TopoDS_Shape.hxx>
 
 #include <fstream>
+#include <sstream>
 
 #include "Loaders.h"
 #include "OcctMessages.h"
 #include "OcctProgress.h"
+#include "Precheck.h"
 #include "ShapeMesh.h"
 
 namespace nuv::import::detail {
@@ -15,20 +17,26 @@ namespace {
 
 // BRepTools::Read reports a foreign file on standard output, not through the messenger, so the
 // header is checked here first.
-bool HasBrepHeader(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string head(4096, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
-  return head.find("CASCADE Topology V") != std::string::npos;
+bool HasBrepHeader(const std::string& text) {
+  return text.substr(0, 4096).find("CASCADE Topology V") != std::string::npos;
 }
 
 }  // namespace
 
 LoadResult LoadBrep(const std::string& path, const LoadOptions& options, Progress& progress) {
-  if (!HasBrepHeader(path)) {
+  std::string content;
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    content = std::move(all).str();
+  }
+  if (!HasBrepHeader(content)) {
     return Failure(LoadStatus::Malformed, "'" + path + "' is not a BREP file (no topology header)");
   }
+  if (const std::string why = CheckBrep(content); !why.empty())
+    return Failure(LoadStatus::Malformed, "BREP file '" + path + "': " + why);
+  content = {};
   MessageCapture messages;
   TopoDS_Shape shape;
   BRep_Builder builder;

@@ -11,6 +11,7 @@
 #include <new>
 #include <system_error>
 
+#include "Isolated.h"
 #include "Loaders.h"
 
 namespace nuv::import {
@@ -113,6 +114,16 @@ LoadResult Load(const std::string& path, const LoadOptions& options) {
   }
   if (std::filesystem::file_size(path, ec) == 0 && !ec) {
     return Failure(LoadStatus::Empty, "'" + path + "' is empty");
+  }
+
+  if (options.isolate && format != Format::Stl) {
+    LoadResult result = detail::LoadInReaderProcess(path, options);
+    if (result.Ok()) {
+      result.assembly.sourcePath = path;
+    } else {
+      result.assembly = Assembly{};
+    }
+    return result;
   }
 
   detail::Progress progress(options.progress);

@@ -25,13 +25,16 @@
 #include <XCAFDoc_VisMaterialTool.hxx>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 
 #include "Loaders.h"
 #include "OcctMessages.h"
 #include "OcctProgress.h"
+#include "Precheck.h"
 #include "ShapeMesh.h"
 
 namespace nuv::import::detail {
@@ -405,6 +408,12 @@ LoadResult ReadInto(const Handle(TDocStd_Document) & doc, const std::string& pat
 
 LoadResult LoadXde(const std::string& path, XdeFormat format, const LoadOptions& options,
                    Progress& progress) {
+  if (format == XdeFormat::Gltf) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string why = CheckGltf(path, ext == ".glb");
+    if (!why.empty()) return Failure(LoadStatus::Malformed, "glTF file '" + path + "': " + why);
+  }
   MessageCapture messages;
   XdeDocument xde;
   LoadResult read = ReadInto(xde.doc, path, format, progress, messages);

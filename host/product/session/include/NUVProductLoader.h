@@ -30,6 +30,11 @@ struct NUVProductLoadOptions {
   double deflection = -1.0;
   nuv::import::ProgressFn progress;  // as nuv::import::LoadOptions::progress
   unsigned threads = 0;
+  // Budget of the reader process (nuv::import::LoadOptions). Negative: the settings
+  // "ImportTimeLimit" (seconds) and "ImportMemoryLimit" (megabytes) of "SectioningRepository";
+  // 0, also when missing, the loader's defaults.
+  double timeLimit = -1.0;
+  double memoryLimitMB = -1.0;
 };
 
 struct NUVProductLoadResult {

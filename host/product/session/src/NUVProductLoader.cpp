@@ -1,5 +1,6 @@
 #include "NUVProductLoader.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -225,6 +226,15 @@ NUVProductLoadResult NUVLoadProducts(NUVDocument* document, const std::string& p
     if (!(deflection >= 0.0)) deflection = 0.0;
   }
   load.linearDeflection = deflection;
+  // The reader's budget: seconds and megabytes; 0 or missing takes the loader's defaults.
+  double seconds = options.timeLimit, megabytes = options.memoryLimitMB;
+  if (auto* repo = NUVSettingRepository::GetRepository("SectioningRepository", 1, 0)) {
+    if (seconds < 0.0) repo->ReadSetting("ImportTimeLimit", &seconds, 1);
+    if (megabytes < 0.0) repo->ReadSetting("ImportMemoryLimit", &megabytes, 1);
+  }
+  if (std::isfinite(seconds) && seconds > 0.0) load.timeLimit = seconds;
+  if (std::isfinite(megabytes) && megabytes > 0.0 && megabytes < 1e12)
+    load.memoryLimit = std::size_t(megabytes * 1048576.0);
   nuv::import::LoadResult read = nuv::import::Load(path, load);
   NUVProductLoadResult r;
   if (!read.Ok()) {

@@ -11,10 +11,14 @@
 // Mesh sources (STL, OBJ, glTF) give MeshData representations, B-rep sources give ShapeData.
 //
 // Load never throws and never returns a partly filled assembly: on any failure the assembly is
-// empty and status/message say why. It may be called from several threads; loads that go through
-// Open CASCADE (all but STL) run one at a time, because its readers share process-wide state.
-// While such a load runs, Open CASCADE's default messenger is diverted into the result.
+// empty and status/message say why. Loads that go through Open CASCADE (all but STL) run in a
+// reader process of their own (the program nuv-import-worker next to the library), within
+// LoadOptions' time and memory budget: a reader that crashes, hangs or allocates without bound
+// gives a Malformed failure naming the file, and this process goes on. Load may be called from
+// several threads; inside the reader process Open CASCADE's default messenger is diverted into
+// the result.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +52,12 @@ struct LoadOptions {
   double angularDeflection = 0.35;  // radians
   unsigned threads = 0;             // 0: one per hardware thread
   ProgressFn progress;
+  // Budget of the reader process: wall-clock seconds (0: 60 s + 30 s per MB of file) and
+  // resident bytes (0: three quarters of the physical memory).
+  double timeLimit = 0;
+  std::size_t memoryLimit = 0;
+  // False reads Open CASCADE formats in this process (the reader process itself does).
+  bool isolate = true;
 };
 
 struct LoadResult {

@@ -1,0 +1,258 @@
+#include "Transfer.h"
+
+#include <BinTools.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <cstdint>
+#include <cstring>
+#include <istream>
+#include <sstream>
+#include <streambuf>
+#include <type_traits>
+
+#include "nuv/import/OcctShape.h"
+
+namespace nuv::import::detail {
+
+namespace {
+
+constexpr std::uint64_t kMagic = 0x31534c4f50564e55ull;  // "UNVPOLS1"
+
+// Counts or writes: the same walk sizes the block and then fills it.
+struct Sink {
+  char* out = nullptr;
+  std::size_t at = 0;
+
+  void Bytes(const void* p, std::size_t n) {
+    if (out && n) std::memcpy(out + at, p, n);
+    at += n;
+  }
+  template <class T>
+  void Pod(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Bytes(&v, sizeof v);
+  }
+  void Size(std::size_t n) { Pod(std::uint64_t(n)); }
+  void Text(const std::string& s) {
+    Size(s.size());
+    Bytes(s.data(), s.size());
+  }
+  template <class T>
+  void Array(const std::vector<T>& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Size(v.size());
+    Bytes(v.data(), v.size() * sizeof(T));
+  }
+};
+
+void Walk(Sink& s, const LoadResult& r, const std::vector<std::string>& shapes) {
+  s.Pod(kMagic);
+  s.Pod(std::int32_t(r.status));
+  s.Text(r.message);
+  s.Size(r.warnings.size());
+  for (const auto& w : r.warnings) s.Text(w);
+  const Assembly& a = r.assembly;
+  s.Pod(std::int32_t(a.root));
+  s.Text(a.sourcePath);
+  s.Size(a.nodes.size());
+  for (const Node& n : a.nodes) {
+    s.Text(n.name);
+    s.Text(n.productName);
+    s.Pod(n.placement.m);
+    s.Pod(n.colour);
+    s.Pod(std::int32_t(n.parent));
+    s.Pod(std::int32_t(n.rep));
+    s.Array(n.children);
+  }
+  s.Size(a.reps.size());
+  for (std::size_t i = 0; i < a.reps.size(); ++i) {
+    const Representation& rep = a.reps[i];
+    s.Text(rep.name);
+    const MeshData& m = rep.Mesh();
+    s.Array(m.positions);
+    s.Array(m.triangles);
+    s.Array(m.cornerNormals);
+    s.Array(m.faceIds);
+    s.Array(m.faceColours);
+    s.Pod(m.box);
+    const ShapeData* shape = rep.Shape();
+    s.Pod(std::uint8_t(shape ? 1 : 0));
+    if (!shape) continue;
+    s.Text(i < shapes.size() ? shapes[i] : std::string());
+    s.Size(shape->bodyFaces.size());
+    for (const auto& b : shape->bodyFaces) s.Array(b);
+    s.Pod(shape->deflection);
+  }
+}
+
+// Reads with every length checked against what is left.
+struct Source {
+  const char* data;
+  std::size_t size;
+  std::size_t at = 0;
+  bool ok = true;
+
+  const char* Take(std::size_t n) {
+    if (!ok || n > size - at) {
+      ok = false;
+      return nullptr;
+    }
+    const char* p = data + at;
+    at += n;
+    return p;
+  }
+  template <class T>
+  bool Pod(T& v) {
+    const char* p = Take(sizeof v);
+    if (p) std::memcpy(&v, p, sizeof v);
+    return p != nullptr;
+  }
+  bool Size(std::size_t& n, std::size_t unit) {
+    std::uint64_t v = 0;
+    if (!Pod(v) || v > (size - at) / (unit ? unit : 1)) return ok = false;
+    n = std::size_t(v);
+    return true;
+  }
+  bool Text(std::string& s) {
+    std::size_t n = 0;
+    if (!Size(n, 1)) return false;
+    const char* p = Take(n);
+    if (p) s.assign(p, n);
+    return p != nullptr;
+  }
+  template <class T>
+  bool Array(std::vector<T>& v) {
+    std::size_t n = 0;
+    if (!Size(n, sizeof(T))) return false;
+    const char* p = Take(n * sizeof(T));
+    if (!p) return false;
+    v.resize(n);
+    if (n) std::memcpy(v.data(), p, n * sizeof(T));
+    return true;
+  }
+};
+
+// An input stream over bytes that stay where they are.
+struct MemoryBuf : std::streambuf {
+  MemoryBuf(const char* p, std::size_t n) {
+    char* b = const_cast<char*>(p);
+    setg(b, b, b + n);
+  }
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+    char* base = eback();
+    off_type to = dir == std::ios_base::beg   ? off
+                  : dir == std::ios_base::cur ? (gptr() - base) + off
+                                              : (egptr() - base) + off;
+    if (to < 0 || to > egptr() - base) return pos_type(off_type(-1));
+    setg(base, base + to, egptr());
+    return pos_type(to);
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+  }
+};
+
+bool DecodeShape(const char* bytes, std::size_t size, TopoDS_Shape& shape) {
+  MemoryBuf buf(bytes, size);
+  std::istream in(&buf);
+  try {
+    BinTools::Read(shape, in);
+  } catch (...) {
+    return false;
+  }
+  return !in.bad();
+}
+
+}  // namespace
+
+std::vector<std::string> EncodeShapes(const LoadResult& result) {
+  std::vector<std::string> out(result.assembly.reps.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const ShapeData* shape = result.assembly.reps[i].Shape();
+    if (!shape) continue;
+    std::ostringstream o(std::ios::binary);
+    BinTools::Write(OcctShape(shape->shape), o, Standard_False, Standard_False,
+                    BinTools_FormatVersion_CURRENT);
+    out[i] = std::move(o).str();
+  }
+  return out;
+}
+
+std::size_t EncodedSize(const LoadResult& result, const std::vector<std::string>& shapes) {
+  Sink s;
+  Walk(s, result, shapes);
+  return s.at;
+}
+
+void Encode(const LoadResult& result, const std::vector<std::string>& shapes, char* out) {
+  Sink s;
+  s.out = out;
+  Walk(s, result, shapes);
+}
+
+bool Decode(const char* data, std::size_t size, LoadResult& result, std::string& error) {
+  Source s{data, size};
+  auto bad = [&](const char* what) {
+    error = std::string("the reader process handed back a damaged result (") + what + ")";
+    result = LoadResult{};
+    return false;
+  };
+  std::uint64_t magic = 0;
+  if (!s.Pod(magic) || magic != kMagic) return bad("header");
+  std::int32_t status = 0;
+  if (!s.Pod(status) || status < int(LoadStatus::Ok) || status > int(LoadStatus::Cancelled))
+    return bad("status");
+  result.status = LoadStatus(status);
+  std::size_t n = 0;
+  if (!s.Text(result.message) || !s.Size(n, sizeof(std::uint64_t))) return bad("message");
+  result.warnings.resize(n);
+  for (auto& w : result.warnings)
+    if (!s.Text(w)) return bad("warnings");
+  Assembly& a = result.assembly;
+  std::int32_t root = -1;
+  if (!s.Pod(root) || !s.Text(a.sourcePath) || !s.Size(n, 1)) return bad("assembly");
+  a.root = root;
+  a.nodes.resize(n);
+  for (Node& node : a.nodes) {
+    std::int32_t parent = 0, rep = 0;
+    if (!s.Text(node.name) || !s.Text(node.productName) || !s.Pod(node.placement.m) ||
+        !s.Pod(node.colour) || !s.Pod(parent) || !s.Pod(rep) || !s.Array(node.children))
+      return bad("nodes");
+    node.parent = parent;
+    node.rep = rep;
+  }
+  if (!s.Size(n, 1)) return bad("representations");
+  a.reps.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Representation rep;
+    MeshData m;
+    std::uint8_t isShape = 0;
+    if (!s.Text(rep.name) || !s.Array(m.positions) || !s.Array(m.triangles) ||
+        !s.Array(m.cornerNormals) || !s.Array(m.faceIds) || !s.Array(m.faceColours) ||
+        !s.Pod(m.box) || !s.Pod(isShape))
+      return bad("mesh");
+    if (!isShape) {
+      rep.data = std::move(m);
+      a.reps.push_back(std::move(rep));
+      continue;
+    }
+    ShapeData shape;
+    std::size_t length = 0, bodies = 0;
+    const char* bytes = s.Size(length, 1) ? s.Take(length) : nullptr;
+    if (!bytes || !s.Size(bodies, sizeof(std::uint64_t))) return bad("shape");
+    shape.bodyFaces.resize(bodies);
+    for (auto& b : shape.bodyFaces)
+      if (!s.Array(b)) return bad("bodies");
+    if (!s.Pod(shape.deflection)) return bad("shape");
+    TopoDS_Shape brep;
+    if (length > 0 && !DecodeShape(bytes, length, brep)) return bad("B-rep");
+    shape.shape = MakeShapeHandle(brep);
+    shape.mesh = std::move(m);
+    rep.data = std::move(shape);
+    a.reps.push_back(std::move(rep));
+  }
+  if (s.at != size) return bad("trailing bytes");
+  return true;
+}
+
+}  // namespace nuv::import::detail

@@ -1,0 +1,147 @@
+// Files that crash, hang or exhaust the third-party readers: each gives a failed load naming the
+// file, within the budget, and the process that asked goes on.
+
+#include <gtest/gtest.h>
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "mesh_checks.h"
+#include "nuv/import/Load.h"
+#include "nuv/import/OcctShape.h"
+
+namespace nuv::import {
+namespace {
+
+struct Reproducer {
+  const char* file;  // in data/, or written into the scratch folder when bytes is set
+  std::string bytes;
+  LoadStatus status;
+  const char* says;  // part of the message
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string Nested(const std::string& open, const std::string& close, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += open;
+  for (int i = 0; i < n; ++i) s += close;
+  return s;
+}
+
+TEST(ReaderIsolation, DamagedFilesFailWithAClearMessage) {
+  test::TempDir dir;
+  const std::string deepStep =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');"
+      "\nFILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\nDATA;\n#1=CARTESIAN_POINT(''," +
+      Nested("(", ")", 100000) + ");\nENDSEC;\nEND-ISO-10303-21;\n";
+  // Ten bytes taken out of a real IGES file, in the middle of a parameter line.
+  std::string iges = ReadFile("/usr/share/opencascade/data/iges/bearing.iges");
+  ASSERT_GT(iges.size(), 962883u);
+  iges.erase(962873, 10);
+  const Reproducer cases[] = {
+      // One changed byte (an unknown entity name) kills the STEP reader.
+      {"unknown_entity.step", "", LoadStatus::Malformed, "the file is damaged"},
+      {"deep.step", deepStep, LoadStatus::Malformed, "the file is damaged"},
+      {"ten_bytes_less.iges", iges, LoadStatus::Malformed, "the file is damaged"},
+      {"node_own_child.gltf", "", LoadStatus::Malformed, "node 0 is its own child"},
+      {"bad_base64.gltf", "", LoadStatus::Malformed, "bad base64"},
+      {"huge_index_count.gltf", "", LoadStatus::Malformed, "2000000000 elements"},
+      {"deep.gltf", "{\"asset\":{\"version\":\"2.0\"},\"extras\":" + Nested("[", "]", 100000) + "}",
+       LoadStatus::Malformed, "nested deeper than 64"},
+      {"cycle.gltf",
+       R"({"asset":{"version":"2.0"},"nodes":[{"children":[1]},{"children":[2]},{"children":[0]}]})",
+       LoadStatus::Malformed, "its own ancestor"},
+      {"hash_only.obj", "", LoadStatus::Empty, "holds no shape"},
+      {"huge_surface_count.brep", "", LoadStatus::Malformed, "\"Surfaces\" declares 999999999"},
+      // Truncated inside its shapes, the BREP reader spins for ever.
+      {"truncated_hangs.brep", "", LoadStatus::Malformed, "took longer than 3 s"},
+  };
+  for (const Reproducer& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = test::DataPath(c.file);
+    if (!c.bytes.empty()) {
+      path = dir.Path(c.file);
+      test::WriteFile(path, c.bytes);
+    }
+    LoadOptions options;
+    options.timeLimit = 3;
+    const auto start = std::chrono::steady_clock::now();
+    const LoadResult r = Load(path, options);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, c.status) << StatusName(r.status) << ": " << r.message;
+    EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+    EXPECT_TRUE(r.assembly.nodes.empty());
+    EXPECT_TRUE(r.assembly.reps.empty());
+    EXPECT_LT(seconds, 30.0);
+  }
+}
+
+TEST(ReaderIsolation, MemoryBudgetStopsTheReader) {
+  LoadOptions options;
+  options.memoryLimit = std::size_t(16) << 20;
+  const std::string path = "/usr/share/opencascade/data/step/linkrods.step";
+  const LoadResult r = Load(path, options);
+  EXPECT_EQ(r.status, LoadStatus::Malformed) << r.message;
+  EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("ImportMemoryLimit"), std::string::npos) << r.message;
+  EXPECT_TRUE(r.assembly.reps.empty());
+}
+
+// What comes back from the reader process is what the reader made: meshes bit for bit, shapes
+// with the same faces, volume and area.
+TEST(ReaderIsolation, ResultCrossesTheProcessBoundaryUnchanged) {
+  for (const char* path : {"/usr/share/opencascade/data/step/screw.step",
+                           "/usr/share/opencascade/data/occ/MODERN_MVCooker_1.brep"}) {
+    SCOPED_TRACE(path);
+    LoadOptions here;
+    here.isolate = false;
+    here.threads = 1;
+    LoadOptions apart = here;
+    apart.isolate = true;
+    const LoadResult a = Load(path, here), b = Load(path, apart);
+    ASSERT_TRUE(a.Ok()) << a.message;
+    ASSERT_TRUE(b.Ok()) << b.message;
+    EXPECT_EQ(a.assembly.sourcePath, b.assembly.sourcePath);
+    ASSERT_EQ(a.assembly.nodes.size(), b.assembly.nodes.size());
+    for (std::size_t i = 0; i < a.assembly.nodes.size(); ++i) {
+      EXPECT_EQ(a.assembly.nodes[i].name, b.assembly.nodes[i].name);
+      EXPECT_EQ(a.assembly.nodes[i].children, b.assembly.nodes[i].children);
+      EXPECT_EQ(a.assembly.nodes[i].placement.m, b.assembly.nodes[i].placement.m);
+      EXPECT_EQ(a.assembly.nodes[i].colour, b.assembly.nodes[i].colour);
+    }
+    ASSERT_EQ(a.assembly.reps.size(), b.assembly.reps.size());
+    for (std::size_t i = 0; i < a.assembly.reps.size(); ++i) {
+      const MeshData &ma = a.assembly.reps[i].Mesh(), &mb = b.assembly.reps[i].Mesh();
+      EXPECT_GT(ma.TriangleCount(), 0u);
+      EXPECT_EQ(ma.positions, mb.positions);
+      EXPECT_EQ(ma.triangles, mb.triangles);
+      EXPECT_EQ(ma.cornerNormals, mb.cornerNormals);
+      EXPECT_EQ(ma.faceIds, mb.faceIds);
+      ASSERT_TRUE(b.assembly.reps[i].IsShape());
+      const ShapeData &sa = *a.assembly.reps[i].Shape(), &sb = *b.assembly.reps[i].Shape();
+      EXPECT_EQ(sa.bodyFaces, sb.bodyFaces);
+      EXPECT_EQ(sa.shape.Get()->faces.Extent(), sb.shape.Get()->faces.Extent());
+      GProp_GProps va, vb;
+      BRepGProp::VolumeProperties(OcctShape(sa.shape), va);
+      BRepGProp::VolumeProperties(OcctShape(sb.shape), vb);
+      EXPECT_NEAR(va.Mass(), vb.Mass(), 1e-9 * std::abs(va.Mass()));
+      EXPECT_GT(std::abs(vb.Mass()), 0.0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nuv::import
