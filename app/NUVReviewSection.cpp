@@ -30,6 +30,7 @@
 #include "NUVISiSectionResult.h"
 #include "NUVISpecObject.h"
 #include "NUVIVisu.h"
+#include "NUVJobOutput.h"
 #include "NUVMathAxis.h"
 #include "NUVProductLoader.h"
 #include "NUVProductPaths.h"
@@ -87,7 +88,27 @@ struct Job {
   double printScale = 1.0;
 };
 
-bool ParseNumbers(const std::string& text, std::size_t n, double* values) {
+// Model lengths and coordinates beyond this (mm) are refused: nothing reviewed is that large,
+// and the view and cut arithmetic must stay far from the limits of double and float.
+constexpr double kMaxLength = 1e9;
+// Shortest plane normal taken as a direction.
+constexpr double kMinNormal = 1e-9;
+
+std::string Num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+std::string Short(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// Reads n comma-separated numbers; texts keeps each as typed, for messages.
+bool ParseNumbers(const std::string& text, std::size_t n, double* values,
+                  std::vector<std::string>* texts = nullptr) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t comma = text.find(',', start);
@@ -97,10 +118,20 @@ bool ParseNumbers(const std::string& text, std::size_t n, double* values) {
     char* end = nullptr;
     errno = 0;
     values[i] = std::strtod(item.c_str(), &end);
-    if (item.empty() || *end != '\0' || errno != 0 || !std::isfinite(values[i])) return false;
+    if (item.empty() || *end != '\0' || !std::isfinite(values[i])) return false;
+    // Underflow is no parse error: the range checks refuse a tiny value, naming it.
+    if (errno == ERANGE && std::abs(values[i]) > 1.0) return false;
+    if (texts) texts->push_back(item);
     start = comma + 1;
   }
   return true;
+}
+
+// The message for a length outside (0, kMaxLength], or empty when it is inside.
+std::string OutOfRange(const char* option, const std::string& text, double v) {
+  if (v > 0.0 && v <= kMaxLength) return {};
+  return std::string(option) + ": " + text + " is out of range (lengths above 0 and up to " +
+         Short(kMaxLength) + " mm)";
 }
 
 // Returns 0, or the exit code 2 with a message.
@@ -119,9 +150,20 @@ int Parse(const std::vector<std::string>& args, Job& job) {
     std::string v;
     if (a == "--plane") {
       std::array<double, 6> p{};
-      if (!value(v) || !ParseNumbers(v, 6, p.data())) return bad("--plane needs OX,OY,OZ,NX,NY,NZ");
+      std::vector<std::string> texts;
+      if (!value(v) || !ParseNumbers(v, 6, p.data(), &texts))
+        return bad("--plane needs OX,OY,OZ,NX,NY,NZ");
       if (p[3] == 0 && p[4] == 0 && p[5] == 0)
         return bad("--plane needs a normal that is not zero");
+      for (int k = 0; k < 6; ++k)
+        if (std::abs(p[k]) > kMaxLength)
+          return bad("--plane: " + texts[k] + " is out of range (coordinates up to " +
+                     Short(kMaxLength) + " mm)");
+      const double longest = std::max({std::abs(p[3]), std::abs(p[4]), std::abs(p[5])});
+      if (longest < kMinNormal)
+        return bad("--plane: the normal " + texts[3] + "," + texts[4] + "," + texts[5] +
+                   " is out of range (too short for a direction: a component must reach " +
+                   Short(kMinNormal) + ")");
       job.plane = p;
     } else if (a == "--style") {
       if (!value(v)) return bad("--style needs plane, slice or box");
@@ -135,13 +177,18 @@ int Parse(const std::vector<std::string>& args, Job& job) {
         return bad("--style needs plane, slice or box, not '" + v + "'");
     } else if (a == "--size") {
       std::array<double, 2> s{};
-      if (!value(v) || !ParseNumbers(v, 2, s.data()) || s[0] <= 0 || s[1] <= 0)
+      std::vector<std::string> texts;
+      if (!value(v) || !ParseNumbers(v, 2, s.data(), &texts) || s[0] <= 0 || s[1] <= 0)
         return bad("--size needs two lengths above 0: H,W");
+      for (int k = 0; k < 2; ++k)
+        if (auto why = OutOfRange("--size", texts[k], s[k]); !why.empty()) return bad(why);
       job.size = s;
     } else if (a == "--thickness") {
       double t = 0;
-      if (!value(v) || !ParseNumbers(v, 1, &t) || t <= 0)
+      std::vector<std::string> texts;
+      if (!value(v) || !ParseNumbers(v, 1, &t, &texts) || t <= 0)
         return bad("--thickness needs a length above 0");
+      if (auto why = OutOfRange("--thickness", texts[0], t); !why.empty()) return bad(why);
       job.thickness = t;
     } else if (a == "--out") {
       if (!value(v) || v.empty()) return bad("--out needs a folder");
@@ -434,12 +481,6 @@ std::string Json(const std::string& s) {
   return o + "\"";
 }
 
-std::string Num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
 std::string Point(const NUVMathPoint& p) {
   return "[" + Num(p.x) + ", " + Num(p.y) + ", " + Num(p.z) + "]";
 }
@@ -484,83 +525,6 @@ std::string SummaryJson(const Job& job, const std::vector<std::string>& files,
   }
   o << "\n  ]\n}\n";
   return o.str();
-}
-
-// Writes text to path through a temporary file in the same folder, renamed at the end.
-bool WriteAtomically(const fs::path& path, const std::string& text, std::string& error) {
-  const fs::path tmp = path.string() + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.flush();
-    if (!f) {
-      error = "cannot write " + tmp.string();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    error = "cannot write " + path.string() + ": " + ec.message();
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
-}
-
-// Saves the document, and whatever extra writes, into DIR through a temporary folder beside it:
-// DIR gets the files only once all of them are complete.
-bool SaveInto(NUVDocument* doc, const fs::path& dir,
-              const std::function<bool(const fs::path&, std::string&)>& extra, std::string& error) {
-  std::error_code ec;
-  const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
-  fs::create_directories(parent, ec);
-  std::string pattern = (parent / (dir.filename().string() + ".tmp-XXXXXX")).string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) {
-    error = "cannot make a folder beside " + dir.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const fs::path tmp(buf.data());
-  // mkdtemp makes the folder private; the saved folder gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(tmp.c_str(), 0777 & ~mask);
-  auto cleanup = [&] {
-    std::error_code ignore;
-    fs::remove_all(tmp, ignore);
-  };
-  const fs::path file = tmp / "section.nuvdoc";
-  const HRESULT hr = NUVDocumentServices::SaveAs(doc, file.c_str(), nullptr);
-  if (FAILED(hr)) {
-    error = "cannot save the document: " + NUVDocumentServices::GetLastError().str();
-    cleanup();
-    return false;
-  }
-  if (hr == S_FALSE)
-    std::fprintf(stderr, "nuvreview: %s\n", NUVDocumentServices::GetLastError().CastToCharPtr());
-  if (extra && !extra(tmp, error)) {
-    cleanup();
-    return false;
-  }
-  if (!fs::exists(dir, ec)) {
-    fs::rename(tmp, dir, ec);
-  } else {
-    for (const auto& e : fs::directory_iterator(tmp, ec)) {
-      fs::rename(e.path(), dir / e.path().filename(), ec);
-      if (ec) break;
-    }
-    cleanup();
-  }
-  if (ec) {
-    error = "cannot move the files into " + dir.string() + ": " + ec.message();
-    cleanup();
-    return false;
-  }
-  return true;
 }
 
 // The two pictures of the cut: the 3D scene with the products clipped at the plane and the
@@ -628,6 +592,14 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
   std::vector<std::string> files = job.files;
   if (files.empty())
     files.push_back((fs::path(DataFolder(argv0)) / "sample_assembly.step").string());
+  for (const auto& f : files)
+    if (!job.summary.empty() && NUVSameFile(job.summary, f)) {
+      std::fprintf(stderr,
+                   "nuvreview section: --summary %s is one of the input files (see nuvreview "
+                   "section --help)\n",
+                   job.summary.c_str());
+      return 2;
+    }
 
   NUVDocument* doc = NUVDocument::Create("NUVProduct", fs::path(files[0]).stem().string());
   if (!doc) {
@@ -675,6 +647,15 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
   const Box box = ProductsBox(leaves);
   if (box.Empty()) {
     std::fprintf(stderr, "nuvreview: the products have no geometry\n");
+    return 1;
+  }
+  const double reach = std::max({std::abs(box.lo.x), std::abs(box.lo.y), std::abs(box.lo.z),
+                                 std::abs(box.hi.x), std::abs(box.hi.y), std::abs(box.hi.z)});
+  if (reach > kMaxLength) {
+    std::fprintf(stderr,
+                 "nuvreview: the products reach %g mm from the origin, out of the range of %g mm "
+                 "that can be cut and drawn\n",
+                 reach, kMaxLength);
     return 1;
   }
   const NUVMathPoint centre((box.lo.x + box.hi.x) / 2, (box.lo.y + box.hi.y) / 2,
@@ -739,6 +720,7 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
                      f.note.c_str());
   std::fflush(stdout);
 
+  NUVJobOutput output;
   if (!job.out.empty()) {
     const HRESULT hr = result->CreateInterferencesFromContours();
     if (FAILED(hr))
@@ -746,24 +728,34 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
                    "nuvreview: the section could not be kept as interferences (0x%08x); the "
                    "document holds the plane and its result only\n",
                    unsigned(hr));
-    std::string error;
-    auto images = [&](const fs::path& folder, std::string& why) {
+    output.dir = job.out;
+    output.names = {"section.nuvdoc", "section_3d.png", "section_face.png", "section_window.png",
+                    "section_window.pdf"};
+    output.fill = [&](const fs::path& folder, std::string& why) {
+      const fs::path file = folder / "section.nuvdoc";
+      const HRESULT saved = NUVDocumentServices::SaveAs(doc, file.c_str(), nullptr);
+      if (FAILED(saved)) {
+        why = "cannot save the document: " + NUVDocumentServices::GetLastError().str();
+        return false;
+      }
+      if (saved == S_FALSE)
+        std::fprintf(stderr, "nuvreview: %s
+",
+                     NUVDocumentServices::GetLastError().CastToCharPtr());
       return WriteImages(folder, leaves, result.get(), frame, why) &&
              NUVWriteSectionWindow(folder.string(), result.get(), job.printScale, why);
     };
-    const bool saved = SaveInto(doc, job.out, images, error);
+  }
+  if (!job.summary.empty()) {
+    output.summary = job.summary;
+    output.summaryText = SummaryJson(job, files, frame, height, width, thickness, products);
+  }
+  if (!output.dir.empty() || !output.summary.empty()) {
+    std::string error;
+    const bool saved = NUVCommitJobOutput(output, error);
     // The plane's labels loaded the font caches; nothing draws text after the pictures.
     nuv::raster::ReleaseTextCaches();
     if (!saved) {
-      std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
-      return 1;
-    }
-  }
-  if (!job.summary.empty()) {
-    std::string error;
-    if (!WriteAtomically(job.summary,
-                         SummaryJson(job, files, frame, height, width, thickness, products),
-                         error)) {
       std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
       return 1;
     }

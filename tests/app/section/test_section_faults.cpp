@@ -1,0 +1,224 @@
+// The section job on bad files, bad arguments and interrupted saves: a clear error, the right
+// exit code, and DIR and the summary either whole or untouched.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct JobRun {
+  int code = -1;
+  bool killed = false;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A scratch folder of the running test, empty.
+fs::path Scratch() {
+  const fs::path dir =
+      fs::path(testing::TempDir()) /
+      (std::string("nuv_faults_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir / "settings");
+  return dir;
+}
+
+// Runs the section job with args (already quoted) and environment assignments env.
+JobRun Job(const fs::path& scratch, const std::string& args, const std::string& env = "") {
+  const std::string out = (scratch / "stdout").string(), err = (scratch / "stderr").string();
+  const std::string cmd = "NUV_SETTINGS_DIR=" + (scratch / "settings").string() + " " + env + " " +
+                          NUV_RUNTIME + " section " + args + " >" + out + " 2>" + err;
+  JobRun r;
+  const int status = std::system(cmd.c_str());
+  // The shell reports a child killed by a signal as 128 + the signal.
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.killed = r.code == 128 + 9;
+  r.out = Slurp(out);
+  r.err = Slurp(err);
+  return r;
+}
+
+// Entries of folder whose name starts with prefix.
+int CountStartingWith(const fs::path& folder, const std::string& prefix) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(folder))
+    n += e.path().filename().string().rfind(prefix, 0) == 0;
+  return n;
+}
+
+const std::string kData = std::string(NUV_SOURCE_DIR) + "/tests/host/product/import/data/";
+
+TEST(SectionFaults, DamagedFilesOfEveryFormatExitOneAndLeaveNothing) {
+  const fs::path scratch = Scratch();
+  // The hanging file would take the default budget of a minute; a user may set less.
+  std::ofstream(scratch / "settings" / "SectioningRepository.settings") << "ImportTimeLimit = 3\n";
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"unknown_entity.step", "the file is damaged"},
+      {"node_own_child.gltf", "its own child"},
+      {"bad_base64.gltf", "bad base64"},
+      {"huge_index_count.gltf", "2000000000 elements"},
+      {"hash_only.obj", "holds no shape"},
+      {"huge_surface_count.brep", "999999999"},
+      {"truncated_hangs.brep", "took longer than 3 s"},
+      {"truncated_binary.stl", "truncated_binary.stl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path out = scratch / "out";
+    const fs::path summary = scratch / "summary.json";
+    const JobRun r =
+        Job(scratch, kData + c.file + " --out " + out.string() + " --summary " + summary.string());
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(kData + c.file), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(summary));
+    EXPECT_EQ(CountStartingWith(scratch, "out.tmp"), 0);
+  }
+}
+
+TEST(SectionFaults, OutOfRangeArgumentsExitTwoNamingTheValue) {
+  const fs::path scratch = Scratch();
+  struct Case {
+    std::string args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--plane 0,0,0,1e-200,0,0", "the normal 1e-200,0,0 is out of range"},
+      {"--plane 0,0,0,0,1e-12,0", "the normal 0,1e-12,0 is out of range"},
+      {"--plane 3.4e38,0,0,0,0,1", "3.4e38 is out of range"},
+      {"--plane 0,0,-1e300,0,0,1", "-1e300 is out of range"},
+      {"--size 1e308,10", "--size: 1e308 is out of range"},
+      {"--size 10,1e10", "--size: 1e10 is out of range"},
+      {"--thickness 1e308 --style slice", "--thickness: 1e308 is out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const fs::path out = scratch / "out";
+    const JobRun r = Job(scratch, c.args + " --out " + out.string());
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  // Values just inside the range still run.
+  const JobRun inside = Job(scratch, "--plane 0,0,0,0,0,1e-6 --thickness 1e9 --style slice");
+  EXPECT_EQ(inside.code, 0) << inside.err;
+}
+
+TEST(SectionFaults, SaveReplacesTheWholeFolderOrRefusesForeignContent) {
+  const fs::path scratch = Scratch();
+  // A folder where a picture goes (left by anything) is replaced with the rest.
+  const fs::path out = scratch / "out";
+  fs::create_directories(out / "section_3d.png" / "inner");
+  JobRun r = Job(scratch, "--out " + out.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* f : {"section.nuvdoc", "section_3d.png", "section_face.png"})
+    EXPECT_TRUE(fs::is_regular_file(out / f)) << f;
+  EXPECT_EQ(CountStartingWith(scratch, "out.tmp"), 0);
+  // A folder holding something else is not the job's to replace.
+  const fs::path mine = scratch / "mine";
+  fs::create_directories(mine);
+  std::ofstream(mine / "notes.txt") << "keep";
+  r = Job(scratch, "--out " + mine.string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("notes.txt"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(mine / "notes.txt"), "keep");
+  EXPECT_FALSE(fs::exists(mine / "section.nuvdoc"));
+  // A save that fails removes the parent folders it made.
+  const fs::path summaryIsAFolder = scratch / "taken";
+  fs::create_directories(summaryIsAFolder / "x");
+  r = Job(scratch, "--out " + (scratch / "a" / "b" / "out").string() + " --summary " +
+                       summaryIsAFolder.string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("taken"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(scratch / "a"));
+  EXPECT_TRUE(fs::is_directory(summaryIsAFolder / "x"));
+}
+
+// A kill at each step of the commit leaves DIR wholly old or wholly new, and the next run
+// removes what the killed one left beside it.
+TEST(SectionFaults, KillAtEachRenameLeavesTheOldOrTheNewFolderWhole) {
+  const fs::path scratch = Scratch();
+  const fs::path out = scratch / "out";
+  ASSERT_EQ(Job(scratch, "--plane 0,0,5,0,0,1 --out " + out.string()).code, 0);
+  const std::string oldDoc = Slurp(out / "section.nuvdoc");
+  const fs::path fresh = scratch / "fresh";
+  ASSERT_EQ(Job(scratch, "--plane 0,0,10,0,0,1 --out " + fresh.string()).code, 0);
+  const std::string newDoc = Slurp(fresh / "section.nuvdoc");
+  ASSERT_NE(oldDoc, newDoc);
+  struct Case {
+    const char* step;
+    bool newContent;
+  };
+  for (const Case& c : {Case{"swap", false}, Case{"summary", true}, Case{"cleanup", true}}) {
+    SCOPED_TRACE(c.step);
+    const JobRun r = Job(scratch, "--plane 0,0,10,0,0,1 --out " + out.string(),
+                         std::string("NUV_INJECT_FAULT=") + c.step);
+    EXPECT_TRUE(r.killed) << r.code << " " << r.err;
+    EXPECT_EQ(Slurp(out / "section.nuvdoc"), c.newContent ? newDoc : oldDoc);
+    for (const char* f : {"section_3d.png", "section_face.png"})
+      EXPECT_TRUE(fs::is_regular_file(out / f)) << f;
+    EXPECT_EQ(CountStartingWith(scratch, "out.tmp"), 1);
+    // The next run cleans up after the killed one.
+    ASSERT_EQ(Job(scratch, "--plane 0,0,5,0,0,1 --out " + out.string()).code, 0);
+    EXPECT_EQ(CountStartingWith(scratch, "out.tmp"), 0);
+    EXPECT_EQ(Slurp(out / "section.nuvdoc"), oldDoc);
+  }
+}
+
+TEST(SectionFaults, SummaryIsCommittedWithTheFolderAndNeverOntoAnInput) {
+  const fs::path scratch = Scratch();
+  fs::copy_file(std::string(NUV_SOURCE_DIR) + "/data/sample_assembly.step", scratch / "input.step");
+  const std::string before = Slurp(scratch / "input.step");
+  JobRun r = Job(scratch, (scratch / "input.step").string() + " --summary " +
+                              (scratch / "." / "input.step").string());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("one of the input files"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(scratch / "input.step"), before);
+  // Into a folder that cannot hold it: the system's reason, and no DIR either.
+  std::ofstream(scratch / "plain") << "x";
+  r = Job(scratch, "--out " + (scratch / "out").string() + " --summary " +
+                       (scratch / "plain" / "s.json").string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Not a directory"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(scratch / "out"));
+  // A failed save leaves no summary.
+  r = Job(scratch,
+          "--out " + (scratch / "plain").string() + " --summary " + (scratch / "s.json").string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_FALSE(fs::exists(scratch / "s.json"));
+  EXPECT_EQ(CountStartingWith(scratch, ".s.json.tmp"), 0);
+  // Inside DIR, it travels with the folder.
+  r = Job(scratch, "--out " + (scratch / "out").string() + " --summary " +
+                       (scratch / "out" / "s.json").string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(Slurp(scratch / "out" / "s.json").find("\"products\""), std::string::npos);
+  // Beside it, both are there after the run.
+  r = Job(scratch,
+          "--out " + (scratch / "out2").string() + " --summary " + (scratch / "s2.json").string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(scratch / "out2" / "section.nuvdoc"));
+  EXPECT_NE(Slurp(scratch / "s2.json").find("\"products\""), std::string::npos);
+  EXPECT_EQ(CountStartingWith(scratch, ".s2.json.tmp"), 0);
+}
+
+}  // namespace
