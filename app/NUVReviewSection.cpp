@@ -34,6 +34,7 @@
 #include "NUVMathAxis.h"
 #include "NUVProductLoader.h"
 #include "NUVProductPaths.h"
+#include "NUVProductSources.h"
 #include "NUVProductSession.h"
 #include "NUVRepGeometry.h"
 #include "NUVRepPath.h"
@@ -728,6 +729,8 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
                    "nuvreview: the section could not be kept as interferences (0x%08x); the "
                    "document holds the plane and its result only\n",
                    unsigned(hr));
+    // Sources are recorded relative to DIR, where the document ends up.
+    NUVSetProductSourceFolder(doc, job.out);
     output.dir = job.out;
     output.names = {"section.nuvdoc", "section_3d.png", "section_face.png", "section_window.png",
                     "section_window.pdf"};

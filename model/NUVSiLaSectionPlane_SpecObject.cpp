@@ -301,6 +301,13 @@ int NUVSiLaSectionPlane_SpecObject::Build() {
     ReleaseBuild();
     return 1;
   }
+  // A product without geometry (a reopened document whose files are missing) cannot be cut;
+  // the kept section stays as it is rather than being replaced by nothing.
+  for (int k = 0; k < products.count; ++k)
+    if (!products.paths[k]) {
+      ReleaseBuild();
+      return 1;
+    }
   const bool wireframe = WireframeSetting() == 1 || EnvSet("ZEB_SECTION_WIREFRAME");
   model_ = std::make_unique<NUVSiInInterfereModel>();
   specId_ = model_->AddSpec(products.paths, products.count, facePaths.data(), int(facePaths.size()),

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "LifeCycleObject.h"
@@ -13,6 +14,7 @@
 #include "NUVIVisu.h"
 #include "NUVOsmSUHandler.h"
 #include "NUVProductSessionPrivate.h"
+#include "NUVProductSources.h"
 #include "NUVSettingRepository.h"
 #include "NUVSiMuSpecServices.h"
 #include "NUVSpecCatalog.h"
@@ -90,7 +92,7 @@ struct Undo {
   }
 };
 
-NUVBaseUnknown_var MakePart(NUVDocument* document, const Assembly& a, int index, NUVRep* rep) {
+NUVBaseUnknown_var MakePart(NUVDocument* document, const Assembly& a, int index) {
   NUVIContainer_var container = NUVSiMuFindContainers(document, "", kPartContainer, 1);
   if (!container) return nullptr;
   const auto& shape = a.reps[std::size_t(index)];
@@ -104,9 +106,6 @@ NUVBaseUnknown_var MakePart(NUVDocument* document, const Assembly& a, int index,
     attr->SetString(NUVSpecCatalog::FindKey(kPartCatalog, kPartType, "SourcePath"), a.sourcePath);
     attr->SetInteger(NUVSpecCatalog::FindKey(kPartCatalog, kPartType, "ShapeIndex"), index);
   }
-  const auto* brep = shape.Shape();
-  SetPartData(feature->GetImpl(), rep,
-              brep ? brep->BodyFaceColours() : std::vector<std::vector<nuv::import::Colour>>{});
   return NUVBaseUnknown_var(feature->GetImpl());
 }
 
@@ -121,11 +120,24 @@ nuv::import::Colour NUVDefaultProductColour(std::size_t leaf) {
   return {c[0], c[1], c[2], true};
 }
 
-namespace {
+namespace nuv_product_session {
 
-// meshes[s] is the shared mesh of shape s, or null to copy it from the assembly.
-NUVProductLoadResult AddProducts(NUVDocument* document, const Assembly& a,
-                                 std::vector<std::shared_ptr<const nuv::geom::SharedMesh>> meshes) {
+std::vector<std::shared_ptr<const nuv::geom::SharedMesh>> TakeMeshes(Assembly& a) {
+  // The meshes move into their shared holders: the arrays are never copied.
+  std::vector<std::shared_ptr<const nuv::geom::SharedMesh>> meshes;
+  meshes.reserve(a.reps.size());
+  for (auto& rep : a.reps) {
+    meshes.push_back(nuv::geom::SharedMesh::Make(std::move(rep.Mesh())));
+    // The B-rep's body colours are read from the face colours: a few, kept.
+    rep.Mesh().faceColours = meshes.back()->Data().faceColours;
+  }
+  return meshes;
+}
+
+NUVProductLoadResult PlaceProducts(NUVDocument* document, const Assembly& a,
+                                   std::vector<std::shared_ptr<const nuv::geom::SharedMesh>> meshes,
+                                   std::vector<NUVBaseUnknown_var>& products,
+                                   std::vector<NUVBaseUnknown_var>& parts) {
   NUVProductLoadResult r;
   auto fail = [&r](const std::string& why) {
     r.status = E_FAIL;
@@ -138,25 +150,37 @@ NUVProductLoadResult AddProducts(NUVDocument* document, const Assembly& a,
   std::vector<int> order;
   std::string why;
   if (!Order(a, order, why)) return fail(why);
+  // Features given are the document's own, placed again; missing ones are made here.
+  const bool reuse = !products.empty();
+  if (reuse && (products.size() != a.nodes.size() || parts.size() != a.reps.size()))
+    return fail("the file no longer matches the products of the document");
+  products.resize(a.nodes.size());
+  parts.resize(a.reps.size());
+  meshes.resize(a.reps.size());
 
   Undo undo;
   undo.document = document;
+  undo.done = reuse;
   std::size_t leaves = 0;
   std::vector<NUVVar<NUVRep>> shapes(a.reps.size());
-  std::vector<NUVBaseUnknown_var> parts(a.reps.size());
   std::vector<NUVVar<NUV3DBagRep>> bags(a.nodes.size());
-  std::vector<NUVIProduct_var> products(a.nodes.size());
   for (int i : order) {
     const Node& node = a.nodes[std::size_t(i)];
-    NUVIProduct* father = node.parent >= 0 ? products[std::size_t(node.parent)].get() : nullptr;
-    NUVIProduct_var product = NUVProductServices::CreateProduct(
-        document, NUVUnicodeString(node.productName.empty() ? node.name : node.productName),
-        father);
-    if (!product) return fail("product \"" + node.name + "\" could not be made");
-    undo.features.emplace_back(product->GetImpl());
-    products[std::size_t(i)] = product;
-    if (NUVISpecObject_var spec{product.get()})
-      if (!node.name.empty()) spec->SetName(NUVUnicodeString(node.name));
+    NUVIProduct_var product(products[std::size_t(i)].get());
+    if (reuse && !product) return fail("the file no longer matches the products of the document");
+    if (!product) {
+      NUVIProduct* father = node.parent >= 0
+                                ? NUVIProduct_var(products[std::size_t(node.parent)].get()).get()
+                                : nullptr;
+      product = NUVProductServices::CreateProduct(
+          document, NUVUnicodeString(node.productName.empty() ? node.name : node.productName),
+          father);
+      if (!product) return fail("product \"" + node.name + "\" could not be made");
+      undo.features.emplace_back(product->GetImpl());
+      products[std::size_t(i)] = NUVBaseUnknown_var(product->GetImpl());
+      if (NUVISpecObject_var spec{product.get()})
+        if (!node.name.empty()) spec->SetName(NUVUnicodeString(node.name));
+    }
 
     auto bag = NUVVar<NUV3DBagRep>::Adopt(new NUV3DBagRep());
     if (!node.placement.IsIdentity()) bag->SetMatrix(ToMatrix(node.placement));
@@ -173,9 +197,16 @@ NUVProductLoadResult AddProducts(NUVDocument* document, const Assembly& a,
       if (!shapes[s]) {
         shapes[s] = NUVVar<NUVRep>::Adopt(meshes[s] ? NUVMakeSurfacicRep(std::move(meshes[s]))
                                                     : NUVMakeSurfacicRep(a.reps[s]));
-        parts[s] = MakePart(document, a, node.rep, shapes[s].get());
-        if (!parts[s]) return fail("the part of \"" + a.reps[s].name + "\" could not be made");
-        undo.features.push_back(parts[s]);
+        if (!parts[s]) {
+          if (reuse) return fail("the file no longer matches the parts of the document");
+          parts[s] = MakePart(document, a, node.rep);
+          if (!parts[s]) return fail("the part of \"" + a.reps[s].name + "\" could not be made");
+          undo.features.push_back(parts[s]);
+        }
+        const auto* brep = a.reps[s].Shape();
+        SetPartData(
+            parts[s].get(), shapes[s].get(),
+            brep ? brep->BodyFaceColours() : std::vector<std::vector<nuv::import::Colour>>{});
         ++r.parts;
         if (auto* surf = dynamic_cast<NUVSurfacicRep*>(shapes[s].get()))
           if (surf->GetSharedMesh()) r.triangles += surf->GetSharedMesh()->TriangleCount();
@@ -194,41 +225,22 @@ NUVProductLoadResult AddProducts(NUVDocument* document, const Assembly& a,
   return r;
 }
 
-}  // namespace
-
-NUVProductLoadResult NUVAddProducts(NUVDocument* document, const Assembly& a) {
-  return AddProducts(document, a,
-                     std::vector<std::shared_ptr<const nuv::geom::SharedMesh>>(a.reps.size()));
-}
-
-NUVProductLoadResult NUVAddProducts(NUVDocument* document, Assembly&& a) {
-  // The meshes move into their shared holders: the arrays are never copied.
-  std::vector<std::shared_ptr<const nuv::geom::SharedMesh>> meshes;
-  meshes.reserve(a.reps.size());
-  for (auto& rep : a.reps) {
-    meshes.push_back(nuv::geom::SharedMesh::Make(std::move(rep.Mesh())));
-    // The B-rep's body colours are read from the face colours: a few, kept.
-    rep.Mesh().faceColours = meshes.back()->Data().faceColours;
-  }
-  return AddProducts(document, a, std::move(meshes));
-}
-
-NUVProductLoadResult NUVLoadProducts(NUVDocument* document, const std::string& path,
-                                     const NUVProductLoadOptions& options) {
+NUVProductLoadResult ReadProducts(const std::string& path, const NUVProductLoadOptions& options,
+                                  nuv::import::Assembly& assembly) {
   nuv::import::LoadOptions load;
   load.progress = options.progress;
   load.threads = options.threads;
   double deflection = options.deflection;
+  auto* repo = NUVSettingRepository::GetRepository("SectioningRepository", 1, 0);
   if (deflection < 0.0) {
     deflection = 0.0;
-    if (auto* repo = NUVSettingRepository::GetRepository("SectioningRepository", 1, 0))
-      repo->ReadSetting("MeshDeflection", &deflection, 1);
+    if (repo) repo->ReadSetting("MeshDeflection", &deflection, 1);
     if (!(deflection >= 0.0)) deflection = 0.0;
   }
   load.linearDeflection = deflection;
   // The reader's budget: seconds and megabytes; 0 or missing takes the loader's defaults.
   double seconds = options.timeLimit, megabytes = options.memoryLimitMB;
-  if (auto* repo = NUVSettingRepository::GetRepository("SectioningRepository", 1, 0)) {
+  if (repo) {
     if (seconds < 0.0) repo->ReadSetting("ImportTimeLimit", &seconds, 1);
     if (megabytes < 0.0) repo->ReadSetting("ImportMemoryLimit", &megabytes, 1);
   }
@@ -237,14 +249,46 @@ NUVProductLoadResult NUVLoadProducts(NUVDocument* document, const std::string& p
     load.memoryLimit = std::size_t(megabytes * 1048576.0);
   nuv::import::LoadResult read = nuv::import::Load(path, load);
   NUVProductLoadResult r;
+  r.warnings = std::move(read.warnings);
   if (!read.Ok()) {
     r.status = E_FAIL;
     r.loadStatus = read.status;
     r.message = read.message.empty() ? nuv::import::StatusName(read.status) : read.message;
-    r.warnings = std::move(read.warnings);
     return r;
   }
-  r = NUVAddProducts(document, std::move(read.assembly));
+  assembly = std::move(read.assembly);
+  return r;
+}
+
+}  // namespace nuv_product_session
+
+NUVProductLoadResult NUVAddProducts(NUVDocument* document, const Assembly& a) {
+  std::vector<NUVBaseUnknown_var> products, parts;
+  return nuv_product_session::PlaceProducts(document, a, {}, products, parts);
+}
+
+NUVProductLoadResult NUVAddProducts(NUVDocument* document, Assembly&& a) {
+  std::vector<NUVBaseUnknown_var> products, parts;
+  auto meshes = nuv_product_session::TakeMeshes(a);
+  return nuv_product_session::PlaceProducts(document, a, std::move(meshes), products, parts);
+}
+
+NUVProductLoadResult NUVLoadProducts(NUVDocument* document, const std::string& path,
+                                     const NUVProductLoadOptions& options) {
+  // The content hash reads the file while the loader reads it.
+  std::string hash;
+  std::thread hashing([&] { hash = NUVProductFileHash(path); });
+  nuv::import::Assembly assembly;
+  NUVProductLoadResult read = nuv_product_session::ReadProducts(path, options, assembly);
+  hashing.join();
+  if (FAILED(read.status)) return read;
+  std::vector<NUVBaseUnknown_var> products, parts;
+  auto meshes = nuv_product_session::TakeMeshes(assembly);
+  NUVProductLoadResult r =
+      nuv_product_session::PlaceProducts(document, assembly, std::move(meshes), products, parts);
+  if (SUCCEEDED(r.status) && FAILED(nuv_product_session::RecordProductSource(
+                                 document, path, hash, assembly, products, parts)))
+    r.warnings.push_back("where the products came from could not be recorded");
   r.warnings.insert(r.warnings.begin(), read.warnings.begin(), read.warnings.end());
   return r;
 }
