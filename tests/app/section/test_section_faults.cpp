@@ -14,6 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The one-byte OBJ file "#" makes Open CASCADE's OBJ reader read past its buffer: harmless in a
+// plain build (no shape), an abort of the reader process where the address sanitizer watches.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct JobRun {
   int code = -1;
   bool killed = false;
@@ -75,7 +83,7 @@ TEST(SectionFaults, DamagedFilesOfEveryFormatExitOneAndLeaveNothing) {
       {"node_own_child.gltf", "its own child"},
       {"bad_base64.gltf", "bad base64"},
       {"huge_index_count.gltf", "2000000000 elements"},
-      {"hash_only.obj", "holds no shape"},
+      {"hash_only.obj", kSanitized ? "the file is damaged" : "holds no shape"},
       {"huge_surface_count.brep", "999999999"},
       {"truncated_hangs.brep", "took longer than 3 s"},
       {"truncated_binary.stl", "truncated_binary.stl"},

@@ -18,6 +18,14 @@
 namespace nuv::import {
 namespace {
 
+// The one-byte OBJ file "#" makes Open CASCADE's OBJ reader read past its buffer: harmless in a
+// plain build (no shape), an abort of the reader process where the address sanitizer watches.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Reproducer {
   const char* file;  // in data/, or written into the scratch folder when bytes is set
   std::string bytes;
@@ -62,7 +70,8 @@ TEST(ReaderIsolation, DamagedFilesFailWithAClearMessage) {
       {"cycle.gltf",
        R"({"asset":{"version":"2.0"},"nodes":[{"children":[1]},{"children":[2]},{"children":[0]}]})",
        LoadStatus::Malformed, "its own ancestor"},
-      {"hash_only.obj", "", LoadStatus::Empty, "holds no shape"},
+      {"hash_only.obj", "", kSanitized ? LoadStatus::Malformed : LoadStatus::Empty,
+       kSanitized ? "the file is damaged" : "holds no shape"},
       {"huge_surface_count.brep", "", LoadStatus::Malformed, "\"Surfaces\" declares 999999999"},
       // Truncated inside its shapes, the BREP reader spins for ever.
       {"truncated_hangs.brep", "", LoadStatus::Malformed, "took longer than 3 s"},
