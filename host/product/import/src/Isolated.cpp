@@ -158,8 +158,9 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
   int status = 0;
   bool exited = false;
   while (!exited) {
+    // Once the pipe is closed the reader is exiting: wait for it in short steps.
     pollfd p{progressRead.fd, POLLIN, 0};
-    const int ready = progressRead.fd >= 0 ? ::poll(&p, 1, 50) : (::usleep(50000), 0);
+    const int ready = progressRead.fd >= 0 ? ::poll(&p, 1, 50) : (::usleep(1000), 0);
     if (ready > 0) {
       char buf[4096];
       const ssize_t n = ::read(progressRead.fd, buf, sizeof buf);
