@@ -139,6 +139,8 @@ TEST(ReaderIsolation, ResultCrossesTheProcessBoundaryUnchanged) {
       EXPECT_EQ(ma.triangles, mb.triangles);
       EXPECT_EQ(ma.cornerNormals, mb.cornerNormals);
       EXPECT_EQ(ma.faceIds, mb.faceIds);
+      EXPECT_EQ(ma.faceColours, mb.faceColours);
+      EXPECT_EQ(ma.featureEdges, mb.featureEdges);
       ASSERT_TRUE(b.assembly.reps[i].IsShape());
       const ShapeData &sa = *a.assembly.reps[i].Shape(), &sb = *b.assembly.reps[i].Shape();
       EXPECT_EQ(sa.bodyFaces, sb.bodyFaces);
