@@ -34,8 +34,8 @@
 #include "NUVMathAxis.h"
 #include "NUVProductLoader.h"
 #include "NUVProductPaths.h"
-#include "NUVProductSources.h"
 #include "NUVProductSession.h"
+#include "NUVProductSources.h"
 #include "NUVRepGeometry.h"
 #include "NUVRepPath.h"
 #include "NUVReviewExchange.h"
@@ -742,8 +742,7 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
         return false;
       }
       if (saved == S_FALSE)
-        std::fprintf(stderr, "nuvreview: %s
-",
+        std::fprintf(stderr, "nuvreview: %s\n",
                      NUVDocumentServices::GetLastError().CastToCharPtr());
       return WriteImages(folder, leaves, result.get(), frame, why) &&
              NUVWriteSectionWindow(folder.string(), result.get(), job.printScale, why);
