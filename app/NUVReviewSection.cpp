@@ -40,6 +40,7 @@
 #include "NUVRepPath.h"
 #include "NUVReviewExchange.h"
 #include "NUVReviewSectionWindow.h"
+#include "NUVSectionCutter.h"
 #include "NUVViewerSnapshot.h"
 #include "nuv/raster/canvas.h"
 #include "nuv/tess/evenodd.h"
@@ -590,6 +591,8 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
   if (std::find(args.begin(), args.end(), "--open") != args.end()) return NUVRunSectionOpen(args);
   Job job;
   if (int rc = Parse(args, job)) return rc;
+  // The job cuts once: a scan finds the crossed triangles sooner than a structure is built.
+  NUVCutSetStructurePolicy(kNUVStructureScan);
   std::vector<std::string> files = job.files;
   if (files.empty())
     files.push_back((fs::path(DataFolder(argv0)) / "sample_assembly.step").string());

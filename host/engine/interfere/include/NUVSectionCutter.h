@@ -48,6 +48,9 @@ struct NUVCutSettings {
   double chainTolerance = 0.0;
   // Worker threads; 0 uses every core.
   int threads = 0;
+  // Cut the representations that have no structure yet by a scan and build none (as the
+  // kNUVStructureScan policy does for every call).
+  bool scan = false;
 };
 
 struct NUVCutPolyline {
@@ -85,6 +88,15 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
                                          const std::vector<NUVRepChain>& faces,
                                          const NUVCutSettings& settings,
                                          NUVCutReport* report = nullptr);
+
+// What a cut does with a representation that has no acceleration structure yet, for the whole
+// process. kNUVStructureBuild (the default) builds it and keeps it for the cuts that follow (a
+// drag cuts the same meshes again and again). kNUVStructureScan suits a process that cuts once
+// (a batch job): each face scans the mesh in parallel and nothing is built or kept. Both give the
+// same polylines, bit for bit.
+enum NUVCutStructurePolicy { kNUVStructureBuild = 0, kNUVStructureScan = 1 };
+void NUVCutSetStructurePolicy(NUVCutStructurePolicy policy);
+NUVCutStructurePolicy NUVCutGetStructurePolicy();
 
 // Acceleration structures kept by the cutter (for tests and benchmarks): their number, and a way
 // to drop them all.

@@ -4,6 +4,7 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -80,9 +81,20 @@ struct Face {
   double radius = 0.0;
 };
 
+// What a body without a structure is cut from: its shared mesh, or the faces' triangles.
+struct ScanSource {
+  std::shared_ptr<const nuv::geom::SharedMesh> mesh;
+  NUVRepTriangles soup;
+  sl::Mesh View() const {
+    if (mesh) return {mesh->Data().positions, mesh->Data().triangles, true};
+    return {soup.positions, soup.indices};
+  }
+};
+
 struct Body {
   int product = 0;
   std::shared_ptr<const sl::SliceAccel> accel;
+  const ScanSource* scan = nullptr;  // set when cut without a structure
   NUV4x4Matrix toWorld;
   sl::Vec3 centre;
   double radius = 0.0;
@@ -140,6 +152,34 @@ void ReadFaces(const NUVRepChain& chain, std::size_t index, std::vector<Face>& o
       out.push_back(face);
       owner.push_back(int(index));
     }
+}
+
+// Centre of the box of the mesh's finite vertices and the largest distance to them.
+void SphereOf(const sl::Mesh& m, sl::Vec3& centre, double& radius) {
+  double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+  const std::size_t n = m.positions.size() / 3;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t a = 0; a < 3; ++a) {
+      const double v = m.positions[3 * i + a];
+      if (!std::isfinite(v)) continue;
+      lo[a] = std::min(lo[a], v);
+      hi[a] = std::max(hi[a], v);
+    }
+  centre = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+  double r2 = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double* p = &m.positions[3 * i];
+    const double dx = p[0] - centre.x, dy = p[1] - centre.y, dz = p[2] - centre.z;
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    if (std::isfinite(d2)) r2 = std::max(r2, d2);
+  }
+  radius = lo[0] <= hi[0] ? std::sqrt(r2) : 0.0;
+  if (!(lo[0] <= hi[0])) centre = {0, 0, 0};
+}
+
+std::atomic<int>& Policy() {
+  static std::atomic<int> policy{kNUVStructureBuild};
+  return policy;
 }
 
 // Open pieces are joined where their ends meet; closed pieces pass as they are.
@@ -281,6 +321,13 @@ bool Less(const sl::Vec3& a, const sl::Vec3& b) {
 
 }  // namespace
 
+void NUVCutSetStructurePolicy(NUVCutStructurePolicy policy) {
+  Policy() = policy;
+}
+NUVCutStructurePolicy NUVCutGetStructurePolicy() {
+  return NUVCutStructurePolicy(Policy().load());
+}
+
 std::size_t NUVCutCachedStructures() {
   return Cache().Size();
 }
@@ -341,6 +388,17 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
     }
     rep.bodies = bodies.size();
 
+    // A one-shot cut scans the bodies that have no structure yet instead of building one.
+    std::unordered_map<const NUVSurfacicRep*, std::unique_ptr<ScanSource>> scans;
+    if (settings.scan || NUVCutGetStructurePolicy() == kNUVStructureScan) {
+      for (const NUVSurfacicRep* r : missing) {
+        auto src = std::make_unique<ScanSource>();
+        src->mesh = r->GetSharedMesh();
+        if (!src->mesh) src->soup = NUVExtractTriangles(*r);
+        scans[r] = std::move(src);
+      }
+      missing.clear();
+    }
     std::vector<std::shared_ptr<const sl::SliceAccel>> built(missing.size());
     const int threads = settings.threads;
     auto buildOne = [&](std::size_t i, int buildThreads) {
@@ -382,9 +440,17 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
     for (std::size_t b = 0; b < bodies.size(); ++b) {
       Body& body = bodies[b];
       body.accel = found[bodyRep[b]];
-      const sl::Vec3 c = body.accel->SphereCenter();
+      sl::Vec3 c{0, 0, 0};
+      double radius = 0.0;
+      if (body.accel) {
+        c = body.accel->SphereCenter();
+        radius = body.accel->SphereRadius();
+      } else {
+        body.scan = scans.at(bodyRep[b]).get();
+        SphereOf(body.scan->View(), c, radius);
+      }
       body.centre = V(body.toWorld.Apply(NUVMathPoint(c.x, c.y, c.z)));
-      body.radius = body.accel->SphereRadius() * Stretch(body.toWorld);
+      body.radius = radius * Stretch(body.toWorld);
     }
 
     // One job per body and face that the sphere pre-test keeps.
@@ -395,7 +461,7 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
     std::vector<JobRef> refs;
     for (std::size_t b = 0; b < bodies.size(); ++b) {
       const Body& body = bodies[b];
-      if (body.accel->Empty()) continue;
+      if (body.accel ? body.accel->Empty() : body.scan->View().indices.empty()) continue;
       const sl::Mat4d m = ToMat(body.toWorld);
       for (std::size_t f = 0; f < cutFaces.size(); ++f) {
         const Face& face = cutFaces[f];
@@ -414,7 +480,21 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
     rep.jobs = jobs.size();
     sl::SliceOptions opt;
     opt.isolated_points = settings.points;
-    std::vector<sl::SliceResult> cuts = sl::SliceMany(jobs, opt, threads);
+    // Jobs with a structure run side by side; each scan runs in parallel inside.
+    std::vector<sl::SliceJob> structured;
+    for (const sl::SliceJob& j : jobs)
+      if (j.accel) structured.push_back(j);
+    std::vector<sl::SliceResult> done = sl::SliceMany(structured, opt, threads);
+    std::vector<sl::SliceResult> cuts(jobs.size());
+    for (std::size_t j = 0, k = 0; j < jobs.size(); ++j) {
+      if (jobs[j].accel) {
+        cuts[j] = std::move(done[k++]);
+      } else {
+        const Body& body = bodies[refs[j].body];
+        cuts[j] = sl::SliceScan(body.scan->View(), jobs[j].mesh_to_world, jobs[j].face, opt,
+                                threads);
+      }
+    }
 
     // Per product: its bodies' pieces in body order, each body's faces in face order.
     std::vector<std::vector<std::size_t>> jobsOfBody(bodies.size());

@@ -311,6 +311,108 @@ SliceResult Slice(const SliceAccel& accel, const Mat4d& mesh_to_world, const Cut
 
 namespace {
 
+// The triangles of mesh that the plane meets (a corner at or below it and one at or above: the
+// walk's crossed triangles and touch candidates), as a small mesh in input order whose vertices
+// keep their input order.
+Mesh Crossed(const Mesh& mesh, const detail::PlaneFn& f, int threads, std::vector<double>& pos,
+             std::vector<std::uint32_t>& idx) {
+  const std::size_t nv = mesh.positions.size() / 3, nt = mesh.indices.size() / 3;
+  const double* p = mesh.positions.data();
+  const std::uint32_t* in = mesh.indices.data();
+  // Per vertex: bit 0 at or below the plane, bit 1 at or above, 0 unusable.
+  detail::Buffer<std::uint8_t> side(nv);
+  detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) {
+      const Vec3 v{p[3 * i], p[3 * i + 1], p[3 * i + 2]};
+      if (!(std::abs(v.x) <= detail::kMaxCoordinate && std::abs(v.y) <= detail::kMaxCoordinate &&
+            std::abs(v.z) <= detail::kMaxCoordinate)) {
+        side[i] = 0;
+        continue;
+      }
+      const double d = f(v);
+      side[i] = static_cast<std::uint8_t>((d <= 0 ? 1 : 0) | (d >= 0 ? 2 : 0));
+    }
+  });
+  const std::size_t chunk = 1 << 16, chunks = (nt + chunk - 1) / chunk;
+  std::vector<std::vector<std::uint32_t>> found(chunks);
+  detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t c = b; c < e; ++c)
+      for (std::size_t t = c * chunk; t < std::min(nt, (c + 1) * chunk); ++t) {
+        const std::uint32_t a = in[3 * t], b2 = in[3 * t + 1], c2 = in[3 * t + 2];
+        if (a >= nv || b2 >= nv || c2 >= nv) continue;
+        const std::uint8_t sa = side[a], sb = side[b2], sc = side[c2];
+        if (sa == 0 || sb == 0 || sc == 0) continue;
+        if (((sa | sb | sc) & 1) && ((sa | sb | sc) & 2)) found[c].push_back(std::uint32_t(t));
+      }
+  });
+  std::vector<std::uint32_t> verts;
+  std::size_t count = 0;
+  for (const auto& fc : found) count += fc.size();
+  verts.reserve(3 * count);
+  for (const auto& fc : found)
+    for (std::uint32_t t : fc) verts.insert(verts.end(), in + 3 * std::size_t{t}, in + 3 * t + 3);
+  idx = verts;
+  std::sort(verts.begin(), verts.end());
+  verts.erase(std::unique(verts.begin(), verts.end()), verts.end());
+  pos.resize(3 * verts.size());
+  for (std::size_t i = 0; i < verts.size(); ++i)
+    for (std::size_t k = 0; k < 3; ++k) pos[3 * i + k] = p[3 * std::size_t{verts[i]} + k];
+  for (std::uint32_t& v : idx)
+    v = static_cast<std::uint32_t>(std::lower_bound(verts.begin(), verts.end(), v) -
+                                   verts.begin());
+  return {pos, idx, mesh.welded};
+}
+
+}  // namespace
+
+SliceResult SliceScan(const Mesh& mesh, const Mat4d& mesh_to_world, const CutFace& face,
+                      const SliceOptions& options, int max_threads) {
+  SliceResult res;
+  try {
+    if (mesh.positions.size() % 3 != 0 || mesh.indices.size() % 3 != 0) {
+      res.status = Status::kInvalidInput;
+      res.message = "the position and index arrays must hold whole triples";
+      return res;
+    }
+    // The plane in the mesh frame, checked as Slice checks it.
+    const SliceAccel::Data none;
+    Frame fr;
+    if (const char* why = MakeFrame(none, mesh_to_world, face, fr); *why) {
+      res.status = Status::kInvalidInput;
+      res.message = why;
+      return res;
+    }
+    std::vector<double> pos;
+    std::vector<std::uint32_t> idx;
+    const Mesh part = Crossed(mesh, fr.plane, max_threads, pos, idx);
+    if (idx.empty()) return res;
+    BuildOptions build;
+    build.max_threads = 1;
+    const auto accel = SliceAccel::Build(part, build);
+    if (accel->Report().status != Status::kOk) {
+      res.status = accel->Report().status;
+      res.message = accel->Report().message;
+      return res;
+    }
+    return SliceOne(*accel, mesh_to_world, face, options);
+  } catch (const std::bad_alloc&) {
+    res = {};
+    res.status = Status::kOutOfMemory;
+    res.message = "not enough memory for the section";
+  } catch (const std::exception& e) {
+    res = {};
+    res.status = Status::kInternalError;
+    res.message = e.what();
+  } catch (...) {
+    res = {};
+    res.status = Status::kInternalError;
+    res.message = "unknown failure in the slicer";
+  }
+  return res;
+}
+
+namespace {
+
 template <class JobAt>
 std::vector<SliceResult> RunJobs(std::size_t count, const JobAt& job_at,
                                  const SliceOptions& options, int max_threads) {

@@ -31,6 +31,12 @@ constexpr EdgeTable kEdges = MakeEdgeTable();
 
 enum class Stop { kBoundary, kNonManifold, kBack, kBroken };
 
+bool PositionLess(const Vec3& a, const Vec3& b) {
+  if (a.x != b.x) return a.x < b.x;
+  if (a.y != b.y) return a.y < b.y;
+  return a.z < b.z;
+}
+
 // Per-thread marks of the triangles already walked, cleared after each cut.
 struct Marks {
   std::vector<std::uint64_t> bits;
@@ -152,12 +158,13 @@ class Cutter {
 
   double Dist(std::uint32_t v) const { return f_(d_.vertices[v]); }
 
-  // Computed from the lower vertex id whichever triangle asks, so both sides of an edge give the
-  // same bits and loops close exactly.
+  // Computed from the lower vertex by position whichever triangle asks, so both sides of an edge
+  // give the same bits and loops close exactly, and so the bits do not depend on how the
+  // structure numbered the vertices.
   Vec3 Point(const Edge& e) {
     std::uint32_t a = e.a, b = e.b;
     double da = e.da, db = e.db;
-    if (a > b) {
+    if (PositionLess(d_.vertices[b], d_.vertices[a])) {
       std::swap(a, b);
       std::swap(da, db);
     }

@@ -55,6 +55,67 @@ TEST(SharedMeshCut, SameSectionsAsTheFacesAndTheStructureLivesWithTheMesh) {
   EXPECT_TRUE(watch.expired()) << "mesh and structure outlive the representation";
 }
 
+bool SameBits(const std::vector<NUVCutProduct>& a, const std::vector<NUVCutProduct>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].polylines.size() != b[i].polylines.size() ||
+        a[i].points.size() != b[i].points.size() || a[i].faceMask != b[i].faceMask ||
+        a[i].mode != b[i].mode)
+      return false;
+    for (std::size_t j = 0; j < a[i].points.size(); ++j)
+      if (!(a[i].points[j] == b[i].points[j])) return false;
+    for (std::size_t j = 0; j < a[i].polylines.size(); ++j) {
+      const auto& p = a[i].polylines[j].points;
+      const auto& q = b[i].polylines[j].points;
+      if (p.size() != q.size() || a[i].polylines[j].closed != b[i].polylines[j].closed)
+        return false;
+      for (std::size_t k = 0; k < p.size(); ++k)
+        if (p[k].x != q[k].x || p[k].y != q[k].y || p[k].z != q[k].z) return false;
+    }
+  }
+  return true;
+}
+
+TEST(SharedMeshCut, OneShotScanGivesTheSameBitsAndBuildsNothing) {
+  std::vector<NUVVar<NUVSurfacicRep>> keep;
+  // A sphere over a shared mesh, and an open sphere made face by face, placed apart.
+  const nuvtest::Mesh sphere = nuvtest::Sphere(30.0, 48, 24, true);
+  auto mesh = nuvtest::Share(nuvtest::Sphere(20.0, 40, 20));
+  auto shared = NUVVar<NUVSurfacicRep>::Adopt(nuvtest::MakeSharedRep(mesh));
+  auto plain = NUVVar<NUVSurfacicRep>::Adopt(nuvtest::MakeRep(sphere));
+  auto bag = NUVVar<NUV3DBagRep>::Adopt(new NUV3DBagRep());
+  NUV4x4Matrix shift;
+  shift.SetTranslation(NUVMathVector(70, 0, 3));
+  bag->SetMatrix(shift);
+  bag->AddChild(plain.get());
+  const std::vector<NUVRepChain> products{{shared.get()}, {bag.get()}};
+  // A face through vertex rings, one ending inside the first sphere, one beside everything.
+  const std::vector<NUVRepChain> faces{Face(keep, 0.0, 200), Face(keep, 7.5, 15),
+                                       Face(keep, 500.0, 10)};
+  NUVCutSettings scan;
+  scan.scan = true;
+  scan.points = true;
+  NUVCutSettings build = scan;
+  build.scan = false;
+  NUVCutClearCache();
+  NUVCutReport rs, rb;
+  const auto once = NUVCutSection(products, faces, scan, &rs);
+  EXPECT_EQ(rs.structuresBuilt, 0u);
+  EXPECT_EQ(mesh->DerivedCount(), 0u);
+  EXPECT_EQ(NUVCutCachedStructures(), 0u);
+  const auto kept = NUVCutSection(products, faces, build, &rb);
+  EXPECT_EQ(rb.structuresBuilt, 2u);
+  ASSERT_EQ(once.size(), 2u);
+  EXPECT_TRUE(SameBits(once, kept));
+  EXPECT_EQ(once[0].mode, kNUVCutOpen) << "the small face gives open pieces";
+  // The process policy does the same for every call; a kept structure is still used.
+  NUVCutSetStructurePolicy(kNUVStructureScan);
+  NUVCutReport rp;
+  EXPECT_TRUE(SameBits(NUVCutSection(products, faces, build, &rp), kept));
+  NUVCutSetStructurePolicy(kNUVStructureBuild);
+  EXPECT_EQ(rp.structuresBuilt, 0u);
+}
+
 TEST(SharedMeshCut, DeferredFaceGivesTheMeshTrianglesAndAveragedNormals) {
   nuv::geom::MeshData d;
   // Two triangles of a square folded along its diagonal, and one triangle of another face.

@@ -75,6 +75,13 @@ struct SliceResult {
 SliceResult Slice(const SliceAccel& accel, const Mat4d& mesh_to_world, const CutFace& face,
                   const SliceOptions& options = {});
 
+// Cuts without a prepared structure, for a mesh cut once: a parallel scan (up to max_threads
+// threads, 0: every core) finds the triangles that the plane meets, and only those are welded
+// and walked. The result equals, bit for bit, what Slice gives on the structure SliceAccel::Build
+// makes of mesh with weld tolerance 0. Never throws.
+SliceResult SliceScan(const Mesh& mesh, const Mat4d& mesh_to_world, const CutFace& face,
+                      const SliceOptions& options = {}, int max_threads = 0);
+
 struct SliceJob {
   const SliceAccel* accel = nullptr;  // null gives an empty result
   Mat4d mesh_to_world;
