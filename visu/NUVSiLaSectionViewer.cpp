@@ -105,6 +105,11 @@ void NUVSiLaLockedViewpointEditor::SetMode(int mode) {
 }
 
 void NUVSiLaLockedViewpointEditor::Switch(int mode, bool unlock) {
+  if (restricted_ && saved_ && mode != 8 && mode != 10)
+    for (int i = 0; i < kBindingCount; ++i) {
+      const Binding& b = savedBindings_[i];
+      SetBinding(i, b.code1, b.code2, b.start, b.drive, b.key, b.stop);
+    }
   restricted_ = 0;
   switch (mode) {
     case 0:
@@ -121,6 +126,9 @@ void NUVSiLaLockedViewpointEditor::Switch(int mode, bool unlock) {
       break;
     case 8:
     case 10:
+      if (!saved_)
+        for (int i = 0; i < kBindingCount; ++i) savedBindings_[i] = GetBinding(i);
+      saved_ = true;
       SetBinding(0, 1, 8, A::kFocus, A::kUnchanged, A::kUnchanged, A::kUnchanged);
       SetBinding(1, 4, 6, A::kStartAndDisplayTarget, A::kMouseTranslate, A::kKeyboardTranslate,
                  A::kStopAndHideTarget);
@@ -361,7 +369,7 @@ void NUVSiLaSectionViewer::ViewerCreated() {
   createId_ = 0;
   if (lockPending_) {
     lockPending_ = 0;
-    Lock2DView(1);
+    Lock2DView(pendingLock_);
   }
   lockPending_ = 0;
 }
@@ -552,17 +560,20 @@ void NUVSiLaSectionViewer::SetFrontView() {
 void NUVSiLaSectionViewer::Lock2DView(int lock) {
   NUVViewer* own = GetViewer();
   if (!viewerCreated_) {
-    // Whatever was asked: the window locks once its viewer exists.
+    // The last request counts once the viewer exists (an unlock stays an unlock).
     lockPending_ = 1;
+    pendingLock_ = lock == 1 ? 1 : 0;
     return;
   }
   if (!own || !mainViewpoint_) return;
+  // The flag says what was asked last (the fixed target locks on its own, flag or not).
+  if (lock == 0 || lock == 1) lock_ = lock;
   if ((lock == 1 || fixedTarget_) && !lockedEditor_) {
     lockedEditor_ = new NUVSiLaLockedViewpointEditor("VPEditor", *mainViewpoint_, 10);
     previousEditor_ = own->SetViewpointEditor(lockedEditor_);
     SetAvailable(ViewHeader("Rotate"), false);
     SetFrontView();
-  } else if (lock == 0 && !fixedTarget_ && lockedEditor_) {
+  } else if (lock == 0 && lockedEditor_) {
     NUV3DViewpointEditor* locked = own->SetViewpointEditor(previousEditor_);
     if (locked) locked->Release();
     if (previousEditor_) previousEditor_->Release();
@@ -600,7 +611,7 @@ void NUVSiLaSectionViewer::AddContextualMenuOnViewer() {
         AddCallback(own, NUVContext::ClassName(),
                     [this](auto, auto, NUVNotification* n, auto, auto) { OnContextMenu(n); });
   lock_ = 0;
-  if (ReadInt("ViewerLock2D", 1) != 0) lock_ = 1, lockPending_ = 1;
+  if (ReadInt("ViewerLock2D", 1) != 0) lock_ = 1, lockPending_ = 1, pendingLock_ = 1;
 }
 
 void NUVSiLaSectionViewer::RemoveContextualMenuOnViewer() {

@@ -35,6 +35,9 @@ class NUVSiLaLockedViewpointEditor : public NUVBasic3DViewpointEditor {
   NUVSiLaLockedViewpointEditor();
   void Switch(int mode, bool unlock);
   int restricted_ = 0;
+  // The bindings the restricted ones replaced, put back when another mode is set.
+  bool saved_ = false;
+  Binding savedBindings_[kBindingCount];
 };
 
 class NUVSiLaSectionViewer : public NUVZEBWindow, public NUVIPrintable {
@@ -102,6 +105,7 @@ class NUVSiLaSectionViewer : public NUVZEBWindow, public NUVIPrintable {
   NUV3DViewpointEditor* lockedEditor_ = nullptr;    // counted reference
   NUV3DViewpointEditor* previousEditor_ = nullptr;  // counted reference
   int viewerCreated_ = 0, lockPending_ = 0;
+  int pendingLock_ = 1;  // the lock asked for before the viewer existed
   NUVNotification* gridOptionClose_ = nullptr;
   NUV4x4Matrix planeMatrix_;
   NUV3DAxisRep* axisRep_ = nullptr;

@@ -26,7 +26,8 @@ class NUVZEBWindow : public NUVDlgDialog {
   static NUVCallbackEvent ZEBWINDOW_ACTIVATED();
 
   // editor: the editor whose document the window shows (not owned); father: the command told
-  // about the window (routing only). The viewer is named after the window.
+  // about the window (routing only). The viewer is named after the window; a window made
+  // without a name is called "Window.<n>" (n counts such windows in the process).
   NUVZEBWindow(NUVFrmEditor* editor, NUVCommand* father, const NUVString& name, int style = 0);
   const char* GetKindName() const override { return "ReviewWindow"; }
 

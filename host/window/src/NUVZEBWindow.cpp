@@ -1,6 +1,7 @@
 #include "NUVZEBWindow.h"
 
 #include <algorithm>
+#include <string>
 
 #include "NUVFrmLayout.h"
 #include "NUVINavigateObject.h"
@@ -29,9 +30,20 @@ NUVCallbackEvent NUVZEBWindow::ZEBWINDOW_ACTIVATED() {
   return "NUVZEBWindow_ZEBWINDOW_ACTIVATED";
 }
 
+namespace {
+// Drivers reach windows by name: one without a name gets "Window.<n>".
+NUVString WindowName(const NUVString& name) {
+  static int count = 0;
+  if (!name.IsEmpty()) return name;
+  return NUVString("Window." + std::to_string(++count));
+}
+}  // namespace
+
 NUVZEBWindow::NUVZEBWindow(NUVFrmEditor* editor, NUVCommand* father, const NUVString& name,
                            int style)
-    : NUVDlgDialog(nullptr, name, style), editor_(editor), viewer_(new NUV3DViewer(name)) {
+    : NUVDlgDialog(nullptr, WindowName(name), style),
+      editor_(editor),
+      viewer_(new NUV3DViewer(GetName())) {
   if (father) SetFather(father);
   viewer_->SetVisuInterface(IID_NUVIZEBGeoVisu);
   SetRectDimensions(0, 0, 640, 480);

@@ -5,14 +5,17 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "LifeCycleObject.h"
 #include "NUV3DViewpointEditor.h"
 #include "NUVApplicationFrame.h"
 #include "NUVCommandHeader.h"
 #include "NUVDlgControls.h"
 #include "NUVDlgDriver.h"
 #include "NUVFrmLayout.h"
+#include "NUVINavigateObject.h"
 #include "NUVPrint.h"
 #include "NUVSiLaGrid.h"
 #include "NUVSiLaGridEditor.h"
@@ -55,6 +58,7 @@ class WindowTest : public VisuTest {
     Place(plane_.get(), NUVMathPoint(0, 0, 0), NUVMathVector(1, 0, 0), NUVMathVector(0, 1, 0));
     result_ = ResultOf(plane_.get());
     ASSERT_TRUE(result_);
+
     nuv_visu_test::Record r;
     r.polylines = {nuv_visu_test::Square(-50, -50, 100)};
     SetRecords(result_.get(), {r});
@@ -116,6 +120,300 @@ TEST_F(WindowTest, ShowsTheGridWithLabelsAndAxes) {
   w->Reframe();
   const std::string png = (std::filesystem::temp_directory_path() / "nuv_window_test.png").string();
   ASSERT_EQ(w->GetViewer()->WritePNG(png), S_OK);
+}
+
+void Settings(const std::filesystem::path& root, const std::string& text) {
+  std::filesystem::create_directories(root / "settings");
+  std::ofstream(root / "settings" / "SectioningRepository.settings") << text;
+}
+
+bool Near(const NUVMathVector& a, const NUVMathVector& b) {
+  return (a - b).Norm() < 1e-9;
+}
+
+TEST_F(WindowTest, TurnsAndFlipsTable) {
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  NUV3DViewpoint* vp = w->GetViewer()->GetMain3DViewpoint();
+  const NUVMathVector S = vp->GetSightDirection(), U = vp->GetUpDirection();
+  const NUVMathPoint E = vp->GetOrigin(), T = vp->GetTarget();
+  struct Case {
+    int n;
+    NUVMathVector up, sight;
+  };
+  const Case cases[] = {{1, S.Cross(U), S}, {2, U.Cross(S), S}, {-1, -U, -S},
+                        {-2, U, -S},        {0, U, S},          {3, U, S}};
+  for (const Case& c : cases) {
+    w->ChangeViewpoint(c.n);
+    EXPECT_TRUE(Near(vp->GetUpDirection(), c.up)) << c.n;
+    EXPECT_TRUE(Near(vp->GetSightDirection(), c.sight)) << c.n;
+    // Flips keep the target.
+    EXPECT_NEAR((vp->GetTarget() - T).Norm(), 0, 1e-6) << c.n;
+    // Back: the inverse turn, or the same flip again.
+    w->ChangeViewpoint(c.n == 1 ? 2 : c.n == 2 ? 1 : c.n);
+    EXPECT_TRUE(Near(vp->GetUpDirection(), U)) << c.n;
+    EXPECT_TRUE(Near(vp->GetSightDirection(), S)) << c.n;
+    EXPECT_NEAR((vp->GetOrigin() - E).Norm(), 0, 1e-6) << c.n;
+  }
+}
+
+TEST_F(WindowTest, FrontViewTurnsATiltedViewAndPicksTheUpAxis) {
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  NUV3DViewpoint* vp = w->GetViewer()->GetMain3DViewpoint();
+  // Up 45 degrees between the plane's two directions (b = 0, a > 0): -D1 without fixed target.
+  vp->SetSightDirection(NUVMathVector(0.1, 0.1, -1).GetNormalized());
+  vp->SetUpDirection(NUVMathVector(1, 1, 0.2).GetNormalized());
+  w->SetFrontView();
+  EXPECT_TRUE(Near(vp->GetSightDirection(), NUVMathVector(0, 0, -1)));
+  EXPECT_TRUE(Near(vp->GetUpDirection(), NUVMathVector(-1, 0, 0)));
+  EXPECT_GT(vp->GetOrigin().z, 0);  // the eye on the side of +N
+  // Already perpendicular: nothing moves, the target is recorded.
+  const NUVMathPoint eye = vp->GetOrigin();
+  w->SetFrontView();
+  EXPECT_EQ(vp->GetOrigin(), eye);
+  double u = 0, v = 0;
+  w->GetStoredTarget(u, v);
+  EXPECT_NEAR(u, vp->GetTarget().x, 1e-9);
+  EXPECT_NEAR(v, vp->GetTarget().y, 1e-9);
+}
+
+TEST_F(WindowTest, LockTable) {
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  NUV3DViewpointEditor* locked = w->GetLockedEditor();
+  ASSERT_NE(locked, nullptr);
+  w->Lock2DView(1);
+  EXPECT_EQ(w->GetLockedEditor(), locked);  // one editor
+  w->Lock2DView(0);
+  EXPECT_EQ(w->GetLockedEditor(), nullptr);
+  EXPECT_EQ(w->IsLocked(), 0);
+  EXPECT_NE(w->GetViewer()->GetViewpointEditor(), nullptr);
+  w->Lock2DView(0);  // while unlocked: nothing
+  EXPECT_EQ(w->GetLockedEditor(), nullptr);
+  // Unlocked, a rotation gesture turns the view.
+  const NUVMathVector s = w->GetViewer()->GetMain3DViewpoint()->GetSightDirection();
+  w->GetViewer()->Navigate(3, 80, 0);
+  EXPECT_FALSE(Near(w->GetViewer()->GetMain3DViewpoint()->GetSightDirection(), s));
+}
+
+TEST_F(WindowTest, RestrictedBindingsGoWhenTheEditorLeavesTheRestrictedMode) {
+  NUV3DViewpoint vp;
+  auto* e = new NUVSiLaLockedViewpointEditor("VPEditor", vp, 10);
+  EXPECT_EQ(e->IsRestricted(), 1);
+  EXPECT_EQ(e->GetBinding(3).drive, NUVVPAction::kDoNothing);
+  e->SetMode(2);
+  EXPECT_EQ(e->IsRestricted(), 0);
+  EXPECT_EQ(e->GetBinding(3).drive, NUVVPAction::kMouseRotate);
+  e->SetMode(8);
+  EXPECT_EQ(e->GetBinding(3).drive, NUVVPAction::kDoNothing);
+  // Restricted: SpaceMove drops the rotation.
+  const NUVMathVector sight = vp.GetSightDirection();
+  NUVMathVector t(0, 0, 0), r(0.5, 0.5, 0);
+  e->SpaceMove(t, r);
+  EXPECT_TRUE(Near(vp.GetSightDirection(), sight));
+  e->Release();
+}
+
+class WindowSettingsTest : public WindowTest {};
+
+TEST_F(WindowSettingsTest, AnUnlockAskedBeforeTheViewerExistsStaysAnUnlock) {
+  Settings(root_, "ViewerLock2D = 1\n");
+  auto* w = new NUVSiLaSectionViewer(editor_.get(), receiver_.get(), "Early", main_.get(), result_);
+  result_->SetViewer(w);
+  w->Lock2DView(0);
+  w->SetVisibility(NUVDlgShow);  // the viewer comes
+  EXPECT_EQ(w->GetLockedEditor(), nullptr);
+  EXPECT_EQ(w->IsLocked(), 0);
+  w->DeleteWindow();
+}
+
+TEST_F(WindowSettingsTest, NoLockSettingOpensUnlockedWithTheMenuToMatch) {
+  Settings(root_, "ViewerLock2D = 0\n");
+  auto* w = new NUVSiLaSectionViewer(editor_.get(), receiver_.get(), "Free", main_.get(), result_);
+  result_->SetViewer(w);
+  w->SetVisibility(NUVDlgShow);
+  EXPECT_EQ(w->IsLocked(), 0);
+  EXPECT_EQ(w->GetLockedEditor(), nullptr);
+  NUVDlgContextualMenu* menu = w->GetViewer()->OpenContextMenu();
+  auto* lock = dynamic_cast<NUVDlgCheckItem*>(menu->FindDialog("Lock2DView"));
+  ASSERT_NE(lock, nullptr);
+  EXPECT_FALSE(lock->IsChecked());
+  EXPECT_EQ(lock->GetIconName(), "I_SectionLock");
+  EXPECT_EQ(menu->FindDialog("ImportViewpoint")->GetSensitivity(), NUVDlgEnable);
+  w->DeleteWindow();
+}
+
+TEST_F(WindowTest, ContextMenuItemsDriveLockTurnsAndFixedTarget) {
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  auto frame = NUVVar<NUVApplicationFrame>::Adopt(new NUVApplicationFrame("Test"));
+  NUVDlgContextualMenu* menu = w->GetViewer()->OpenContextMenu();
+  const char* names[] = {"Lock2DView",    "ImportViewpoint", "RotateViewRight", "RotateViewLeft",
+                         "SwapViewHoriz", "SwapViewVertic",  "FixedTarget"};
+  ASSERT_EQ(menu->GetDialogChildCount(), 7);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(menu->GetDialogChild(i + 1)->GetName(), names[i]);
+  auto* lock = static_cast<NUVDlgCheckItem*>(menu->FindDialog("Lock2DView"));
+  EXPECT_TRUE(lock->IsChecked());
+  EXPECT_EQ(lock->GetIconName(), "IP_SectionLock");
+  EXPECT_EQ(menu->FindDialog("ImportViewpoint")->GetSensitivity(), NUVDlgDisable);
+  EXPECT_FALSE(lock->GetTitle().IsEmpty());
+  // RotateViewRight turns the up direction to U x S.
+  NUV3DViewpoint* vp = w->GetViewer()->GetMain3DViewpoint();
+  const NUVMathVector U = vp->GetUpDirection(), S = vp->GetSightDirection();
+  const std::string menuName = w->GetViewer()->GetName().str() + "Menu";
+  ASSERT_EQ(NUVDlgDriver::Press((menuName + "/RotateViewRight").c_str()), S_OK);
+  EXPECT_TRUE(Near(vp->GetUpDirection(), U.Cross(S)));
+  // Unlock from the menu: the editor goes and the import comes back.
+  ASSERT_EQ(NUVDlgDriver::Press((menuName + "/Lock2DView").c_str()), S_OK);
+  EXPECT_EQ(w->IsLocked(), 0);
+  EXPECT_EQ(w->GetLockedEditor(), nullptr);
+  EXPECT_EQ(menu->FindDialog("ImportViewpoint")->GetSensitivity(), NUVDlgEnable);
+  // The fixed target locks the view with the lock flag 0, and disables the lock item next time.
+  ASSERT_EQ(NUVDlgDriver::Press((menuName + "/FixedTarget").c_str()), S_OK);
+  EXPECT_EQ(w->IsInFixedTargetInSectionPlane(), 1);
+  EXPECT_NE(w->GetLockedEditor(), nullptr);
+  menu = w->GetViewer()->OpenContextMenu();
+  EXPECT_EQ(menu->FindDialog("Lock2DView")->GetSensitivity(), NUVDlgDisable);
+  EXPECT_EQ(menu->FindDialog("ImportViewpoint")->GetSensitivity(), NUVDlgDisable);
+  ASSERT_EQ(NUVDlgDriver::Press((menuName + "/FixedTarget").c_str()), S_OK);
+  EXPECT_EQ(w->GetLockedEditor(), nullptr);
+}
+
+TEST_F(WindowTest, GridValuesComeFromTheShownResultAndGoBackToItOnClose) {
+  const double stored[5] = {1.9, 1.2, 0.7, 50, 25};
+  ASSERT_EQ(result_->SetGridValues(stored), S_OK);
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->DisplayGrid(2), w->DisplayGrid(2));  // one grid, one editor
+  ASSERT_NE(w->GetGrid(), nullptr);
+  NUVSiLaGridRep* rep = w->GetGrid()->GetGridRep();
+  EXPECT_EQ(rep->GetCoordMode(), 1);
+  EXPECT_EQ(rep->GetStyle(), 1);
+  EXPECT_EQ(rep->GetDisplayMode(), 0);
+  float s1 = 0, s2 = 0;
+  rep->GetStepsGrid(s1, s2);
+  EXPECT_EQ(s1, 50);
+  EXPECT_EQ(s2, 25);
+  const std::string editor = w->GetName().str() + "/GridEditor";
+  ASSERT_EQ(NUVDlgDriver::Press((editor + "/FrameMode/AbsMode").c_str()), S_OK);
+  ASSERT_EQ(NUVDlgDriver::Press((editor + "/OK").c_str()), S_OK);
+  EXPECT_EQ(w->GetGrid()->GetGridEditor(), nullptr);
+  std::unique_ptr<double[]> back(result_->GetGridValues());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back[0], 0);
+  EXPECT_EQ(back[1], 1);
+  EXPECT_EQ(back[3], 50);
+  EXPECT_EQ(back[4], 25);
+  w->DisplayGrid(1);
+  EXPECT_NE(w->GetGrid(), nullptr);
+  w->DisplayGrid(0);
+  EXPECT_EQ(w->GetGrid(), nullptr);
+}
+
+TEST_F(WindowSettingsTest, StoredDefaultGridValuesGiveTheSettings) {
+  Settings(root_, "GridStepLarg = 40.0\nGridStepHaut = 30.0\nGridLineStyle = 1\n");
+  const double none[5] = {0, 0, 0, 100, 100};
+  ASSERT_EQ(result_->SetGridValues(none), S_OK);
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->DisplayGrid(1);
+  float s1 = 0, s2 = 0;
+  w->GetGrid()->GetGridRep()->GetStepsGrid(s1, s2);
+  EXPECT_EQ(s1, 40);
+  EXPECT_EQ(s2, 30);
+  EXPECT_EQ(w->GetGrid()->GetGridRep()->GetStyle(), 1);
+}
+
+TEST_F(WindowTest, PlacementIsStoredUntilTheWindowIsMaximised) {
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  const std::string name = w->GetName().str();
+  ASSERT_EQ(NUVDlgDriver::MoveWindow(name.c_str(), 30, 40), S_OK);
+  ASSERT_EQ(NUVDlgDriver::ResizeWindow(name.c_str(), 500, 300), S_OK);
+  NUVRawCollint dims, pos;
+  ASSERT_EQ(result_->GetViewerPosition(dims, pos), S_OK);
+  ASSERT_EQ(dims.Size(), 2);
+  EXPECT_EQ(dims[1], 500);
+  EXPECT_EQ(dims[2], 300);
+  EXPECT_EQ(pos[1], 30);
+  EXPECT_EQ(pos[2], 40);
+  ASSERT_EQ(NUVDlgDriver::Maximize(name.c_str()), S_OK);
+  ASSERT_EQ(NUVDlgDriver::MoveWindow(name.c_str(), 1, 2), S_OK);
+  ASSERT_EQ(result_->GetViewerPosition(dims, pos), S_OK);
+  EXPECT_EQ(pos[1], 30);
+}
+
+TEST_F(WindowTest, ClosingTheMainWindowFirstClosesTheSectionWindow) {
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  {
+    NUVEventScope event;
+    layout_->RemoveWindow(mainWindow_.get());
+    EXPECT_EQ(result_->GetViewer(), nullptr);
+  }
+  EXPECT_TRUE(NUVZEBWindow::GetWindows().empty());
+  // The main viewer lives on and changes: nobody listens to it any more.
+  main_->SetBackgroundColor(0, 0, 0);
+  mainWindow_ = nullptr;
+  main_ = nullptr;  // the main viewer dies after the window
+}
+
+TEST_F(WindowTest, TheMainViewerDyingFirstLeavesNoDanglingViewer) {
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->GetViewer3D(), main_.get());
+  mainWindow_->SetViewer(nullptr);
+  main_ = nullptr;  // gone
+  EXPECT_EQ(w->GetViewer3D(), nullptr);
+  w->OnImportViewpointCB();  // no main viewer to import from: nothing happens
+  NUVVar<NUVPrintImage> image = NUVVar<NUVPrintImage>::Adopt(w->CreatePrintableImage());
+  EXPECT_TRUE(image);
+}
+
+TEST_F(WindowTest, ClosingTheSectionWindowTwiceAndRemovingTheResult) {
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  {
+    NUVEventScope event;
+    ASSERT_EQ(NUVDlgDriver::CloseWindow(w->GetName().CastToCharPtr()), S_OK);
+    w->DeleteWindow();
+    w->DeleteMyWindow();
+  }
+  EXPECT_EQ(result_->GetViewer(), nullptr);
+  EXPECT_TRUE(NUVZEBWindow::GetWindows().empty());
+  // A new window closes with the removal of its result.
+  ASSERT_EQ(result_->OpenViewer(receiver_.get()), S_OK);
+  ASSERT_EQ(NUVZEBWindow::GetWindows().size(), 1u);
+  {
+    NUVEventScope event;
+    LifeCycleObject_var life(result_.get());
+    ASSERT_TRUE(life);
+    life->remove(0);
+  }
+  EXPECT_TRUE(NUVZEBWindow::GetWindows().empty());
+  result_ = nullptr;
+  plane_ = nullptr;
+}
+
+TEST_F(WindowTest, PrintsCentredOnThePlaneAtTheScreenScale) {
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  // Move the view across the plane: the print centre is the eye's position in the plane, not
+  // its distance from it.
+  w->Lock2DView(0);
+  w->GetViewer()->Navigate(1, 40, -25);
+  NUVVar<NUVPrintImage> image = NUVVar<NUVPrintImage>::Adopt(w->CreatePrintableImage());
+  auto* print = dynamic_cast<NUVPrintViewerImage*>(image.get());
+  ASSERT_NE(print, nullptr);
+  const NUVMathPoint eye = w->GetViewer()->GetMain3DViewpoint()->GetOrigin();
+  EXPECT_NEAR(print->GetCentre().GetX(), eye.x, 1e-6);
+  EXPECT_NEAR(print->GetCentre().GetY(), eye.y, 1e-6);
+  // The printed rectangle is the visible area: its height is the view's visible height.
+  EXPECT_NEAR(print->GetModelHeight(), w->GetViewer()->GetMain3DViewpoint()->GetVisibleHeight(),
+              1e-6 * print->GetModelHeight());
+  NUVIPrintable_var printable(static_cast<NUVBaseUnknown*>(static_cast<NUVZEBWindow*>(w)));
+  ASSERT_TRUE(printable);
 }
 
 }  // namespace
