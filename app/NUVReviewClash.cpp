@@ -14,6 +14,7 @@
 #include "NUVClashServices.h"
 #include "NUVDocument.h"
 #include "NUVDocumentServices.h"
+#include "NUVIProductInSession.h"
 #include "NUVISiITFClashResult.h"
 #include "NUVISiInfos.h"
 #include "NUVISiInterference.h"
@@ -52,7 +53,16 @@ std::string NameOf(NUVBaseUnknown* interference) {
   return name.str();
 }
 
+// "first / second" by the products' instance names (as the section job names them), else the
+// interference's own name.
+std::string PairName(NUVBaseUnknown* first, NUVBaseUnknown* second, NUVBaseUnknown* interference) {
+  NUVIProductInSession_var a(first), b(second);
+  if (a && b) return a->GetInstanceName().str() + " / " + b->GetInstanceName().str();
+  return NameOf(interference);
+}
+
 struct Line {
+  std::string name;
   NUVISpecObject_var interference;
   bool clash = false;
   int loops = 0;
@@ -211,6 +221,7 @@ int NUVRunClashJob(const std::vector<std::string>& args) {
       if (!met.empty()) {
         NUVISpecObject_var result = NUVClashServices::GetResult(clash);
         line.interference = KeepClash(result.get(), met[0]);
+        line.name = PairName(met[0].product1.get(), met[0].product2.get(), line.interference.get());
         line.clash = true;
         NUVCheckContact loops;
         loops.Process(int(met[0].contactSegments.size() / 3), met[0].contactSegments.data(),
@@ -223,6 +234,8 @@ int NUVRunClashJob(const std::vector<std::string>& args) {
         if (closest.empty()) continue;
         NUVISpecObject_var result = NUVClashServices::GetResult(distance);
         line.interference = KeepDistance(result.get(), closest[0]);
+        line.name =
+            PairName(closest[0].product1.get(), closest[0].product2.get(), line.interference.get());
         line.distance = closest[0].distance[0];
       }
       if (!line.interference) {
@@ -234,11 +247,8 @@ int NUVRunClashJob(const std::vector<std::string>& args) {
 
   for (const Line& l : lines) {
     const int subs = NUVISiInterference_var(l.interference.get())->GetNbSubInterferences();
-    if (l.clash)
-      std::printf("%-40s clash     loops %-3d sub-interferences %d\n",
-                  NameOf(l.interference.get()).c_str(), l.loops, subs);
-    else
-      std::printf("%-40s distance  %.6g mm\n", NameOf(l.interference.get()).c_str(), l.distance);
+    std::printf("%-40s %-8s  loops %-3d  sub-interferences %-3d  distance %.6g mm\n",
+                l.name.c_str(), l.clash ? "clash" : "distance", l.loops, subs, l.distance);
   }
   std::fflush(stdout);
 

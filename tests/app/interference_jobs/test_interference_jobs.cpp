@@ -98,10 +98,20 @@ TEST(InterferenceJobs, ClashOfTheSampleKeepsClashesAndDistances) {
   ASSERT_EQ(r.code, 0) << r.err;
   // The plate holds the bushing (its contact loops) and both pocket blocks; the pin stands
   // clear of the plate.
-  EXPECT_NE(r.out.find("BasePlate / PocketBlock"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("clash     loops 1   sub-interferences 1"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("BasePlate / Pin                          distance"), std::string::npos)
-      << r.out;
+  auto lineOf = [&](const std::string& pair) {
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(pair + " ", 0) == 0) return line;
+    return std::string();
+  };
+  const std::string block = lineOf("BasePlate.1 / PocketBlock.1");
+  EXPECT_NE(block.find("clash "), std::string::npos) << r.out;
+  EXPECT_NE(block.find("loops 1 "), std::string::npos) << block;
+  EXPECT_NE(block.find("sub-interferences 1 "), std::string::npos) << block;
+  EXPECT_NE(block.find("distance 0 mm"), std::string::npos) << block;
+  const std::string pin = lineOf("BasePlate.1 / Pin.1");
+  EXPECT_NE(pin.find("distance  loops 0 "), std::string::npos) << r.out;
+  EXPECT_NE(pin.find(" mm"), std::string::npos) << pin;
   int lines = 0;
   for (char c : r.out) lines += c == '\n' ? 1 : 0;
   EXPECT_EQ(lines, 10) << "one line per pair of the five products";
