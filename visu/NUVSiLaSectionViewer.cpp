@@ -36,8 +36,9 @@ NUVBaseUnknown* NUVSiLaSectionViewer::CreateItself() {
 }
 extern "C" IUnknown* CreateTIENUVIPrintableNUVSiLaSectionViewer(NUVBaseUnknown* object,
                                                                 NUVBaseUnknown*) {
-  auto* window = object ? dynamic_cast<NUVSiLaSectionViewer*>(object->GetImpl()) : nullptr;
-  return window ? static_cast<NUVIPrintable*>(window) : nullptr;
+  if (!object) return nullptr;
+  NUVIPrintable* printable = dynamic_cast<NUVSiLaSectionViewer*>(object->GetImpl());
+  return printable;
 }
 static const NUVOrvAdapterRow nuv_row_TIE_NUVIPrintable_NUVSiLaSectionViewer(
     &NUVSiLaSectionViewer::MetaObject, &NUVIPrintable::MetaObject,
