@@ -43,8 +43,12 @@ function(nuv_test)
   target_compile_definitions(${A_NAME} PRIVATE NUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                NUV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   include(GoogleTest)
+  # Temporary files under the build tree: checkouts that test at the same time on one machine
+  # would otherwise meet in the shared /tmp.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
   gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "NUV_RESOURCES=${CMAKE_SOURCE_DIR}/resources")
+                       PROPERTIES ENVIRONMENT "NUV_RESOURCES=${CMAKE_SOURCE_DIR}/resources"
+                                  ENVIRONMENT_MODIFICATION "TEST_TMPDIR=set:${CMAKE_BINARY_DIR}/tmp")
 endfunction()
 
 # nuv_bench(NAME <target> SOURCES ... DEPS ...): a Google Benchmark program (not a test).
