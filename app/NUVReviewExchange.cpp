@@ -157,13 +157,14 @@ void Report(const std::vector<NUVISiSectionPlane_var>& planes) {
     const std::unique_ptr<NUVMathAxis> frame(plane->GetPosition());
     int lines = 0;
     if (result && frame) {
-      // Records rebuilt from the kept interferences carry no path: names come from those.
+      // Records rebuilt from the kept interferences carry no path: names come from those (the
+      // cut product is their second side).
       std::vector<std::string> names;
       for (int k = 1; k <= result->GetNbInterferences(); ++k) {
         NUVISiInterference_var i;
         std::string name;
         std::unique_ptr<NUVPathElement> path;
-        if (SUCCEEDED(result->GetInterference(k, i)) && i) path.reset(i->GetFirstPathElement(-1));
+        if (SUCCEEDED(result->GetInterference(k, i)) && i) path.reset(i->GetSecondPathElement(-1));
         for (int e = path ? path->GetSize() - 1 : -1; e >= 0 && name.empty(); --e)
           if (NUVIProductInSession_var p{path->GetElement(e)}) name = p->GetInstanceName().str();
         names.push_back(name);
