@@ -82,6 +82,8 @@ TEST_F(ExchangeJobs, SectionImportRoundTripGivesTheSameFileAndSections) {
     const auto expected = ProductLines(section.out);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(ProductLines(import.out), expected) << import.out;
+    // The products are named, as section names them.
+    EXPECT_EQ(import.out.find("record "), std::string::npos) << import.out;
   }
 }
 
