@@ -1,12 +1,6 @@
 #include "NUVReviewSectionOpen.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -17,8 +11,11 @@
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
 #include "NUVISpecObject.h"
+#include "NUVJobOutput.h"
 #include "NUVMathAxis.h"
+#include "NUVProductSources.h"
 #include "NUVReviewSection.h"
+#include "NUVReviewSectionWindow.h"
 #include "nuv/raster/canvas.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +37,12 @@ std::vector<NUVISiSectionResult_var> KeptSections(NUVDocument* doc) {
   for (const auto& m : members)
     if (NUVISiSectionResult_var r{m.get()}; r && r->GetNbInterferences() > 0) out.push_back(r);
   return out;
+}
+
+// Where section k (1-based) of the document puts its pictures: the first in DIR itself, as the
+// saving run did, the others in DIR/sectionK.
+fs::path SectionFolder(const fs::path& dir, int k) {
+  return k == 1 ? dir : dir / ("section" + std::to_string(k));
 }
 
 }  // namespace
@@ -70,69 +73,54 @@ int NUVRunSectionOpen(const std::vector<std::string>& args) {
     ~Close() { NUVDocumentServices::Remove(d); }
   } close{doc};
 
+  // The products come back from the files they were loaded from; a kept section draws without
+  // them, so a missing file is worth a warning, not a failure.
+  const NUVProductReloadResult reloaded = NUVReloadProducts(doc);
+  for (const auto& w : reloaded.warnings) std::fprintf(stderr, "nuvreview: %s\n", w.c_str());
+  for (const auto& m : reloaded.missing)
+    std::fprintf(stderr, "nuvreview: %s (the 3D picture shows the section without it)\n",
+                 m.c_str());
+
   const std::vector<NUVISiSectionResult_var> kept = KeptSections(doc);
   if (kept.empty()) {
     std::fprintf(stderr, "nuvreview: %s holds no kept section\n", file.c_str());
     return 1;
   }
 
-  // The pictures go into a folder beside DIR, which takes its place once all are written.
-  std::error_code ec;
-  const fs::path dir(out);
-  const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
-  fs::create_directories(parent, ec);
-  std::string pattern = (parent / (dir.filename().string() + ".tmp-XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) {
-    std::fprintf(stderr, "nuvreview: cannot make a folder beside %s: %s\n", out.c_str(),
-                 std::strerror(errno));
-    return 1;
-  }
-  const fs::path tmp(pattern);
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(tmp.c_str(), 0777 & ~mask);
-  auto fail = [&](const std::string& why) {
-    std::fprintf(stderr, "nuvreview: %s\n", why.c_str());
-    nuv::raster::ReleaseTextCaches();
-    std::error_code ignore;
-    fs::remove_all(tmp, ignore);
-    return 1;
-  };
-
-  int index = 0;
-  for (const NUVISiSectionResult_var& result : kept) {
-    ++index;
-    NUVISiSectionPlane_var plane = result->GetFather();
-    const std::unique_ptr<NUVMathAxis> frame(plane ? plane->GetPosition() : nullptr);
-    if (!frame) return fail("a kept section has no plane to look at it from");
-    NUVListValNUVBaseUnknown_var products;
-    if (NUVISiList_var list = plane->GetProductList()) list->GetListOfObjects(products);
-    // One folder per further section keeps the first section's pictures where the job puts them.
-    const fs::path folder = index == 1 ? tmp : tmp / ("section" + std::to_string(index));
-    fs::create_directories(folder, ec);
-    std::string why;
-    if (!NUVWriteSectionImages(folder.string(), products, result.get(), *frame, why))
-      return fail(why);
-    std::printf("section %d: %d interferences, pictures in %s\n", index,
-                result->GetNbInterferences(),
-                (index == 1 ? dir : dir / ("section" + std::to_string(index))).string().c_str());
-  }
-  nuv::raster::ReleaseTextCaches();
-  if (!fs::exists(dir, ec)) {
-    fs::rename(tmp, dir, ec);
-  } else {
-    for (const auto& e : fs::directory_iterator(tmp, ec)) {
-      fs::remove_all(dir / e.path().filename(), ec);
-      fs::rename(e.path(), dir / e.path().filename(), ec);
-      if (ec) break;
+  NUVJobOutput output;
+  output.dir = out;
+  output.names = {"section_3d.png", "section_face.png", "section_window.png", "section_window.pdf"};
+  for (int k = 2; k <= int(kept.size()); ++k) output.names.push_back("section" + std::to_string(k));
+  output.fill = [&](const fs::path& folder, std::string& why) {
+    for (int k = 1; k <= int(kept.size()); ++k) {
+      NUVISiSectionResult* result = kept[std::size_t(k - 1)].get();
+      NUVISiSectionPlane_var plane = result->GetFather();
+      const std::unique_ptr<NUVMathAxis> frame(plane ? plane->GetPosition() : nullptr);
+      if (!frame) {
+        why = "a kept section has no plane to look at it from";
+        return false;
+      }
+      NUVListValNUVBaseUnknown_var products;
+      if (NUVISiList_var list = plane->GetProductList()) list->GetListOfObjects(products);
+      const fs::path into = SectionFolder(folder, k);
+      std::error_code ec;
+      fs::create_directories(into, ec);
+      if (!NUVWriteSectionImages(into.string(), products, result, *frame, why) ||
+          !NUVWriteSectionWindow(into.string(), result, 1.0, why))
+        return false;
     }
-    std::error_code ignore;
-    fs::remove_all(tmp, ignore);
-  }
-  if (ec) {
-    std::fprintf(stderr, "nuvreview: cannot move the pictures into %s: %s\n", out.c_str(),
-                 ec.message().c_str());
+    return true;
+  };
+  std::string error;
+  const bool written = NUVCommitJobOutput(output, error);
+  nuv::raster::ReleaseTextCaches();
+  if (!written) {
+    std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
     return 1;
   }
+  for (int k = 1; k <= int(kept.size()); ++k)
+    std::printf("section %d: %d interferences, pictures in %s\n", k,
+                kept[std::size_t(k - 1)]->GetNbInterferences(),
+                SectionFolder(out, k).string().c_str());
   return 0;
 }

@@ -61,17 +61,21 @@ TEST(InterferenceJobs, ReopenedKeptSectionDrawsTheSamePicture) {
   const JobRun reopened = Runtime("section --open " + (dir / "saved" / "section.nuvdoc").string() +
                                   " --out " + (dir / "reopened").string());
   ASSERT_EQ(reopened.code, 0) << reopened.err;
-  nuv::raster::Image before, after;
-  ASSERT_TRUE(nuv::raster::ReadPNG((dir / "saved" / "section_face.png").string(), &before).ok());
-  ASSERT_TRUE(nuv::raster::ReadPNG((dir / "reopened" / "section_face.png").string(), &after).ok());
-  ASSERT_EQ(before.width, after.width);
-  ASSERT_EQ(before.height, after.height);
-  EXPECT_GT(Coloured(before), before.width * before.height / 10) << "a filled section shows";
-  int differ = 0;
-  for (std::size_t i = 0; i < before.pixels.size(); ++i)
-    differ += before.pixels[i] == after.pixels[i] ? 0 : 1;
-  EXPECT_EQ(differ, 0) << "pixels that differ after save and load";
-  EXPECT_TRUE(fs::exists(dir / "reopened" / "section_3d.png"));
+  // The products come back from their file: every picture is the saving run's, pixel for pixel.
+  for (const char* picture : {"section_face.png", "section_3d.png", "section_window.png"}) {
+    SCOPED_TRACE(picture);
+    nuv::raster::Image before, after;
+    ASSERT_TRUE(nuv::raster::ReadPNG((dir / "saved" / picture).string(), &before).ok());
+    ASSERT_TRUE(nuv::raster::ReadPNG((dir / "reopened" / picture).string(), &after).ok());
+    ASSERT_EQ(before.width, after.width);
+    ASSERT_EQ(before.height, after.height);
+    EXPECT_GT(Coloured(before), before.width * before.height / 20) << "a section shows";
+    int differ = 0;
+    for (std::size_t i = 0; i < before.pixels.size(); ++i)
+      differ += before.pixels[i] == after.pixels[i] ? 0 : 1;
+    EXPECT_EQ(differ, 0) << "pixels that differ after save and load";
+  }
+  EXPECT_TRUE(fs::exists(dir / "reopened" / "section_window.pdf"));
 }
 
 TEST(InterferenceJobs, OpenRefusesWhatItCannotDraw) {
