@@ -39,6 +39,7 @@
 #include "NUVRepGeometry.h"
 #include "NUVRepPath.h"
 #include "NUVReviewExchange.h"
+#include "NUVReviewSectionCut.h"
 #include "NUVReviewSectionWindow.h"
 #include "NUVSectionCutter.h"
 #include "NUVViewerSnapshot.h"
@@ -50,8 +51,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kUsage =
-    "usage: nuvreview section [FILE...] [--plane OX,OY,OZ,NX,NY,NZ] [--style plane|slice|box]\n"
-    "                         [--size H,W] [--thickness T] [--out DIR] [--print-scale S]\n"
+    "usage: nuvreview section [FILE...] [--plane OX,OY,OZ,NX,NY,NZ [--style plane|slice|box]\n"
+    "                         [--size H,W] [--thickness T]]... [--out DIR] [--print-scale S]\n"
     "                         [--summary FILE] [--exchange FILE]\n"
     "\n"
     "Loads the products of the files (STEP, IGES, BREP, STL, OBJ, glTF; without FILE the sample\n"
@@ -61,12 +62,15 @@ const char* const kUsage =
     "subtracted).\n"
     "\n"
     "  --plane O,N        origin and normal of the plane (default: the centre of the products'\n"
-    "                     box, normal +Z)\n"
+    "                     box, normal +Z); repeat --plane for more planes, all in one container,\n"
+    "                     each reported under a line \"plane N (style)\"\n"
     "  --style S          plane (one face), slice (two faces a thickness apart) or box (six\n"
     "                     faces); default plane\n"
     "  --size H,W         height and width of the plane in mm (default: covering the products)\n"
     "  --thickness T      thickness of a slice or box in mm (default: a fifth of the products'\n"
     "                     size)\n"
+    "                     --style, --size and --thickness belong to the last --plane before\n"
+    "                     them; given before any --plane, they are the defaults of every plane\n"
     "  --out DIR          save the document with the plane, its result and the section\n"
     "                     (DIR/section.nuvdoc), two pictures of the cut (section_3d.png,\n"
     "                     section_face.png), what the section window shows (section,\n"
@@ -79,9 +83,20 @@ const char* const kUsage =
     "  --exchange FILE    write the plane and its result as an exchange file (VZXML), which\n"
     "                     nuvreview import reads back\n";
 
+// A plane after the first: its own place, and what it does not set comes from the defaults.
+struct ExtraPlane {
+  std::array<double, 6> at{};
+  std::optional<int> style;
+  std::optional<std::array<double, 2>> size;
+  std::optional<double> thickness;
+};
+
 struct Job {
   std::vector<std::string> files;
   std::optional<std::array<double, 6>> plane;
+  std::vector<ExtraPlane> more;
+  // Options given before any --plane: for every plane that does not give its own.
+  ExtraPlane defaults;
   int style = 1;
   std::optional<std::array<double, 2>> size;
   std::optional<double> thickness;
@@ -142,6 +157,10 @@ int Parse(const std::vector<std::string>& args, Job& job) {
     std::fprintf(stderr, "nuvreview section: %s (see nuvreview section --help)\n", why.c_str());
     return 2;
   };
+  ExtraPlane first;
+  auto target = [&]() -> ExtraPlane& {
+    return !job.more.empty() ? job.more.back() : job.plane ? first : job.defaults;
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& v) {
@@ -166,17 +185,23 @@ int Parse(const std::vector<std::string>& args, Job& job) {
         return bad("--plane: the normal " + texts[3] + "," + texts[4] + "," + texts[5] +
                    " is out of range (too short for a direction: a component must reach " +
                    Short(kMinNormal) + ")");
-      job.plane = p;
+      if (job.plane)
+        job.more.push_back({p, {}, {}, {}});
+      else
+        job.plane = p, first = ExtraPlane{p, {}, {}, {}};
     } else if (a == "--style") {
       if (!value(v)) return bad("--style needs plane, slice or box");
+      // --style, --size and --thickness belong to the last --plane given; before any, to all.
+      int style = 0;
       if (v == "plane")
-        job.style = 1;
+        style = 1;
       else if (v == "slice")
-        job.style = 2;
+        style = 2;
       else if (v == "box")
-        job.style = 3;
+        style = 3;
       else
         return bad("--style needs plane, slice or box, not '" + v + "'");
+      target().style = style;
     } else if (a == "--size") {
       std::array<double, 2> s{};
       std::vector<std::string> texts;
@@ -184,14 +209,14 @@ int Parse(const std::vector<std::string>& args, Job& job) {
         return bad("--size needs two lengths above 0: H,W");
       for (int k = 0; k < 2; ++k)
         if (auto why = OutOfRange("--size", texts[k], s[k]); !why.empty()) return bad(why);
-      job.size = s;
+      target().size = s;
     } else if (a == "--thickness") {
       double t = 0;
       std::vector<std::string> texts;
       if (!value(v) || !ParseNumbers(v, 1, &t, &texts) || t <= 0)
         return bad("--thickness needs a length above 0");
       if (auto why = OutOfRange("--thickness", texts[0], t); !why.empty()) return bad(why);
-      job.thickness = t;
+      target().thickness = t;
     } else if (a == "--out") {
       if (!value(v) || v.empty()) return bad("--out needs a folder");
       job.out = v;
@@ -212,6 +237,9 @@ int Parse(const std::vector<std::string>& args, Job& job) {
       job.files.push_back(a);
     }
   }
+  job.style = first.style.value_or(job.defaults.style.value_or(1));
+  job.size = first.size ? first.size : job.defaults.size;
+  job.thickness = first.thickness ? first.thickness : job.defaults.thickness;
   return 0;
 }
 
@@ -534,7 +562,6 @@ std::string SummaryJson(const Job& job, const std::vector<std::string>& files,
 bool WriteImages(const fs::path& folder, const NUVListValNUVBaseUnknown_var& products,
                  NUVISiSectionResult* result, const NUVMathAxis& frame, std::string& error) {
   const NUVMathVector u = frame.GetFirstDirection(), w = frame.GetThirdDirection();
-  const NUVMathPoint o = frame.GetOrigin();
   result->SetFillMode(1);
   std::vector<NUVBaseUnknown*> scene;
   for (const auto& p : products) scene.push_back(p.get());
@@ -543,21 +570,23 @@ bool WriteImages(const fs::path& folder, const NUVListValNUVBaseUnknown_var& pro
   NUVISiSectionPlane_var plane = result->GetFather();
   if (plane) scene.push_back(plane->GetImpl());
 
-  NUVSnapshotView view3d;
-  view3d.width = 1024;
-  view3d.height = 768;
-  view3d.sight = NUVMathVector(0, 0, 0) - (w * 1.0 + u * 0.6 + (w ^ u) * 0.8);
-  view3d.up = w;
-  view3d.projection = 1;
-  // What lies beyond the plane goes, so the cut shows; the plane itself stays. The clipping runs
-  // in floats: the margin must stay above their resolution at the plane's distance from the
-  // origin, or the plane and the section on it are clipped away in part.
-  const double reach = std::max({std::abs(o.x), std::abs(o.y), std::abs(o.z), 1.0});
-  const NUVMathPoint keep = o + w * (1e-5 * reach);
-  view3d.clipPoints = {float(keep.x), float(keep.y), float(keep.z)};
-  view3d.clipNormals = {float(-w.x), float(-w.y), float(-w.z)};
+  // Every plane of the document cuts the 3D view, so the sections show inside the capped bodies;
+  // the view looks from the side each first plane removes.
+  NUVDocument* doc = nullptr;
+  if (NUVILinkableObject_var linkable{static_cast<NUVBaseUnknown*>(result)})
+    doc = linkable->GetDocument();
+  if (NUVISiSectionPlaneFactory_var factory{static_cast<NUVBaseUnknown*>(doc)}) {
+    NUVListValNUVBaseUnknown_var more;
+    factory->ListSectionPlanes(more);
+    factory->ListSectionResults(more);
+    for (const auto& m : more)
+      if (std::find(scene.begin(), scene.end(), m.get()) == scene.end()) scene.push_back(m.get());
+  }
+  for (NUVBaseUnknown* r : scene)
+    if (NUVISiSectionResult_var other{r}) other->SetFillMode(1);
   std::string why;
-  if (FAILED(NUVWriteSnapshot(scene, view3d, (folder / "section_3d.png").string(), &why))) {
+  if (!NUVWriteCutPicture(doc, scene, w * 1.0 - u * 0.6 - (w ^ u) * 0.8, w, products.Size(),
+                          (folder / "section_3d.png").string(), why)) {
     error = "cannot draw the 3D image: " + why;
     return false;
   }
@@ -702,6 +731,8 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
     std::fprintf(stderr, "nuvreview: the plane cuts nothing\n");
     return 1;
   }
+  static const char* const kStyles[] = {"", "plane", "slice", "box"};
+  if (!job.more.empty()) std::printf("plane 1 (%s)\n", kStyles[job.style]);
   for (const auto& p : products) {
     std::printf("%-24s polylines %-4zu closed %-4d length %12.3f mm  area %14.3f mm2",
                 p.name.c_str(), p.polylines.size(), p.closed, p.length, p.area);
@@ -724,8 +755,42 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
                      f.note.c_str());
   std::fflush(stdout);
 
+  // The further planes go into the same container, each cut and reported in turn.
+  std::vector<NUVISiSectionResult_var> moreResults;
+  for (std::size_t k = 0; k < job.more.size(); ++k) {
+    const ExtraPlane& e = job.more[k];
+    const NUVMathAxis at = FrameFor(NUVMathPoint(e.at[0], e.at[1], e.at[2]),
+                                    NUVMathVector(e.at[3], e.at[4], e.at[5]));
+    const double cover2 = 2.0 * (diagonal / 2.0 + (at.GetOrigin() - centre).Norm()) * 1.05;
+    const int style = e.style.value_or(job.defaults.style.value_or(1));
+    const int extraModes[4] = {0, 0, 0, style};
+    NUVISpecObject_var feature = factory->CreateSectionPlane(
+        "Section", nullptr, NUVBaseUnknown_var(list.get()), extraModes, nullptr);
+    NUVISiSectionPlane_var extra(feature.get());
+    if (!extra) {
+      std::fprintf(stderr, "nuvreview: cannot make section plane %zu\n", k + 2);
+      return 1;
+    }
+    factory->NotifyCreation(feature);
+    const auto size = e.size ? e.size : job.defaults.size;
+    extra->SetHeight(size ? (*size)[0] : std::max(cover2, 1.0), 0);
+    extra->SetWidth(size ? (*size)[1] : std::max(cover2, 1.0), 0);
+    extra->SetThickness(
+        e.thickness.value_or(job.defaults.thickness.value_or(std::max(diagonal / 5.0, 1.0))), 0);
+    extra->SetPosition(at, 0);
+    feature->Update();
+    std::printf("plane %zu (%s)\n", k + 2, kStyles[style]);
+    NUVISiSectionResult_var r = extra->GetSectionResult();
+    if (!r || NUVPrintSectionReport(r.get(), at) == 0)
+      std::fprintf(stderr, "nuvreview: plane %zu cuts nothing\n", k + 2);
+    if (r) moreResults.push_back(r);
+  }
+
   NUVJobOutput output;
   if (!job.out.empty()) {
+    for (auto& r : moreResults)
+      if (FAILED(r->CreateInterferencesFromContours()))
+        std::fprintf(stderr, "nuvreview: a further section could not be kept as interferences\n");
     const HRESULT hr = result->CreateInterferencesFromContours();
     if (FAILED(hr))
       std::fprintf(stderr,

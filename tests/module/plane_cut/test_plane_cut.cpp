@@ -9,15 +9,19 @@
 #include <vector>
 
 #include "LifeCycleObject.h"
+#include "NUV3DFaceGP.h"
 #include "NUVFrmLayout.h"
+#include "NUVGraphicAttributeSet.h"
 #include "NUVISpecAttrAccess.h"
 #include "NUVKeySetNUVSiMuStUpDocument.h"
 #include "NUVMathAxis.h"
 #include "NUVSiLaSectionPlane_3DGeoVisu.h"
 #include "NUVSiLaSectionPlane_SectionPlane.h"
+#include "NUVSurfacicRep.h"
 #include "NUVUILevelManager.h"
 #include "NUVViewer.h"
 #include "NUVVisProperties.h"
+#include "nuv/raster/image.h"
 #include "visu_fixture.h"
 
 namespace {
@@ -385,6 +389,70 @@ TEST_F(PlaneCutTest, HidingAResultTakesItsPlaneOutOfTheCut) {
   sets = Sets(viewer_);
   ASSERT_EQ(sets.size(), 1u);
   ExpectEntries(sets[0].planes, {PlaneAt(0, 0, 20), PlaneAt(0, 0, 10)}, "shown again");
+}
+
+// ---- The picture of a box cut -----------------------------------------------------------
+
+// Closed box [-h, h]^3 in one colour (triangles counter-clockwise seen from outside).
+NUVSurfacicRep* NewCube(double h, int red, int green, int blue) {
+  std::vector<float> v;
+  for (int k = 0; k < 8; ++k)
+    v.insert(v.end(), {float(k & 1 ? h : -h), float(k & 2 ? h : -h), float(k & 4 ? h : -h)});
+  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  std::vector<int> tri;
+  for (const auto& q : quads)
+    tri.insert(tri.end(), {3 * q[0], 3 * q[1], 3 * q[2], 3 * q[0], 3 * q[2], 3 * q[3]});
+  auto* face = new NUV3DFaceGP(v.data(), int(v.size()), nullptr, 0, tri.data(), int(tri.size() / 3),
+                               nullptr, 0, nullptr, nullptr, 0, nullptr);
+  NUVAttributeFields f;
+  f.colorRule = NUVColorRule::kAlways;
+  f.red = red, f.green = green, f.blue = blue;
+  auto* rep = new NUVSurfacicRep();
+  rep->AddGeomFace(face, NUVMakeGraphicAttributeSet(f));
+  face->Release();
+  return rep;
+}
+
+TEST_F(PlaneCutTest, ABoxCutLeavesOnlyTheBoxOfTheProductWithItsCaps) {
+  NUVSurfacicRep* cube = NewCube(50, 200, 40, 0);
+  viewer_->AddRep(cube);
+  cube->Release();
+  NUVISiSectionPlane_var box = Add({3, 1, 0, 0, -20, 40});
+  box->SetHeight(40, 0);
+  box->SetWidth(40, 0);
+  Apply(box);
+  ASSERT_EQ(Sets(viewer_).size(), 1u);
+  viewer_->SetBackgroundColor(0, 0, 0);
+  viewer_->SetGraphicSize(200, 200);
+  NUV3DViewpoint* vp = viewer_->GetMain3DViewpoint();
+  vp->BeginModification();
+  vp->SetProjectionType(NUV3DViewpoint::kParallel);
+  vp->SetSightDirection(NUVMathVector(0, 0, -1));
+  vp->SetUpDirection(NUVMathVector(0, 1, 0));
+  vp->EndModification(1);
+  viewer_->Reframe();
+  nuv::raster::Image image;
+  std::string why;
+  ASSERT_EQ(viewer_->RenderImage(image, &why, 1), S_OK) << why;
+  auto at = [&](double x, double y) {
+    const NUVViewerSupport* s = viewer_->GetSupport();
+    NUVMathPoint2D p;
+    vp->ComputePixelFromModel(NUVMathPoint(x, y, 0), s->width, s->height, s->pixelSize, s->ratio,
+                              p);
+    return image.At(int(std::floor(p.x / s->pixelSize)),
+                    int(std::floor(s->height - p.y / s->pixelSize)));
+  };
+  // The cap on the box's top face, facing the eye: the product's colour, fully lit.
+  for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {-15, 10}, {12, -17}}) {
+    const nuv::raster::Rgba c = at(x, y);
+    EXPECT_NEAR(c.r, 200, 2) << x << ", " << y;
+    EXPECT_NEAR(c.g, 40, 2) << x << ", " << y;
+    EXPECT_EQ(c.b, 0) << x << ", " << y;
+  }
+  // The product outside the box is gone.
+  for (auto [x, y] : std::vector<std::pair<double, double>>{{35, 0}, {0, -40}, {-30, 30}})
+    EXPECT_EQ(at(x, y), (nuv::raster::Rgba{0, 0, 0, 255})) << x << ", " << y;
 }
 
 }  // namespace
