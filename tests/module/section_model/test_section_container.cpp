@@ -12,6 +12,7 @@
 #include "NUVInit.h"
 #include "NUVMsgCatalog.h"
 #include "NUVOrvSectioningGlobals.h"
+#include "NUVProductSources.h"
 #include "NUVSiLaModifySectionCont.h"
 #include "NUVSiLaSectionCont_Init.h"
 #include "NUVSiLaSectionCont_NavigateObject.h"
@@ -239,10 +240,14 @@ TEST_F(ContainerTest, InitDeclaresEachPlaneOnceWithOneSubscriptionPerProduct) {
   list = nullptr;
 
   // Round 0 on the live document, then twice saved and loaded again (the load runs the
-  // container's initialisation); each time the initialisation runs once more by hand, as the
-  // plane's own initialisation does it.
+  // container's initialisation) with the products' geometry read back from their files; each
+  // time the initialisation runs once more by hand, as the plane's own initialisation does it.
   for (int round = 0; round < 3; ++round) {
-    if (round > 0) SaveAndReload();
+    if (round > 0) {
+      SaveAndReload();
+      const NUVProductReloadResult reloaded = NUVReloadProducts(doc_);
+      ASSERT_EQ(reloaded.status, S_OK) << (reloaded.missing.empty() ? "" : reloaded.missing[0]);
+    }
     NUVIContainer_var c = NUVSiMuFindContainers(doc_, "", "contsectionplane", 0);
     ASSERT_TRUE(c);
     NUVInit_var(c.get())->Init(0);
@@ -271,15 +276,12 @@ TEST_F(ContainerTest, InitDeclaresEachPlaneOnceWithOneSubscriptionPerProduct) {
       NUVBaseUnknown_var shape;
       if (session && SUCCEEDED(session->GetShapeOfProduct(shape))) ++withPart;
     }
-    if (round == 0) {
-      EXPECT_EQ(withPart, 2);
-    }
-    EXPECT_EQ(NUVSiLaSectionPlane_SectionPlane::From(p)->GetProductSubscriptionCount(), withPart)
+    EXPECT_EQ(withPart, 2) << "round " << round;
+    EXPECT_EQ(NUVSiLaSectionPlane_SectionPlane::From(p)->GetProductSubscriptionCount(), 2)
         << "round " << round;
-    if (withPart == 2) {
-      TouchPart(products[1].get());
-      EXPECT_EQ(p->GetUpdatePending(), 1);
-    }
+    p->SetUpdatePending(0);
+    TouchPart(products[1].get());
+    EXPECT_EQ(p->GetUpdatePending(), 1) << "round " << round;
   }
 }
 
