@@ -2,6 +2,7 @@
 // keeps clashes and distances as interferences and draws them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,10 +21,12 @@ struct JobRun {
   std::string out, err;
 };
 
+// Per test and per process: several suites may run at once on one machine.
 fs::path Folder() {
   return fs::path(testing::TempDir()) /
          (std::string("nuv_interference_jobs_") +
-          testing::UnitTest::GetInstance()->current_test_info()->name());
+          testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+          std::to_string(getpid()));
 }
 
 JobRun Runtime(const std::string& args, const std::string& env = "") {
@@ -52,7 +55,15 @@ int Coloured(const nuv::raster::Image& image) {
   return n;
 }
 
-TEST(InterferenceJobs, ReopenedKeptSectionDrawsTheSamePicture) {
+class InterferenceJobs : public testing::Test {
+ protected:
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(Folder(), ec);
+  }
+};
+
+TEST_F(InterferenceJobs, ReopenedKeptSectionDrawsTheSamePicture) {
   const fs::path dir = Folder();
   fs::remove_all(dir / "saved");
   fs::remove_all(dir / "reopened");
@@ -78,7 +89,7 @@ TEST(InterferenceJobs, ReopenedKeptSectionDrawsTheSamePicture) {
   EXPECT_TRUE(fs::exists(dir / "reopened" / "section_window.pdf"));
 }
 
-TEST(InterferenceJobs, OpenRefusesWhatItCannotDraw) {
+TEST_F(InterferenceJobs, OpenRefusesWhatItCannotDraw) {
   const fs::path dir = Folder();
   fs::create_directories(dir);
   std::ofstream(dir / "broken.nuvdoc") << "<not a document";
@@ -91,7 +102,7 @@ TEST(InterferenceJobs, OpenRefusesWhatItCannotDraw) {
   EXPECT_EQ(noOut.code, 2);
 }
 
-TEST(InterferenceJobs, ClashOfTheSampleKeepsClashesAndDistances) {
+TEST_F(InterferenceJobs, ClashOfTheSampleKeepsClashesAndDistances) {
   const fs::path dir = Folder();
   fs::remove_all(dir / "clash");
   fs::create_directories(dir / "settings");
@@ -125,7 +136,7 @@ TEST(InterferenceJobs, ClashOfTheSampleKeepsClashesAndDistances) {
   EXPECT_GT(Coloured(image), image.width * image.height / 10);
 }
 
-TEST(InterferenceJobs, ClashNeedsTwoProducts) {
+TEST_F(InterferenceJobs, ClashNeedsTwoProducts) {
   const JobRun none = Runtime("clash");
   EXPECT_EQ(none.code, 2);
   const JobRun bad = Runtime("clash /nonexistent/file.stl");
