@@ -97,7 +97,14 @@ bool Convert(const pugi::xml_node& from, NUVLightXmlElement& to, int depth, std:
     return false;
   }
   to.SetName(from.name());
-  for (const pugi::xml_attribute& a : from.attributes()) to.SetAttribute(a.name(), a.value());
+  for (const pugi::xml_attribute& a : from.attributes()) {
+    std::string seen;
+    if (to.GetAttribute(a.name(), seen)) {
+      error = std::string("attribute \"") + a.name() + "\" given twice";
+      return false;
+    }
+    to.SetAttribute(a.name(), a.value());
+  }
   std::string text;
   for (const pugi::xml_node& c : from.children()) {
     if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
@@ -262,7 +269,8 @@ bool ParseDouble(const std::string& text, double& value, std::string& error) {
     error = "number expected, not " + Quote(text);
     return false;
   }
-  if (!std::isfinite(v) || errno == ERANGE) {
+  // Underflow (a subnormal or zero) is a value; overflow is not.
+  if (!std::isfinite(v)) {
     error = "number " + Quote(text) + " out of range";
     return false;
   }
