@@ -9,13 +9,16 @@
 #include <memory>
 
 #include "LifeCycleObject.h"
+#include "NUV3DManipulator.h"
 #include "NUV3DViewpointEditor.h"
 #include "NUVApplicationFrame.h"
 #include "NUVCommandHeader.h"
 #include "NUVDlgControls.h"
 #include "NUVDlgDriver.h"
+#include "NUVDocumentServices.h"
 #include "NUVFrmLayout.h"
 #include "NUVINavigateObject.h"
+#include "NUVISiSectionPlaneFactory.h"
 #include "NUVPrint.h"
 #include "NUVSiLaGrid.h"
 #include "NUVSiLaGridEditor.h"
@@ -414,6 +417,115 @@ TEST_F(WindowTest, PrintsCentredOnThePlaneAtTheScreenScale) {
               1e-6 * print->GetModelHeight());
   NUVIPrintable_var printable(static_cast<NUVBaseUnknown*>(static_cast<NUVZEBWindow*>(w)));
   ASSERT_TRUE(printable);
+}
+
+TEST_F(WindowTest, GridValuesSurviveSaveAndLoad) {
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->DisplayGrid(2);
+  const std::string editor = w->GetName().str() + "/GridEditor";
+  ASSERT_EQ(NUVDlgDriver::Press((editor + "/FrameStyle/CrossesStyle").c_str()), S_OK);
+  ASSERT_EQ(NUVDlgDriver::SetValue((editor + "/FrameSteps/SpinStep2").c_str(), "40", 1), S_OK);
+  ASSERT_EQ(NUVDlgDriver::Press((editor + "/OK").c_str()), S_OK);
+  {
+    NUVEventScope event;
+    w->DeleteWindow();
+  }
+  const std::string file = (root_ / "grid.nuvdoc").string();
+  ASSERT_EQ(NUVDocumentServices::SaveAs(doc_, file.c_str()), S_OK);
+  result_ = nullptr;
+  plane_ = nullptr;
+  editor_->SetDocument(nullptr);
+  NUVDocumentServices::Remove(doc_);
+  doc_ = nullptr;
+  ASSERT_EQ(NUVDocumentServices::Open(file.c_str(), doc_), S_OK);
+  editor_->SetDocument(doc_);
+  NUVISiSectionPlaneFactory_var factory(static_cast<NUVBaseUnknown*>(doc_));
+  ASSERT_TRUE(factory);
+  NUVListValNUVBaseUnknown_var results;
+  factory->ListSectionResults(results);
+  ASSERT_EQ(results.Size(), 1);
+  result_ = NUVISiSectionResult_var(results[1].get());
+  ASSERT_TRUE(result_);
+  std::unique_ptr<double[]> v(result_->GetGridValues());
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v[1], 1);
+  EXPECT_EQ(v[4], 40);
+  // The reopened window's grid starts with them.
+  ASSERT_TRUE(SUCCEEDED(result_->OpenViewer(receiver_.get())));
+  NUVSiLaSectionViewer* again = result_->GetViewer();
+  ASSERT_NE(again, nullptr);
+  again->DisplayGrid(1);
+  EXPECT_EQ(again->GetGrid()->GetGridRep()->GetStyle(), 1);
+  float s1 = 0, s2 = 0;
+  again->GetGrid()->GetGridRep()->GetStepsGrid(s1, s2);
+  EXPECT_EQ(s2, 40);
+}
+
+// The grid command alone: step fallbacks, the menu items and the read-out.
+struct GridFather : NUVCommand {
+  GridFather() : NUVCommand("GridFather") {}
+};
+
+TEST(GridCommand, StepFallbacks) {
+  struct Case {
+    float in1, in2, out1, out2;
+  };
+  for (const Case& c : {Case{0, -0.00005f, 100, 100}, Case{0.0001f, 0.0002f, 100, 0.0002f},
+                        Case{std::nanf(""), 50, 100, 50}}) {
+    auto* grid = new NUVSiLaGrid(nullptr, nullptr, 1000, 1000, c.in1, c.in2, 0, nullptr);
+    float a = 0, b = 0;
+    grid->GetGridRep()->GetStepsGrid(a, b);
+    EXPECT_EQ(a, c.out1) << c.in1;
+    EXPECT_EQ(b, c.out2) << c.in2;
+    std::unique_ptr<double[]> info(grid->RetrieveGridInfo());
+    EXPECT_EQ(info[3], double(c.out1));
+    grid->Release();
+  }
+}
+
+TEST(GridCommand, MenuItemsTheReadOutAndCleaning) {
+  auto father = NUVVar<GridFather>::Adopt(new GridFather());
+  auto* grid = new NUVSiLaGrid(nullptr, father.get(), 100, 100, 10, 10, 0, nullptr);
+  int notes = 0;
+  father->AddAnalyseNotificationCB(grid, grid->GetGridModifyNotification(),
+                                   [&](NUVBaseUnknown*, NUVNotification*, void*) { ++notes; });
+  NUVSiLaGridRep* rep = grid->GetGridRep();
+  rep->SetCoordMode(1);
+  rep->SetMatrix(NUV4x4Matrix());
+  auto* menu = new NUVDlgContextualMenu(nullptr, "GridMenu");
+  NUV3DManipulator* m = grid->GetManipulator();
+  m->OpenContext(menu);
+  ASSERT_NE(menu->FindDialog("Gridcoord"), nullptr);
+  ASSERT_NE(menu->FindDialog("Gridclean"), nullptr);
+  ASSERT_EQ(NUVDlgDriver::Press("GridMenu/Gridcoord"), S_OK);
+  EXPECT_EQ(grid->GetCoordinatesMode(), 1);
+  grid->ActivateFurtiveCoord(1);  // again: one subscription
+  m->PointerMove(NUVMathPoint(23, 8, 0));
+  ASSERT_NE(rep->GetPointerLabel(), nullptr);
+  EXPECT_EQ(rep->GetPointerLabel()->GetTextGP()->GetLine(0), "X=20.00");
+  EXPECT_EQ(rep->GetPointerLabel()->GetTextGP()->GetLine(1), "Y=10.00");
+  EXPECT_EQ(notes, 1);  // once, not twice
+  m->PointerClick(NUVMathPoint(-31, 0, 0));
+  ASSERT_NE(rep->GetFixedLabels(), nullptr);
+  EXPECT_EQ(rep->GetFixedLabels()->GetSubRepCount(), 1);
+  ASSERT_EQ(NUVDlgDriver::Press("GridMenu/Gridclean"), S_OK);
+  EXPECT_EQ(rep->GetFixedLabels(), nullptr);
+  const int before = notes;
+  ASSERT_EQ(NUVDlgDriver::Press("GridMenu/Gridclean"), S_OK);  // nothing to clean: still told
+  EXPECT_EQ(notes, before + 1);
+  ASSERT_EQ(NUVDlgDriver::Press("GridMenu/Gridcoord"), S_OK);  // unticked: read-out off
+  EXPECT_EQ(grid->GetCoordinatesMode(), 0);
+  EXPECT_EQ(rep->GetPointerLabel(), nullptr);
+  m->EndContext();
+  // A double click opens the editor; destroying the grid with it open is clean.
+  m->DoubleClick();
+  EXPECT_NE(grid->GetGridEditor(), nullptr);
+  {
+    NUVEventScope event;
+    grid->RequestDelayedDestruction();
+  }
+  menu->Release();
 }
 
 }  // namespace
