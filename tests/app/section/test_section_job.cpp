@@ -231,7 +231,7 @@ TEST(SectionJob, SectionWindowPrintsAtTheGivenScale) {
   // The page is what the window shows (1024 x 768 pixels) at half size: its sides keep the
   // window's proportions.
   EXPECT_NEAR(ptW / ptH, 1024.0 / 768.0, 1e-3);
-  const fs::path stem = fs::path(testing::TempDir()) / "nuv_section_window_page";
+  const fs::path stem = out.parent_path() / "nuv_section_window_page";
   Shell("pdftoppm -r 254 -png -singlefile " + pdf + " " + stem.string());
   nuv::raster::Image page;
   ASSERT_TRUE(nuv::raster::ReadPNG(stem.string() + ".png", &page).ok());

@@ -3,6 +3,8 @@
 // geometry.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -26,8 +28,9 @@ namespace {
 class SectionReopen : public testing::Test {
  protected:
   void SetUp() override {
+    // Other builds of the project run the same tests on the machine: a folder of its own.
     scratch_ = fs::path(testing::TempDir()) /
-               (std::string("nuv_reopen_") +
+               (std::string("nuv_reopen_") + std::to_string(getpid()) + "_" +
                 testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(scratch_);
     fs::create_directories(scratch_ / "settings");
