@@ -36,10 +36,12 @@
 #include "NUVProductPaths.h"
 #include "NUVProductSession.h"
 #include "NUVProductSources.h"
+#include "NUVProgress.h"
 #include "NUVRepGeometry.h"
 #include "NUVRepPath.h"
 #include "NUVReviewExchange.h"
 #include "NUVReviewSectionCut.h"
+#include "NUVReviewProgress.h"
 #include "NUVReviewSectionWindow.h"
 #include "NUVSectionCutter.h"
 #include "NUVViewerSnapshot.h"
@@ -84,7 +86,8 @@ const char* const kUsage =
     "                     (default 1, full size; 0.5 prints at 1:2)\n"
     "  --summary FILE     write the same report as JSON, with each polyline's points\n"
     "  --exchange FILE    write the plane and its result as an exchange file (VZXML), which\n"
-    "                     nuvreview import reads back\n";
+    "                     nuvreview import reads back\n"
+    "  --quiet            no progress lines on standard error\n";
 
 // A plane after the first: its own place, and what it does not set comes from the defaults.
 struct ExtraPlane {
@@ -106,6 +109,7 @@ struct Job {
   std::string out, summary;
   std::string exchange;
   double printScale = 1.0;
+  bool quiet = false;
 };
 
 // Model lengths and coordinates beyond this (mm) are refused: nothing reviewed is that large,
@@ -231,6 +235,8 @@ int Parse(const std::vector<std::string>& args, Job& job) {
       if (!value(v) || !ParseNumbers(v, 1, &k) || !(k > 0) || !std::isfinite(k))
         return bad("--print-scale needs a number above 0");
       job.printScale = k;
+    } else if (a == "--quiet") {
+      job.quiet = true;
     } else if (a == "--summary") {
       if (!value(v) || v.empty()) return bad("--summary needs a file");
       job.summary = v;
@@ -253,35 +259,6 @@ std::string DataFolder(const char* argv0) {
   if (ec && argv0) exe = fs::absolute(argv0, ec);
   return (exe.parent_path() / ".." / "data").lexically_normal().string();
 }
-
-// Progress of long loads on standard error.
-class Progress {
- public:
-  explicit Progress(std::string name) : name_(std::move(name)), start_(Clock::now()) {}
-  ~Progress() {
-    if (shown_ && tty_) std::fputc('\n', stderr);
-  }
-  bool operator()(double fraction, const std::string& phase) {
-    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-    if (seconds < 0.5 || fraction < last_ + 0.1) return true;
-    last_ = fraction;
-    shown_ = true;
-    std::fprintf(
-        stderr,
-        tty_ ? "\rnuvreview: loading %s: %3.0f%% (%s)   " : "nuvreview: loading %s: %3.0f%% (%s)\n",
-        name_.c_str(), 100.0 * fraction, phase.c_str());
-    std::fflush(stderr);
-    return true;
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  std::string name_;
-  Clock::time_point start_;
-  double last_ = -1.0;
-  bool shown_ = false;
-  bool tty_ = isatty(2) != 0;
-};
 
 struct Box {
   NUVMathPoint lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
@@ -623,6 +600,7 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
   if (std::find(args.begin(), args.end(), "--open") != args.end()) return NUVRunSectionOpen(args);
   Job job;
   if (int rc = Parse(args, job)) return rc;
+  NUVReviewProgress progress(job.quiet);
   // The job cuts once: a scan finds the crossed triangles sooner than a structure is built.
   NUVCutSetStructurePolicy(kNUVStructureScan);
   std::vector<std::string> files = job.files;
@@ -650,9 +628,10 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
   NUVListValNUVBaseUnknown_var leaves;
   for (const auto& f : files) {
     NUVProductLoadOptions options;
-    Progress progress(fs::path(f).filename().string());
-    options.progress = [&progress](double x, const std::string& phase) {
-      return progress(x, phase);
+    const std::string name = fs::path(f).filename().string();
+    options.progress = [&name](double x, const std::string& phase) {
+      NUVReportProgress(phase.c_str(), x, name.c_str());
+      return true;
     };
     NUVProductLoadResult r = NUVLoadProducts(doc, f, options);
     if (FAILED(r.status)) {
@@ -806,6 +785,7 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
     output.names = {"section.nuvdoc", "section_3d.png", "section_face.png", "section_window.png",
                     "section_window.pdf"};
     output.fill = [&](const fs::path& folder, std::string& why) {
+      NUVReportProgress("save", 0.0, job.out.c_str());
       const fs::path file = folder / "section.nuvdoc";
       const HRESULT saved = NUVDocumentServices::SaveAs(doc, file.c_str(), nullptr);
       if (FAILED(saved)) {
@@ -815,6 +795,7 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
       if (saved == S_FALSE)
         std::fprintf(stderr, "nuvreview: %s\n",
                      NUVDocumentServices::GetLastError().CastToCharPtr());
+      NUVReportProgress("pictures", 0.0);
       return WriteImages(folder, leaves, result.get(), frame, why) &&
              NUVWriteSectionWindow(folder.string(), result.get(), job.printScale, why);
     };

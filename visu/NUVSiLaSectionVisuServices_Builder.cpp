@@ -13,6 +13,7 @@
 #include "NUV3DSimpleReps.h"
 #include "NUVGraphicAttributeSet.h"
 #include "NUVMathAxis.h"
+#include "NUVProgress.h"
 #include "NUVSiLaSectionContour.h"
 #include "NUVSiLaSectionVisuServices.h"
 #include "NUVSiLaSectionVisuServices_Internal.h"
@@ -347,6 +348,7 @@ namespace nuv_orv_visu {
 NUVRep* FillRep(const std::vector<nuv::tess::Point2>& points, const std::vector<int>& sizes,
                 int red, int green, int blue, std::string& why) {
   // Contours of a defective mesh may cross: they are filled by the even-odd rule, not refused.
+  NUVReportProgress("fill", 0.0);
   const nuv::tess::EvenOddFill fill = nuv::tess::FillEvenOdd(points, sizes);
   const nuv::tess::Tessellation& tess = fill.tess;
   if (!tess.ok()) {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "NUV3DFaceGP.h"
+#include "NUVProgress.h"
 #include "NUVRepGeometry.h"
 #include "NUVSceneTraversal.h"
 #include "NUVSurfacicRep.h"
@@ -414,6 +415,7 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
         built[i] = sl::SliceAccel::Build({tris.positions, tris.indices}, opt);
       }
     };
+    if (!missing.empty()) NUVReportProgress("structure", 0.0);
     if (missing.size() == 1) {
       buildOne(0, threads);
     } else if (missing.size() > 1) {
@@ -484,6 +486,7 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
     std::vector<sl::SliceJob> structured;
     for (const sl::SliceJob& j : jobs)
       if (j.accel) structured.push_back(j);
+    if (!jobs.empty()) NUVReportProgress("cut", 0.0);
     std::vector<sl::SliceResult> done = sl::SliceMany(structured, opt, threads);
     std::vector<sl::SliceResult> cuts(jobs.size());
     for (std::size_t j = 0, k = 0; j < jobs.size(); ++j) {
@@ -491,8 +494,9 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
         cuts[j] = std::move(done[k++]);
       } else {
         const Body& body = bodies[refs[j].body];
-        cuts[j] = sl::SliceScan(body.scan->View(), jobs[j].mesh_to_world, jobs[j].face, opt,
-                                threads);
+        cuts[j] =
+            sl::SliceScan(body.scan->View(), jobs[j].mesh_to_world, jobs[j].face, opt, threads);
+        NUVReportProgress("cut", double(j + 1) / double(jobs.size()));
       }
     }
 
