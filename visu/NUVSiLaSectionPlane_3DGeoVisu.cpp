@@ -21,6 +21,7 @@
 #include "NUVSettingRepository.h"
 #include "NUVSiLaClipEntries.h"
 #include "NUVSiLaModelTools.h"
+#include "NUVSiLaPlaneLook.h"
 #include "NUVSiLaSectionVisuServices.h"
 #include "NUVSurfacicRep.h"
 #include "NUVSystem.h"
@@ -262,6 +263,14 @@ NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
   }
 
   Apply3DCut(0);
+
+  if (look_ == 1) {
+    // The triad and the diagonals give way to the corner marks, read-out and ruler.
+    for (int i = 0; i < 3; ++i) bag->GetChild(i)->SetShowMode(1, 0);
+    if (cut != 0)
+      for (int i = 7; i < 9; ++i) bag->GetChild(i)->SetShowMode(1, 0);
+    nuv_look::AddAlternativeLook(bag, c.near, h, w, NUVIZEBSnap_var(GetImpl()));
+  }
 
   bag->SetMatrix(matrix);
   return bag;

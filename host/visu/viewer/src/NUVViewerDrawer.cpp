@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "NUV2DPrimitives.h"
 #include "NUV3DFaceGP.h"
@@ -309,8 +310,11 @@ void NUVViewerDrawer::DrawGP(const NUVGraphicPrimitive& gp, bool immediate) {
     ts.color = LineStyleNow().color;
     ts.size = px > 0 ? std::clamp(double(text->GetHeight()) / px, 1.0, 400.0) : 12.0;
     if (const NUVFont* font = text->GetFont()) ts.family = font->GetFamily();
+    // A text ending its line ("label\n") shows the line, not a glyph for the line end.
+    std::string_view line = text->GetText();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     // The canvas places the anchor with the current model matrix.
-    canvas_.DrawText(NUVToVec3(NUVMathPoint(pos.x, pos.y, 0.0)), text->GetText(), ts);
+    canvas_.DrawText(NUVToVec3(NUVMathPoint(pos.x, pos.y, 0.0)), line, ts);
     return;
   }
   if (auto* dyn = dynamic_cast<const NUVDynamicGP*>(p)) {

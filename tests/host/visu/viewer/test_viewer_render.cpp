@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <numbers>
 
+#include "NUV2DPrimitives.h"
 #include "NUV3DBagRep.h"
 #include "NUVViewer.h"
 #include "nuv/raster/canvas.h"
@@ -264,6 +265,23 @@ TEST(ViewerRender, TextShowsAtItsAnchor) {
   int yellow = 0;
   for (const Rgba& p : s.image.pixels) yellow += p.r > 128 && p.g > 128 && p.b < 100;
   EXPECT_GT(yellow, 10);
+}
+
+TEST(ViewerRender, ATextEndingItsLineDrawsTheLineOnly) {
+  auto draw = [](const char* text) {
+    Scene s;
+    auto* gp = new NUV2DGeometricTextGP(NUVMathPoint2Df(20, 50), text, 10);
+    auto* rep = new NUV3DCustomRep(gp, Colored(255, 255, 0));
+    gp->Release();
+    s.Add(rep);
+    s.Render();
+    return s.image.pixels;
+  };
+  const auto plain = draw("mm");
+  int yellow = 0;
+  for (const Rgba& p : plain) yellow += p.r > 128 && p.g > 128 && p.b < 100;
+  ASSERT_GT(yellow, 10);
+  EXPECT_TRUE(draw("mm\n") == plain) << "the line end is drawn as a glyph";
 }
 
 TEST(ViewerRender, PngOnDiskMatchesTheImage) {
