@@ -750,8 +750,19 @@ extern "C" int NUVOrvSectionWindowShowGrid(NUVBaseUnknown* window, const double*
   if (!w->GetAxisRep()) w->DisplayPlaneAxes();
   if (pointer && w->GetGrid()) {
     w->GetGrid()->ActivateFurtiveCoord(1);
-    if (NUV3DManipulator* m = w->GetGrid()->GetManipulator())
-      m->PointerMove(NUVMathPoint(pointer[0], pointer[1], pointer[2]));
+    NUV3DManipulator* m = w->GetGrid()->GetManipulator();
+    NUVViewer* viewer = w->GetViewer();
+    const NUVMathPoint at(pointer[0], pointer[1], pointer[2]);
+    // As the user points there: through the screen position of the point.
+    NUVMathPoint2D screen;
+    const NUVViewerSupport* sup = viewer ? viewer->GetSupport() : nullptr;
+    bool pointed = false;
+    if (m && sup &&
+        viewer->GetMain3DViewpoint()->ComputePixelFromModel(at, sup->width, sup->height,
+                                                            sup->pixelSize, sup->ratio, screen))
+      pointed = m->PointerAt(viewer, screen.GetX() / sup->pixelSize, screen.GetY() / sup->pixelSize,
+                             0) == S_OK;
+    if (m && !pointed) m->PointerMove(at);
   }
   return 1;
 }

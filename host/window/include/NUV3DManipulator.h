@@ -90,9 +90,10 @@ class NUV3DManipulator : public NUVManipulator {
   void DoubleClick();
   void OpenContext(NUVDlgContextualMenu* menu);
   void EndContext();
-  // The pointer at a screen position of viewer: when the nearest pick there goes through the
-  // manipulator's representation, PointerMove (click 0) or PointerClick (click 1) at the picked
-  // point and S_OK; S_FALSE when the pick misses it.
+  // The pointer at a screen position of viewer (pixels from the bottom-left corner): when the
+  // nearest pick there goes through the manipulator's representation, or else the line of sight
+  // meets the flat outline of the representation inside its box (a grid drawn at draw time),
+  // PointerMove (click 0) or PointerClick (click 1) at that point and S_OK; S_FALSE otherwise.
   HRESULT PointerAt(NUVViewer* viewer, double x, double y, int click);
 
   // For className "NUVGraphicElementIntersection" and a move or activate notification of this
@@ -101,6 +102,10 @@ class NUV3DManipulator : public NUVManipulator {
 
  protected:
   ~NUV3DManipulator() override;
+
+ private:
+  bool FlatHit(NUVViewer* viewer, double x, double y, NUVMathPoint& hit,
+               NUVMathVector& normal) const;
 
  private:
   NUVRep* rep_;  // counted reference

@@ -1,8 +1,12 @@
 #include "NUV3DManipulator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "NUVRep.h"
+#include "NUVSceneTraversal.h"
 #include "NUVViewer.h"
 
 NUVImplementHostClass(NUVMove, NUVNotification);
@@ -81,19 +85,65 @@ void NUV3DManipulator::EndContext() {
 HRESULT NUV3DManipulator::PointerAt(NUVViewer* viewer, double x, double y, int click) {
   if (!viewer || !rep_) return E_FAIL;
   std::unique_ptr<NUVPickPath> pick = viewer->PickAt(NUVMathPoint2D(x, y));
-  if (!pick) return S_FALSE;
   bool through = false;
-  for (int i = 0; i < pick->GetSize(); ++i)
+  for (int i = 0; pick && i < pick->GetSize(); ++i)
     if (pick->GetRep(i) == rep_) through = true;
   NUVMathPoint p;
-  if (!through || !pick->GetGlobalIntersection(p)) return S_FALSE;
   NUVMathVector n;
-  if (pick->GetGlobalNormal(n)) normal_ = n;
+  if (through && pick->GetGlobalIntersection(p)) {
+    if (pick->GetGlobalNormal(n)) normal_ = n;
+  } else if (!FlatHit(viewer, x, y, p, n)) {
+    return S_FALSE;
+  } else {
+    normal_ = n;
+  }
   if (click)
     PointerClick(p);
   else
     PointerMove(p);
   return S_OK;
+}
+
+bool NUV3DManipulator::FlatHit(NUVViewer* viewer, double x, double y, NUVMathPoint& hit,
+                               NUVMathVector& normal) const {
+  // A representation drawn at draw time (a grid) has only its outline as geometry: the ray meets
+  // the plane of that outline inside its box.
+  const NUVWorldGeometry g = NUVCollectWorldGeometry(rep_);
+  std::vector<NUVMathPoint> pts;
+  for (const auto& sgm : g.segments) pts.insert(pts.end(), {sgm[0], sgm[1]});
+  for (const auto& t : g.triangles) pts.insert(pts.end(), {t[0], t[1], t[2]});
+  if (pts.size() < 3) return false;
+  NUVMathPoint lo = pts[0], hi = pts[0];
+  for (const NUVMathPoint& q : pts) {
+    lo = NUVMathPoint(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
+    hi = NUVMathPoint(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
+  }
+  const double size = (hi - lo).Norm();
+  if (!(size > 0) || !std::isfinite(size)) return false;
+  NUVMathVector nrm(0, 0, 0);
+  for (size_t i = 1; i + 1 < pts.size() && nrm.Norm() <= 1e-9 * size * size; ++i)
+    nrm = (pts[i] - pts[0]).Cross(pts[i + 1] - pts[0]);
+  if (nrm.Normalize() != 0) return false;
+  for (const NUVMathPoint& q : pts)
+    if (std::abs((q - pts[0]).Dot(nrm)) > 1e-6 * size) return false;  // not flat
+  NUV3DViewpoint* vp = viewer->GetMain3DViewpoint();
+  const NUVViewerSupport* sup = viewer->GetSupport();
+  NUVMathPoint nearP, farP;
+  const NUVMathPoint2D screen(x * sup->pixelSize, y * sup->pixelSize);
+  if (!vp->ComputeModelFromPixel(screen, sup->width, sup->height, sup->pixelSize, sup->ratio, nearP,
+                                 farP))
+    return false;
+  const NUVMathVector d = farP - nearP;
+  const double den = d.Dot(nrm);
+  if (std::abs(den) < 1e-12 * d.Norm()) return false;
+  const double t = (pts[0] - nearP).Dot(nrm) / den;
+  const NUVMathPoint q = nearP + d * t;
+  const double tol = 1e-6 * size;
+  if (q.x < lo.x - tol || q.y < lo.y - tol || q.z < lo.z - tol || q.x > hi.x + tol ||
+      q.y > hi.y + tol || q.z > hi.z + tol)
+    return false;
+  hit = q, normal = nrm;
+  return true;
 }
 
 NUVBaseUnknown* NUV3DManipulator::SendCommandSpecificObject(const char* className,

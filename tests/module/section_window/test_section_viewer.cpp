@@ -528,4 +528,37 @@ TEST(GridCommand, MenuItemsTheReadOutAndCleaning) {
   menu->Release();
 }
 
+TEST_F(WindowTest, TheReadOutFollowsThePointerOverTheGrid) {
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->DisplayGrid(1);
+  NUVSiLaGrid* grid = w->GetGrid();
+  ASSERT_NE(grid, nullptr);
+  grid->GetGridRep()->SetCoordMode(1);
+  grid->ActivateFurtiveCoord(1);
+  NUVViewer* viewer = w->GetViewer();
+  viewer->Reframe();
+  NUV3DViewpoint* vp = viewer->GetMain3DViewpoint();
+  const NUVViewerSupport* sup = viewer->GetSupport();
+  struct Case {
+    NUVMathPoint at;
+    const char *x, *y;
+  };
+  // Steps 100: the pointer snaps to the nearest crossing.
+  for (const Case& c : {Case{NUVMathPoint(120, 60, 0), "X=100.00", "Y=100.00"},
+                        Case{NUVMathPoint(-140, -20, 0), "X=-100.00", "Y=0.00"}}) {
+    NUVMathPoint2D screen;
+    ASSERT_TRUE(vp->ComputePixelFromModel(c.at, sup->width, sup->height, sup->pixelSize, sup->ratio,
+                                          screen));
+    const double px = screen.GetX() / sup->pixelSize, py = screen.GetY() / sup->pixelSize;
+    ASSERT_EQ(grid->GetManipulator()->PointerAt(viewer, px, py, 0), S_OK);
+    NUVSiLaCoordRep* label = grid->GetGridRep()->GetPointerLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetTextGP()->GetLine(0), c.x);
+    EXPECT_EQ(label->GetTextGP()->GetLine(1), c.y);
+  }
+  // Off the grid: no move.
+  EXPECT_EQ(grid->GetManipulator()->PointerAt(viewer, -50, -50, 0), S_FALSE);
+}
+
 }  // namespace
