@@ -6,11 +6,18 @@
 // read, is damaged or truncated, gives E_FAIL with a message in GetLastError, and no document.
 #pragma once
 
+#include "NUVBaseUnknown.h"
 #include "NUVList.h"
 #include "NUVString.h"
 #include "NUVTypes.h"
 
 class NUVDocument;
+
+// Check of one feature of a document being opened, registered for its late type: 0 when it is
+// sound; 1 when it repaired a value that has a safe default (message says what, as a warning);
+// 2 when the document must be refused (message says why). A document is outside input even
+// when its integrity sum matches.
+using NUVDocumentLoadCheck = int (*)(NUVBaseUnknown* feature, NUVString& message);
 
 // Writer of a foreign format: writes document to path; on failure E_FAIL and a message in error.
 using NUVDocumentFormatWriter = HRESULT (*)(NUVDocument* document, const char* path,
@@ -27,8 +34,13 @@ class NUVDocumentServices {
                         int flag = 1);
   // Saves to the storage path (E_FAIL when the document has none).
   static HRESULT Save(NUVDocument* document);
-  // Loads a native file as a new open document; document is null on failure.
+  // Loads a native file as a new open document; document is null on failure. Every feature
+  // must be of a start-up its catalog declares, and passes the checks registered for its late
+  // type before any initialisation runs: a refusal gives E_FAIL and no document; repairs give
+  // S_FALSE with the warnings in GetLastError.
   static HRESULT Open(const char* path, NUVDocument*& document);
+  // Registers the load check of a late type (replacing any); null unregisters it.
+  static void RegisterLoadCheck(const char* lateType, NUVDocumentLoadCheck check);
   // A new open document (as NUVDocument::Create).
   static HRESULT New(const char* type, NUVDocument*& document);
   // Closes document: its features leave every link that held them (in every open document), its

@@ -8,9 +8,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "NUVDocument.h"
 #include "NUVDocumentStore.h"
+#include "NUVSpecCatalog.h"
 #include "NUVSpecModel.h"
 #include "NUVSpecObjectImpl.h"
 
@@ -37,6 +39,45 @@ bool IsOpen(NUVDocument* d) {
 }
 
 constexpr size_t kMaxDocumentBytes = size_t(1) << 30;
+
+std::map<std::string, NUVDocumentLoadCheck>& loadChecks() {
+  static auto* c = new std::map<std::string, NUVDocumentLoadCheck>();
+  return *c;
+}
+
+std::string Describe(NUVSpecObjectImpl* o) {
+  return "object " + std::to_string(o->Id()) + " (" + o->IsA() + " \"" + o->Name().str() + "\")";
+}
+
+// Runs the type and content checks over d's features; false with why when d is refused.
+bool CheckContent(NUVDocument* d, std::string& why, std::vector<std::string>& warnings) {
+  std::vector<NUVSpecObjectImpl*> features;
+  NUVSpecForEachObject(d, [&](NUVSpecObjectImpl* o) {
+    if (!o->AsContainer()) features.push_back(o);
+  });
+  for (NUVSpecObjectImpl* o : features) {
+    const NUVSpecCatalog* catalog = NUVSpecCatalog::Find(o->Catalog().c_str());
+    const NUVSpecStartUpDecl* startUp =
+        catalog ? catalog->FindStartUp(o->StartUp().c_str()) : nullptr;
+    if (!startUp || startUp->lateType.str() != o->IsA()) {
+      why = Describe(o) + ": unknown feature type (no start-up \"" + o->StartUp() +
+            "\" of type \"" + o->IsA() + "\" in \"" + o->Catalog() + "\")";
+      return false;
+    }
+  }
+  for (NUVSpecObjectImpl* o : features) {
+    auto it = loadChecks().find(o->IsA());
+    if (it == loadChecks().end()) continue;
+    NUVString message;
+    const int verdict = it->second(static_cast<NUVBaseUnknown*>(o), message);
+    if (verdict >= 2) {
+      why = Describe(o) + ": " + message.str();
+      return false;
+    }
+    if (verdict == 1) warnings.push_back(Describe(o) + ": " + message.str());
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -93,6 +134,12 @@ HRESULT NUVDocumentServices::Open(const char* path, NUVDocument*& document) {
   if (!d) return Fail(error);
   d->open_ = true;
   NUVSpecOpenDocuments().push_back(d);
+  std::string why;
+  std::vector<std::string> warnings;
+  if (!CheckContent(d, why, warnings)) {
+    Remove(d);
+    return Fail(std::string(path) + ": damaged document (" + why + ")");
+  }
   // Initialisation sees the whole document: containers first, each followed by its members.
   std::vector<NUVSpecObjectImpl*> all;
   NUVSpecForEachObject(d, [&](NUVSpecObjectImpl* o) { all.push_back(o); });
@@ -100,7 +147,20 @@ HRESULT NUVDocumentServices::Open(const char* path, NUVDocument*& document) {
   for (NUVSpecObjectImpl* o : all)
     if (o->GetDocument() == d) d->RunInit(o);
   document = d;
-  return S_OK;
+  if (warnings.empty()) return S_OK;
+  std::string text = std::string(path) + ": repaired on load:";
+  for (const auto& w : warnings) text += " " + w + ";";
+  text.pop_back();
+  lastError() = text;
+  return S_FALSE;
+}
+
+void NUVDocumentServices::RegisterLoadCheck(const char* lateType, NUVDocumentLoadCheck check) {
+  if (!lateType || !*lateType) return;
+  if (check)
+    loadChecks()[lateType] = check;
+  else
+    loadChecks().erase(lateType);
 }
 
 HRESULT NUVDocumentServices::New(const char* type, NUVDocument*& document) {

@@ -1,6 +1,7 @@
 // The section job on bad files, bad arguments and interrupted saves: a clear error, the right
 // exit code, and DIR and the summary either whole or untouched.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -35,11 +36,12 @@ std::string Slurp(const fs::path& p) {
   return s.str();
 }
 
-// A scratch folder of the running test, empty.
+// A scratch folder of the running test, empty; named by process as well, because the suites of
+// other checkouts may run beside this one.
 fs::path Scratch() {
-  const fs::path dir =
-      fs::path(testing::TempDir()) /
-      (std::string("nuv_faults_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+  const fs::path dir = fs::path(testing::TempDir()) /
+                       (std::string("nuv_faults_") + std::to_string(::getpid()) + "_" +
+                        testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::remove_all(dir);
   fs::create_directories(dir / "settings");
   return dir;
@@ -167,7 +169,8 @@ TEST(SectionFaults, SaveReplacesTheWholeFolderOrRefusesForeignContent) {
 TEST(SectionFaults, KillAtEachRenameLeavesTheOldOrTheNewFolderWhole) {
   const fs::path scratch = Scratch();
   const fs::path out = scratch / "out";
-  ASSERT_EQ(Job(scratch, "--plane 0,0,5,0,0,1 --out " + out.string()).code, 0);
+  const JobRun first = Job(scratch, "--plane 0,0,5,0,0,1 --out " + out.string());
+  ASSERT_EQ(first.code, 0) << first.err.substr(first.err.rfind('\r') + 1);
   const std::string oldDoc = Slurp(out / "section.nuvdoc");
   const fs::path fresh = scratch / "fresh";
   ASSERT_EQ(Job(scratch, "--plane 0,0,10,0,0,1 --out " + fresh.string()).code, 0);
@@ -187,7 +190,8 @@ TEST(SectionFaults, KillAtEachRenameLeavesTheOldOrTheNewFolderWhole) {
       EXPECT_TRUE(fs::is_regular_file(out / f)) << f;
     EXPECT_EQ(CountStartingWith(scratch, "out.tmp"), 1);
     // The next run cleans up after the killed one.
-    ASSERT_EQ(Job(scratch, "--plane 0,0,5,0,0,1 --out " + out.string()).code, 0);
+    const JobRun again = Job(scratch, "--plane 0,0,5,0,0,1 --out " + out.string());
+    ASSERT_EQ(again.code, 0) << again.err.substr(again.err.rfind('\r') + 1);
     EXPECT_EQ(CountStartingWith(scratch, "out.tmp"), 0);
     EXPECT_EQ(Slurp(out / "section.nuvdoc"), oldDoc);
   }

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <pugixml.hpp>
@@ -288,6 +289,63 @@ TEST_F(SpecDamagedFiles, DeeplyNestedFileIsRefusedWithoutExhaustingTheStack) {
   for (int i = 0; i < 20; ++i) shallow += "<x>";
   for (int i = 0; i < 20; ++i) shallow += "</x>";
   ExpectRefused(good.substr(0, close) + shallow + good.substr(close), "integrity");
+}
+
+// Checks registered for a late type see each feature before any initialisation: a refusal
+// gives no document, a repair a document with the repaired value and a warning.
+int CheckAllTypes(NUVBaseUnknown* feature, NUVString& message) {
+  NUVISpecAttrAccess_var a(feature);
+  double d = 0;
+  int i = 0;
+  if (SUCCEEDED(a->GetDouble(a->GetAttrKey("D"), d)) && std::isnan(d)) {
+    message = NUVString("D is not a number");
+    return 2;
+  }
+  if (SUCCEEDED(a->GetInteger(a->GetAttrKey("I"), i)) && i < 0) {
+    a->SetInteger(a->GetAttrKey("I"), 7);
+    message = NUVString("I was negative, now 7");
+    return 1;
+  }
+  return 0;
+}
+
+TEST_F(SpecDamagedFiles, UnknownTypesAndRegisteredChecksRefuseOrRepair) {
+  const std::string good = SavedDocument();
+  auto firstFeature = [](pugi::xml_node r) { return r.child("container").child("feature"); };
+  ExpectRefused(
+      Forge(good,
+            [&](pugi::xml_node r) { firstFeature(r).attribute("startUp").set_value("NOSUCH"); }),
+      "unknown feature type");
+  ExpectRefused(
+      Forge(good,
+            [&](pugi::xml_node r) { firstFeature(r).attribute("type").set_value("OTHERTYPE"); }),
+      "unknown feature type");
+  NUVDocumentServices::RegisterLoadCheck("ALLTYPES", &CheckAllTypes);
+  ExpectRefused(Forge(good,
+                      [&](pugi::xml_node r) {
+                        firstFeature(r)
+                            .find_child_by_attribute("a", "n", "D")
+                            .attribute("v")
+                            .set_value("nan:7ff8000000000000");
+                      }),
+                "D is not a number");
+  const std::string path = Path("repaired.nuvdoc");
+  Spit(path, Forge(good, [&](pugi::xml_node r) {
+         firstFeature(r).find_child_by_attribute("a", "n", "I").attribute("v").set_value("-3");
+       }));
+  NUVDocument* doc = nullptr;
+  EXPECT_EQ(NUVDocumentServices::Open(path.c_str(), doc), S_FALSE);
+  EXPECT_NE(NUVDocumentServices::GetLastError().str().find("I was negative"), std::string::npos);
+  ASSERT_TRUE(doc);
+  NUVIContainer_var c = NUVSiMuFindContainers(doc, "", "testcont", 0);
+  ASSERT_TRUE(c);
+  NUVListValNUVBaseUnknown_var members;
+  c->ListMembers(members);
+  ASSERT_GE(members.Size(), 1);
+  int i = 0;
+  NUVISpecAttrAccess_var(members[1].get())->GetInteger(Key("ALLTYPES", "I"), i);
+  EXPECT_EQ(i, 7);
+  NUVDocumentServices::RegisterLoadCheck("ALLTYPES", nullptr);
 }
 
 // Values read from a file are checked even when the file is consistent with its sum.
