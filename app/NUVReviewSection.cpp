@@ -713,6 +713,9 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
     std::fprintf(stderr, "nuvreview: the plane cuts nothing\n");
     return 1;
   }
+  if (products.size() < std::size_t(leaves.Size()))
+    std::fprintf(stderr, "nuvreview: the plane misses %zu of the %d products\n",
+                 std::size_t(leaves.Size()) - products.size(), leaves.Size());
   static const char* const kStyles[] = {"", "plane", "slice", "box"};
   if (!job.more.empty()) std::printf("plane 1 (%s)\n", kStyles[job.style]);
   for (const auto& p : products) {

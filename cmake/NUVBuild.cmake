@@ -3,6 +3,12 @@ set(NUV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wov
     -Wno-unused-parameter)
 if(NUV_WERROR)
   list(APPEND NUV_WARNINGS -Werror)
+  # GCC 12 reports these from inlined standard-library and Boost code at -O3 (false positives
+  # that no SYSTEM include silences, as the middle end emits them): warnings, never errors.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND NUV_WARNINGS -Wno-error=restrict -Wno-error=maybe-uninitialized
+         -Wno-error=stringop-overflow)
+  endif()
 endif()
 
 if(NUV_SANITIZE)

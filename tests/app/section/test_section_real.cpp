@@ -186,3 +186,14 @@ TEST(SectionOnRealFile, PlaneIsDrawnWholeAtAHeightFarFromTheOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SectionOnRealFile, ProductsThePlaneMissesAreCounted) {
+  // The bearing and the head, cut at a height only the bearing reaches.
+  const JobRun r = Job(kData + "stl/bearing.stl " + kData + "stl/head.stl --plane 0,0,15.6,0,0,1");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("the plane misses 1 of the 2 products"), std::string::npos) << r.err;
+}
+
+}  // namespace
