@@ -198,8 +198,14 @@ NUV3DBagRep* BuildSection(const SectionInput& in, Accumulator& acc) {
     NUV4x4Matrix m, inverse;
     const bool planar = in.axis && (m = NUV4x4Matrix(*in.axis), m.GetInvertedMatrix(inverse) == 0);
 
-    std::vector<nuv::tess::Point2> fill;  // the closed contours, closing point dropped
-    std::vector<int> fillSizes;
+    // The closed contours, closing point dropped, by the face they lie in: a slice or box has
+    // faces at several heights along the plane's normal, each filled on its own.
+    struct FaceFill {
+      double height;
+      std::vector<nuv::tess::Point2> points;
+      std::vector<int> sizes;
+    };
+    std::vector<FaceFill> faces;
     NUVSiLaSectionContour* oriented = nullptr;
     int lastRed = 255, lastGreen = 255, lastBlue = 255;
 
@@ -215,15 +221,28 @@ NUV3DBagRep* BuildSection(const SectionInput& in, Accumulator& acc) {
                   if (c.closed && planar) {
                     std::vector<float> outlinePts(3 * std::size_t(n));
                     std::vector<float> xy(2 * std::size_t(n));
+                    std::vector<nuv::tess::Point2> ring;
+                    double zlo = INFINITY, zhi = -INFINITY, extent = 0.0;
                     for (int i = 0; i < n; ++i) {
                       const NUVMathPoint q = inverse.Apply(
                           NUVMathPoint(c.points[3 * i], c.points[3 * i + 1], c.points[3 * i + 2]));
-                      if (i + 1 < n) fill.push_back({q.x, q.y});
+                      if (i + 1 < n) ring.push_back({q.x, q.y});
+                      zlo = std::min(zlo, q.z), zhi = std::max(zhi, q.z);
+                      extent = std::max({extent, std::abs(q.x), std::abs(q.y), std::abs(q.z)});
                       outlinePts[3 * i] = float(q.x), outlinePts[3 * i + 1] = float(q.y);
-                      outlinePts[3 * i + 2] = 0.0f;
+                      outlinePts[3 * i + 2] = float(q.z);
                       xy[2 * i] = float(q.x), xy[2 * i + 1] = float(q.y);
                     }
-                    fillSizes.push_back(n - 1);
+                    // Loops across the plane (a box's side faces) are seen edge on: no fill.
+                    const double tol = 1e-9 * (1.0 + extent);
+                    if (zhi - zlo <= tol) {
+                      auto f = std::find_if(faces.begin(), faces.end(), [&](const FaceFill& x) {
+                        return std::abs(x.height - zlo) <= tol;
+                      });
+                      if (f == faces.end()) f = faces.insert(faces.end(), FaceFill{zlo, {}, {}});
+                      f->points.insert(f->points.end(), ring.begin(), ring.end());
+                      f->sizes.push_back(n - 1);
+                    }
                     if (in.draw) {
                       auto* gp = new NUV3DPolylineGP(outlinePts.data(), n, 1);
                       auto* rep = new NUV3DCustomRep(gp, outline);
@@ -274,7 +293,7 @@ NUV3DBagRep* BuildSection(const SectionInput& in, Accumulator& acc) {
       acc.nbContourFloats += 2 * total;
       oriented->Release();
     }
-    if (!fillSizes.empty() && in.draw) {
+    if (!faces.empty() && in.draw) {
       // The product's colour for the 2D fill when the list holds its three entries.
       int fr = lastRed, fg = lastGreen, fb = lastBlue;
       NUVRawCollint colours;
@@ -284,14 +303,18 @@ NUV3DBagRep* BuildSection(const SectionInput& in, Accumulator& acc) {
         fg = colours.Get(3 * in.recordIndex + 2);
         fb = colours.Get(3 * in.recordIndex + 3);
       }
-      std::string why;
-      if (NUVRep* face = FillRep(fill, fillSizes, fr, fg, fb, why)) {
-        auto* bag = new NUV3DBagRep();
-        bag->SetMatrix(m);
-        AddAndRelease(bag, face);
-        AddAndRelease(main, bag);
-      } else {
-        FillProblems().push_back({in.recordIndex, why});
+      for (const FaceFill& f : faces) {
+        std::string why;
+        if (NUVRep* face = FillRep(f.points, f.sizes, fr, fg, fb, why)) {
+          auto* bag = new NUV3DBagRep();
+          NUV4x4Matrix lift;
+          lift.SetTranslation(NUVMathVector(0, 0, f.height));
+          bag->SetMatrix(m * lift);
+          AddAndRelease(bag, face);
+          AddAndRelease(main, bag);
+        } else {
+          FillProblems().push_back({in.recordIndex, why});
+        }
       }
     }
   }

@@ -197,3 +197,25 @@ TEST(SectionOnRealFile, ProductsThePlaneMissesAreCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SectionOnRealFile, EachFaceOfASliceIsMeasuredAndFilledOnItsOwn) {
+  const fs::path out = fs::path(testing::TempDir()) / "nuv_real_slice";
+  const JobRun r = Job(kData + "stl/bearing.stl --style slice --thickness 4 --out " + out.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string line = r.out.substr(0, r.out.find('\n'));
+  // The first face is the plane's own cut (CGAL's area there, as above), the other 4 mm on.
+  double a0 = 0, a1 = 0;
+  const auto at = line.find("faces: w@0.000 ");
+  ASSERT_NE(at, std::string::npos) << line;
+  ASSERT_EQ(std::sscanf(line.c_str() + at, "faces: w@0.000 %lf mm2, w@4.000 %lf mm2", &a0, &a1), 2)
+      << line;
+  EXPECT_NEAR(a0, 2030.058186, 0.001);
+  EXPECT_GT(a1, 0.0);
+  EXPECT_NEAR(Parse(line).area, a0 + a1, 0.01);
+  // Face on, the two faces overlap: filled, not cancelled.
+  EXPECT_GT(ColouredPixels(out / "section_face.png"), 1024 * 768 / 10);
+}
+
+}  // namespace
