@@ -52,7 +52,9 @@ function(nuv_test)
   # Temporary files under the build tree: checkouts that test at the same time on one machine
   # would otherwise meet in the shared /tmp.
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
-  gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60
+  # Test names stay the same from build to build: no parameter values (their bytes hold heap
+  # addresses) in them.
+  gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "NUV_RESOURCES=${CMAKE_SOURCE_DIR}/resources"
                                   ENVIRONMENT_MODIFICATION "TEST_TMPDIR=set:${CMAKE_BINARY_DIR}/tmp")
 endfunction()

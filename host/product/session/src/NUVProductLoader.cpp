@@ -247,6 +247,15 @@ NUVProductLoadResult ReadProducts(const std::string& path, const NUVProductLoadO
   if (std::isfinite(seconds) && seconds > 0.0) load.timeLimit = seconds;
   if (std::isfinite(megabytes) && megabytes > 0.0 && megabytes < 1e12)
     load.memoryLimit = std::size_t(megabytes * 1048576.0);
+  // Relative to each part's box diagonal, and in radians; a missing or unusable value keeps the
+  // loader's default.
+  double relative = 0.0, angular = 0.0;
+  if (repo && repo->ReadSetting("MeshRelativeDeflection", &relative, 1) > 0 && relative > 0.0 &&
+      relative < 1.0)
+    load.relativeDeflection = relative;
+  if (repo && repo->ReadSetting("MeshAngularDeflection", &angular, 1) > 0 && angular > 0.0 &&
+      angular < 3.14)
+    load.angularDeflection = angular;
   nuv::import::LoadResult read = nuv::import::Load(path, load);
   NUVProductLoadResult r;
   r.warnings = std::move(read.warnings);

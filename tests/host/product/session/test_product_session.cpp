@@ -173,6 +173,27 @@ TEST(ProductSession, MeshDeflectionComesFromTheSettingUnlessGiven) {
   unsetenv("NUV_SETTINGS_DIR");
 }
 
+TEST(ProductSession, RelativeAndAngularDeflectionComeFromTheSettings) {
+  const std::string dir = testing::TempDir() + "nuv_session_settings_relative";
+  std::filesystem::create_directories(dir);
+  setenv("NUV_SETTINGS_DIR", dir.c_str(), 1);
+  auto trianglesWith = [&](const char* settings) {
+    std::ofstream(dir + "/SectioningRepository.settings", std::ios::trunc) << settings;
+    Doc d;
+    const NUVProductLoadResult r = NUVLoadProducts(d.doc, kSample);
+    EXPECT_EQ(r.status, S_OK) << r.message;
+    return r.triangles;
+  };
+  const std::size_t standard = trianglesWith("");
+  EXPECT_LT(trianglesWith("MeshRelativeDeflection = 0.02\nMeshAngularDeflection = 1.2\n"),
+            standard);
+  EXPECT_GT(trianglesWith("MeshRelativeDeflection = 0.0001\nMeshAngularDeflection = 0.1\n"),
+            standard);
+  EXPECT_EQ(trianglesWith("MeshRelativeDeflection = 7\nMeshAngularDeflection = -1\n"),
+            standard);  // out of range: the defaults
+  unsetenv("NUV_SETTINGS_DIR");
+}
+
 TEST(ProductSession, BadFilesAddNothing) {
   struct Case {
     std::string path;

@@ -1,0 +1,16 @@
+# Fails when a test name holds a parameter's bytes: such names change from build to build.
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} -N --test-dir ${BUILD_DIR}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ctest -N failed")
+endif()
+string(REGEX MATCHALL "[^\n]*(byte object|GetParam\\(\\))[^\n]*" unstable "${listing}")
+if(unstable)
+  list(GET unstable 0 first)
+  message(FATAL_ERROR "unstable test names, for example: ${first}")
+endif()
+string(REGEX MATCHALL "Test +#[0-9]+:" all "${listing}")
+list(LENGTH all count)
+if(count LESS 100)
+  message(FATAL_ERROR "only ${count} tests listed")
+endif()
