@@ -219,3 +219,24 @@ TEST(SectionOnRealFile, EachFaceOfASliceIsMeasuredAndFilledOnItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SectionOnRealFile, ThreeDPictureShowsTheSectionFilledOnTheCut) {
+  const fs::path out = fs::path(testing::TempDir()) / "nuv_real_caps";
+  const JobRun r = Job(kData + "stl/bearing.stl --out " + out.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  nuv::raster::Image image;
+  ASSERT_TRUE(nuv::raster::ReadPNG((out / "section_3d.png").string(), &image).ok());
+  // The fill is the product's blue, not under the yellow plane; the product's walls under the
+  // translucent plane look green, and the plane alone yellow.
+  int fill = 0, plane = 0;
+  for (const auto& px : image.pixels) {
+    fill += px.b > px.r + 40 && px.b > px.g + 20;
+    plane += px.r > 200 && px.g > 200 && px.b < 170;
+  }
+  EXPECT_GT(fill, image.width * image.height / 50) << "the section is not filled on the cut";
+  EXPECT_GT(plane, image.width * image.height / 5) << "the plane is missing";
+}
+
+}  // namespace
