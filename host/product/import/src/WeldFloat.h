@@ -124,39 +124,43 @@ WeldReport WeldFloatTriangles(std::size_t triangleCount, const LoadTriangle& loa
     std::uint32_t corner;
     CornerKey key;
   };
-  ScratchArray<Entry> entries(running);
-  ParallelFor(chunks, threads, [&](std::size_t c) {
-    const auto [b, e] = range(c);
-    std::size_t* off = &offsets[c * kPartitions];
-    for (std::size_t t = b; t < e; ++t) {
-      if (state[t] != kKept) continue;
-      CornerKey k[3];
-      keysOf(t, k);
-      for (int i = 0; i < 3; ++i) {
-        entries[off[partitionOf(k[i])]++] = {static_cast<std::uint32_t>(3 * t + i), k[i]};
-      }
-    }
-  });
-  offsets = {};
-
   // first[c]: the first corner with the same key (c itself for a first occurrence); only
   // written, and read, for corners of kept triangles.
   ScratchArray<std::uint32_t> first(3 * n);
-  ParallelFor(kPartitions, threads, [&](std::size_t p) {
-    const std::size_t b = partitionStart[p], e = partitionStart[p + 1];
-    if (b == e) return;
-    std::size_t capacity = 16;
-    while (capacity < 2 * (e - b)) capacity *= 2;
-    const std::size_t mask = capacity - 1;
-    std::vector<Entry> table(capacity, Entry{kNone, {}});
-    for (std::size_t i = b; i < e; ++i) {
-      const Entry& en = entries[i];
-      std::size_t slot = KeyHash(en.key) & mask;
-      while (table[slot].corner != kNone && !(table[slot].key == en.key)) slot = (slot + 1) & mask;
-      if (table[slot].corner == kNone) table[slot] = en;
-      first[en.corner] = table[slot].corner;
-    }
-  });
+  {
+    // The entries (16 bytes a corner) go before the output arrays are made.
+    ScratchArray<Entry> entries(running);
+    ParallelFor(chunks, threads, [&](std::size_t c) {
+      const auto [b, e] = range(c);
+      std::size_t* off = &offsets[c * kPartitions];
+      for (std::size_t t = b; t < e; ++t) {
+        if (state[t] != kKept) continue;
+        CornerKey k[3];
+        keysOf(t, k);
+        for (int i = 0; i < 3; ++i) {
+          entries[off[partitionOf(k[i])]++] = {static_cast<std::uint32_t>(3 * t + i), k[i]};
+        }
+      }
+    });
+    offsets = {};
+
+    ParallelFor(kPartitions, threads, [&](std::size_t p) {
+      const std::size_t b = partitionStart[p], e = partitionStart[p + 1];
+      if (b == e) return;
+      std::size_t capacity = 16;
+      while (capacity < 2 * (e - b)) capacity *= 2;
+      const std::size_t mask = capacity - 1;
+      std::vector<Entry> table(capacity, Entry{kNone, {}});
+      for (std::size_t i = b; i < e; ++i) {
+        const Entry& en = entries[i];
+        std::size_t slot = KeyHash(en.key) & mask;
+        while (table[slot].corner != kNone && !(table[slot].key == en.key))
+          slot = (slot + 1) & mask;
+        if (table[slot].corner == kNone) table[slot] = en;
+        first[en.corner] = table[slot].corner;
+      }
+    });
+  }
 
   ParallelFor(chunks, threads, [&](std::size_t c) {
     const auto [b, e] = range(c);
