@@ -1,6 +1,11 @@
 # Shared compile settings for every target of the tree.
 set(NUV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
     -Wno-unused-parameter)
+# GCC 12 takes std::string concatenation in Release builds for overlapping copies (its bug
+# 105329); the warning is noise there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND NUV_WARNINGS -Wno-restrict)
+endif()
 if(NUV_WERROR)
   list(APPEND NUV_WARNINGS -Werror)
   # GCC 12 reports these from inlined standard-library and Boost code at -O3 (false positives

@@ -16,8 +16,10 @@ bool Finite(const std::vector<double>& values) {
 
 std::string Join(const std::vector<double>& values) {
   std::string text;
-  for (std::size_t i = 0; i < values.size(); ++i)
-    text += (i ? " " : "") + nuv::lightxml::FormatDouble(values[i]);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) text += ' ';
+    text += nuv::lightxml::FormatDouble(values[i]);
+  }
   return text;
 }
 
@@ -106,8 +108,10 @@ HRESULT NUVOrvVZXMLServicesStream::Ph2_Stream_CreateIntegerListNode(NUVIVZXmlExp
                                                                     const char* name) {
   if (!element || !name) return E_INVALIDARG;
   std::string text;
-  for (std::size_t i = 0; i < values.size(); ++i)
-    text += (i ? " " : "") + std::to_string(values[i]);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) text += ' ';
+    text += std::to_string(values[i]);
+  }
   AddValue(element, name, "integer-list", values.size(), true, text);
   return S_OK;
 }
