@@ -11,9 +11,13 @@
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "NUVHLRComputer.h"
@@ -61,6 +65,54 @@ double OcctVisibleLength(const TopoDS_Shape& shape, const View& v) {
   return EdgeLength(out.VCompound()) + EdgeLength(out.OutLineVCompound());
 }
 
+// Open CASCADE's removal reads past its own tables on some of these shapes (the sanitizer build
+// stops in its rejection table): it runs in a child process, so that its faults stay there.
+// Empty when the child does not hand a length back.
+std::optional<double> OcctInChild(const TopoDS_Shape& shape, const View& v) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return std::nullopt;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    const double length = OcctVisibleLength(shape, v);
+    const bool written = write(fds[1], &length, sizeof length) == ssize_t(sizeof length);
+    _exit(written ? 0 : 1);
+  }
+  close(fds[1]);
+  double length = 0.0;
+  const ssize_t got = read(fds[0], &length, sizeof length);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (got != ssize_t(sizeof length) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  return length;
+}
+
+// What Open CASCADE 7.6's exact removal gives (visible sharp edges and outlines, mm), kept for the
+// runs where its child process fails; checked against the live figure whenever there is one.
+double RecordedExact(const std::string& file, const std::string& view) {
+  struct Row {
+    const char *file, *view;
+    double length;
+  };
+  static const Row rows[] = {
+      {"bottle.brep", "-Z", 404.956447},         {"bottle.brep", "-X", 287.488457},
+      {"bottle.brep", "oblique", 466.030978},    {"Motor-c.brep", "-Z", 2206.996778},
+      {"Motor-c.brep", "-X", 1317.373028},       {"Motor-c.brep", "oblique", 4427.150107},
+      {"CrankArm.brep", "-Z", 1109.886463},      {"CrankArm.brep", "-X", 406.464963},
+      {"CrankArm.brep", "oblique", 1238.589138},
+  };
+  for (const Row& r : rows)
+    if (file == r.file && view == r.view) return r.length;
+  return 0.0;
+}
+
 double HostVisibleLength(NUVSurfacicRep* rep, const View& v) {
   NUVHLRComputer hlr;
   const int id = hlr.AddBody(rep, NUVMathTransformation(), 0);
@@ -104,9 +156,18 @@ TEST_P(HlrAgainstOcct, VisibleLengthMatchesTheExactRemoval) {
   auto rep = NUVVar<NUVSurfacicRep>::Adopt(NUVMakeSurfacicRep(r));
   const TopoDS_Shape& shape = nuv::import::OcctShape(r.Shape()->shape);
   for (const View& v : kViews) {
-    const double exact = OcctVisibleLength(shape, v);
+    const double recorded = RecordedExact(GetParam(), v.name);
+    ASSERT_GT(recorded, 0.0);
+    const std::optional<double> live = OcctInChild(shape, v);
+    if (live) {
+      EXPECT_NEAR(*live, recorded, 1e-6 * recorded) << "the recorded figure is not Open CASCADE's";
+    } else {
+      std::printf("%-16s %-8s Open CASCADE's removal failed in its child; recorded figure\n",
+                  GetParam(), v.name);
+    }
+    const double exact = live.value_or(recorded);
     const double ours = HostVisibleLength(rep.get(), v);
-    std::printf("%-16s %-8s exact %12.3f  ours %12.3f  ratio %.4f\n", GetParam(), v.name, exact,
+    std::printf("%-16s %-8s exact %12.6f  ours %12.3f  ratio %.4f\n", GetParam(), v.name, exact,
                 ours, ours / exact);
     EXPECT_NEAR(ours / exact, 1.0, Tolerance(GetParam(), v.name))
         << GetParam() << " seen along " << v.name;
