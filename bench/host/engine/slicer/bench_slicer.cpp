@@ -317,6 +317,46 @@ void BM_CgalTreeBuild(benchmark::State& st) {
   st.SetLabel(s.name);
 }
 
+// One-shot cuts, nothing prepared beforehand: ours scans the indexed mesh for each plane and
+// walks the crossed triangles; CGAL builds its tree and slices, per plane. The first four planes
+// of the set (building CGAL's tree once per plane is slow). Args: subject, set, threads.
+constexpr std::size_t kOneShotPlanes = 4;
+
+void BM_NuvScan(benchmark::State& st) {
+  if (static_cast<std::size_t>(st.range(0)) >= Subjects().size()) {
+    st.SkipWithError("mesh not loaded");
+    return;
+  }
+  Subject& s = *Subjects()[static_cast<std::size_t>(st.range(0))];
+  const auto& planes = Planes(s, static_cast<int>(st.range(1)));
+  sl::Mesh mesh = s.mesh.View();
+  mesh.welded = true;
+  for (auto _ : st)
+    for (std::size_t i = 0; i < kOneShotPlanes && i < planes.size(); ++i)
+      benchmark::DoNotOptimize(
+          sl::SliceScan(mesh, sl::Mat4d::Identity(), planes[i], {}, static_cast<int>(st.range(2))));
+  SetPerPlane(st, std::min(kOneShotPlanes, planes.size()));
+  st.SetLabel(s.name);
+}
+
+void BM_CgalOneShot(benchmark::State& st) {
+  if (static_cast<std::size_t>(st.range(0)) >= Subjects().size()) {
+    st.SkipWithError("mesh not loaded");
+    return;
+  }
+  Subject& s = *Subjects()[static_cast<std::size_t>(st.range(0))];
+  const auto& planes = Planes(s, static_cast<int>(st.range(1)));
+  for (auto _ : st)
+    for (std::size_t i = 0; i < kOneShotPlanes && i < planes.size(); ++i) {
+      CgalSlicer slicer(s.cgal);
+      CgalPolylines out;
+      slicer(ToCgal(planes[i]), std::back_inserter(out));
+      benchmark::DoNotOptimize(out);
+    }
+  SetPerPlane(st, std::min(kOneShotPlanes, planes.size()));
+  st.SetLabel(s.name);
+}
+
 void SubjectArgs(benchmark::internal::Benchmark* b, bool with_sets, bool threads) {
   const std::size_t n = StlPath().empty() ? 1 : 2;
   for (std::size_t i = 0; i < n; ++i) {
@@ -353,6 +393,12 @@ BENCHMARK(BM_NuvSlice)->Apply([](auto* b) {
                       }) -> Unit(benchmark::kMillisecond) -> UseRealTime();
 BENCHMARK(BM_CgalSlice)
     ->Apply([](auto* b) { SubjectArgs(b, true, false); }) -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NuvScan)->Apply([](auto* b) {
+                       SubjectArgs(b, true, true);
+                     }) -> Unit(benchmark::kMillisecond) -> UseRealTime();
+BENCHMARK(BM_CgalOneShot)->Apply([](auto* b) {
+                           SubjectArgs(b, true, false);
+                         }) -> Unit(benchmark::kMillisecond) -> Iterations(1);
 
 double Seconds(const auto& f, int reps) {
   double best = 1e30;
