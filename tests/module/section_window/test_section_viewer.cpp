@@ -561,4 +561,35 @@ TEST_F(WindowTest, TheReadOutFollowsThePointerOverTheGrid) {
   EXPECT_EQ(grid->GetManipulator()->PointerAt(viewer, -50, -50, 0), S_FALSE);
 }
 
+TEST_F(WindowTest, FollowsTheMainBackgroundImportsItsViewAndMovesTheGridWithThePlane) {
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  main_->SetBackgroundColor(0.1f, 0.2f, 0.3f);
+  float r = 0, g = 0, b = 0;
+  w->GetViewer()->GetBackgroundColor(r, g, b);
+  EXPECT_FLOAT_EQ(r, 0.1f);
+  EXPECT_FLOAT_EQ(b, 0.3f);
+  // Import: the main view's camera, then (locked) turned to the front view again.
+  NUV3DViewpoint* mainVp = main_->GetMain3DViewpoint();
+  mainVp->SetSightDirection(NUVMathVector(1, 1, -1).GetNormalized());
+  w->OnImportViewpointCB();
+  EXPECT_NEAR(std::abs(w->GetViewer()->GetMain3DViewpoint()->GetSightDirection().z), 1.0, 1e-9);
+  w->Lock2DView(0);
+  w->OnImportViewpointCB();
+  EXPECT_TRUE(
+      Near(w->GetViewer()->GetMain3DViewpoint()->GetSightDirection(), mainVp->GetSightDirection()));
+  // The plane moves: the grid follows it.
+  w->DisplayGrid(1);
+  const NUV4x4Matrix moved(NUVMathVector(1, 0, 0), NUVMathVector(0, 1, 0), NUVMathVector(0, 0, 1),
+                           NUVMathPoint(0, 0, 40));
+  w->UpdateViewerAttributes(200, 100, &moved, &moved);
+  const NUV4x4Matrix* m = w->GetGrid()->GetGridRep()->GetMatrix();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetTranslation().z, 40);
+  float e1 = 0, e2 = 0;
+  w->GetGrid()->GetGridRep()->GetSizeGrid(e1, e2);
+  EXPECT_EQ(e1, 200);
+  EXPECT_EQ(e2, 100);
+}
+
 }  // namespace
