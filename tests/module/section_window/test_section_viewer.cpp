@@ -592,4 +592,32 @@ TEST_F(WindowTest, FollowsTheMainBackgroundImportsItsViewAndMovesTheGridWithTheP
   EXPECT_EQ(e2, 100);
 }
 
+TEST_F(WindowSettingsTest, TiledWindowsNeitherRestoreNorStoreTheirPlacement) {
+  Settings(root_, "TileVertically = 1\n");
+  NUVRawCollint dims, pos;
+  dims.Append(640), dims.Append(480);
+  pos.Append(5), pos.Append(6);
+  ASSERT_EQ(result_->SetViewerPosition(dims, pos), S_OK);
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(w->GetRectDimensions().x, 5);
+  ASSERT_EQ(NUVDlgDriver::MoveWindow(w->GetName().CastToCharPtr(), 70, 80), S_OK);
+  NUVRawCollint d2, p2;
+  ASSERT_EQ(result_->GetViewerPosition(d2, p2), S_OK);
+  EXPECT_EQ(p2[1], 5);
+}
+
+TEST_F(WindowTest, InTheCheckWorkbenchTheFixedTargetItemIsDisabled) {
+  auto frame = NUVVar<NUVApplicationFrame>::Adopt(new NUVApplicationFrame("Test"));
+  auto shop = NUVVar<NUVCmdWorkshop>::Adopt(new NUVCmdWorkshop("ReviewShop"));
+  auto bench = NUVVar<NUVCmdWorkbench>::Adopt(new NUVCmdWorkbench("ZEBCheck"));
+  shop->AddWorkbench(bench.get());
+  NUVApplicationFrame::GetFrame()->SetCurrentWorkshop("ReviewShop");
+  NUVSiLaSectionViewer* w = Open();
+  ASSERT_NE(w, nullptr);
+  NUVDlgContextualMenu* menu = w->GetViewer()->OpenContextMenu();
+  EXPECT_EQ(menu->FindDialog("FixedTarget")->GetSensitivity(), NUVDlgDisable);
+  NUVApplicationFrame::GetFrame()->SetCurrentWorkshop("");
+}
+
 }  // namespace
