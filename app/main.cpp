@@ -8,6 +8,7 @@
 #include "NUVDocumentServices.h"
 #include "NUVReviewClash.h"
 #include "NUVReviewExchange.h"
+#include "NUVReviewJournal.h"
 #include "NUVReviewSection.h"
 #include "NUVSession.h"
 #include "NUVTypes.h"
@@ -31,6 +32,7 @@ void PrintUsage(std::FILE* out) {
       "  clash       clash and distance results between the products of files (clash --help)\n"
       "  import      rebuild the planes of an exchange file or plane definition (import --help)\n"
       "  plane       export or import one plane's definition (plane --help)\n"
+      "  run         replay a journal of a user's actions (run --help)\n"
       "\n"
       "Options:\n"
       "  --module PATH   the sectioning module to load (default: ../lib/%s next to\n"
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
   }
   const std::string command = args.front();
   if (command != "info" && command != "section" && command != "clash" && command != "import" &&
-      command != "plane") {
+      command != "plane" && command != "run") {
     std::fprintf(stderr, "nuvreview: unknown command '%s' (see --help)\n", command.c_str());
     return 2;
   }
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
            : command == "clash"  ? NUVRunClashJob(rest)
            : command == "import" ? NUVRunImportJob(rest, argv[0])
            : command == "plane"  ? NUVRunPlaneJob(rest, argv[0])
+           : command == "run"    ? NUVRunJournal(rest)
                                  : NUVRunSectionJob(rest, argv[0]);
   session.UnloadAll();
   return rc;

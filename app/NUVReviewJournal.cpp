@@ -1,0 +1,533 @@
+#include "NUVReviewJournal.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "NUVDlgControls.h"
+#include "NUVDlgDialog.h"
+#include "NUVDlgDriver.h"
+#include "NUVDocument.h"
+#include "NUVDocumentServices.h"
+#include "NUVFrmLayout.h"
+#include "NUVIProduct.h"
+#include "NUVISiSectionPlane.h"
+#include "NUVISiSectionPlaneFactory.h"
+#include "NUVISiSectionResult.h"
+#include "NUVISpecObject.h"
+#include "NUVMathAxis.h"
+#include "NUVProductLoader.h"
+#include "NUVStateCommand.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kUsage =
+    "usage: nuvreview run JOURNAL [--out DIR]\n"
+    "  Replays JOURNAL, one user action a line: open FILE..., select NAME...|none, command CLASS,\n"
+    "  set CONTROL VALUE, press CONTROL, close DIALOG, undo, redo, save PATH, snapshot NAME,\n"
+    "  expect PATH OP VALUE [tol T]. Snapshots go to DIR (default: the journal's folder).\n"
+    "  Exit 0: every line ran and every expect held; 1: an expect failed or an action failed;\n"
+    "  2: a line the language does not know or a name that is not there.\n";
+
+struct Line {
+  int number;
+  std::vector<std::string> words;
+};
+
+// Splits a line into words; "..." quotes a word with blanks. False on an open quote.
+bool Split(const std::string& text, std::vector<std::string>& words) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
+    if (i >= text.size() || text[i] == '#') break;
+    std::string w;
+    if (text[i] == '"') {
+      size_t end = text.find('"', i + 1);
+      if (end == std::string::npos) return false;
+      w = text.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r')
+        w += text[i++];
+    }
+    words.push_back(w);
+  }
+  return true;
+}
+
+// Words the language has and this runtime runs, with their argument counts (-1: one or more).
+const std::map<std::string, std::pair<int, int>> kWords = {
+    {"open", {1, 1000}}, {"select", {1, 1000}}, {"command", {1, 1}}, {"set", {2, 2}},
+    {"press", {1, 1}},   {"close", {1, 1}},     {"undo", {0, 0}},    {"redo", {0, 0}},
+    {"save", {1, 1}},    {"snapshot", {1, 1}},  {"expect", {3, 5}},
+};
+// Words of the language that this runtime does not run yet.
+const char* const kNotAvailable[] = {"setting", "pick", "drag", "menu", "key"};
+
+std::string JsonText(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\')
+      out += '\\', out += c;
+    else if (static_cast<unsigned char>(c) < 0x20) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\u%04x", c);
+      out += b;
+    } else
+      out += c;
+  }
+  return out + "\"";
+}
+
+std::string Num(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.6g", std::fabs(v) < 1e-12 ? 0.0 : v);
+  return b;
+}
+
+std::string Vec(const double* v) {
+  return Num(v[0]) + "," + Num(v[1]) + "," + Num(v[2]);
+}
+
+class Session {
+ public:
+  explicit Session(fs::path base, fs::path out) : base_(std::move(base)), out_(std::move(out)) {
+    doc_ = NUVDocument::Create("NUVProduct", "Journal");
+    editor_ = new NUVFrmEditor(doc_);
+    NUVFrmEditor::SetCurrentEditor(editor_);
+  }
+  ~Session() {
+    while (NUVStateCommand* c = NUVStateCommand::GetActiveCommand()) {
+      if (c->IsDestructionRequested()) break;
+      c->RequestDelayedDestruction();
+    }
+    NUVFrmEditor::SetCurrentEditor(nullptr);
+    editor_->Release();
+    if (doc_) NUVDocumentServices::Remove(doc_);
+  }
+
+  // Runs one line: 0, 1 (failed action or expect) or 2 (unknown name); why says what went wrong.
+  int Run(const Line& line, std::string& why) {
+    const auto& w = line.words;
+    const std::string& verb = w[0];
+    if (verb == "open") return Open(w, why);
+    if (verb == "select") return Select(w, why);
+    if (verb == "command") return Command(w[1], why);
+    if (verb == "set")
+      return Driven(NUVDlgDriver::SetValue(Resolve(w[1]).c_str(), w[2].c_str(), 1), w[1], why);
+    if (verb == "press") return Driven(NUVDlgDriver::Press(Resolve(w[1]).c_str()), w[1], why);
+    if (verb == "close") return Driven(NUVDlgDriver::CloseWindow(w[1].c_str()), w[1], why);
+    if (verb == "undo" || verb == "redo") {
+      bool done = verb == "undo" ? NUVUndoStack::Undo() : NUVUndoStack::Redo();
+      if (!done) why = "nothing to " + verb;
+      return done ? 0 : 1;
+    }
+    if (verb == "save") return Save(w[1], why);
+    if (verb == "snapshot") return Snapshot(w[1], why);
+    return Expect(w, why);
+  }
+
+ private:
+  // A control path: as given when it names something, else the control in one of the open
+  // dialog boxes ("OK" is the standard button of the open dialog).
+  std::string Resolve(const std::string& path) {
+    if (NUVDlgDriver::Find(path.c_str())) return path;
+    for (int i = NUVDlgDriver::GetTopDialogCount(); i >= 1; --i) {
+      NUVDialog* top = NUVDlgDriver::GetTopDialog(i);
+      if (!top || !top->IsShown()) continue;
+      std::string candidate = top->GetName().str() + "/" + path;
+      const bool standard = path == "OK" || path == "Cancel" || path == "Apply" || path == "Close";
+      if (NUVDlgDriver::Find(candidate.c_str()) || (standard && dynamic_cast<NUVDlgDialog*>(top)))
+        return candidate;
+    }
+    return path;
+  }
+
+  static int Driven(HRESULT hr, const std::string& name, std::string& why) {
+    if (SUCCEEDED(hr)) return 0;
+    why = name + ": " + NUVDlgDriver::GetLastError();
+    return hr == E_INVALIDARG ? 2 : 1;
+  }
+
+  int Open(const std::vector<std::string>& w, std::string& why) {
+    for (size_t i = 1; i < w.size(); ++i) {
+      fs::path file = fs::path(w[i]).is_absolute() ? fs::path(w[i]) : base_ / w[i];
+      if (!fs::exists(file)) {
+        why = "no file " + file.string();
+        return 2;
+      }
+      NUVProductLoadResult r = NUVLoadProducts(doc_, file.string());
+      if (FAILED(r.status)) {
+        why = file.string() + ": " + r.message;
+        return 1;
+      }
+      for (const auto& l : r.leaves) products_.push_back(l);
+    }
+    return 0;
+  }
+
+  static std::string ProductName(NUVBaseUnknown* object) {
+    if (NUVIProduct_var p{object}) return p->GetPartNumber().str();
+    if (NUVISpecObject_var s{object}) return s->GetName().str();
+    return "";
+  }
+
+  int Select(const std::vector<std::string>& w, std::string& why) {
+    NUVCSO& cso = NUVGetCSO();
+    cso.Empty();
+    if (w.size() == 2 && w[1] == "none") return 0;
+    for (size_t i = 1; i < w.size(); ++i) {
+      NUVBaseUnknown* found = nullptr;
+      for (const auto& p : products_)
+        if (ProductName(p.get()) == w[i]) found = p.get();
+      if (!found)
+        for (const auto& p : Planes())
+          if (ProductName(p.get()) == w[i]) found = p.get();
+      if (!found) {
+        why = "no object named \"" + w[i] + "\"";
+        cso.Empty();
+        return 2;
+      }
+      cso.AddElement(found);
+    }
+    if (NUVStateCommand* c = NUVStateCommand::GetActiveCommand()) c->OfferSelection();
+    return 0;
+  }
+
+  int Command(const std::string& name, std::string& why) {
+    NUVBaseUnknown* made = NUVCreateCommandByName(name.c_str(), nullptr);
+    if (!made) {
+      why = "no command " + name;
+      return 2;
+    }
+    auto* cmd = dynamic_cast<NUVStateCommand*>(made);
+    if (!cmd) {
+      made->Release();
+      why = name + " is not a command this runtime can start";
+      return 2;
+    }
+    cmd->Start();  // a refusal is the command's own answer, not an error of the journal
+    return 0;
+  }
+
+  int Save(const std::string& path, std::string& why) {
+    fs::path file = fs::path(path).is_absolute() ? fs::path(path) : out_ / path;
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    // Written beside and renamed: the file is whole or untouched.
+    fs::path part = file;
+    part += ".part";
+    if (FAILED(NUVDocumentServices::SaveAs(doc_, part.c_str(), nullptr))) {
+      fs::remove(part, ec);
+      why = "cannot save " + file.string() + ": " + NUVDocumentServices::GetLastError().str();
+      return 1;
+    }
+    fs::rename(part, file, ec);
+    if (ec) {
+      fs::remove(part, ec);
+      why = "cannot save " + file.string();
+      return 1;
+    }
+    return 0;
+  }
+
+  std::vector<NUVBaseUnknown_var> Planes() {
+    std::vector<NUVBaseUnknown_var> out;
+    NUVISiSectionPlaneFactory_var f(static_cast<NUVBaseUnknown*>(doc_));
+    if (!f) return out;
+    NUVListValNUVBaseUnknown_var list;
+    f->ListSectionPlanes(list);
+    for (int i = 1; i <= list.Size(); ++i) out.push_back(list[i]);
+    return out;
+  }
+  std::vector<NUVBaseUnknown_var> Results() {
+    std::vector<NUVBaseUnknown_var> out;
+    NUVISiSectionPlaneFactory_var f(static_cast<NUVBaseUnknown*>(doc_));
+    if (!f) return out;
+    NUVListValNUVBaseUnknown_var list;
+    f->ListSectionResults(list);
+    for (int i = 1; i <= list.Size(); ++i) out.push_back(list[i]);
+    return out;
+  }
+
+  // The state as (path, value) pairs and as JSON.
+  void State(std::map<std::string, std::string>& flat, std::string& json) {
+    flat.clear();
+    std::ostringstream j;
+    auto planes = Planes();
+    j << "{\n  \"planes\": [";
+    for (size_t i = 0; i < planes.size(); ++i) {
+      NUVISiSectionPlane_var p{planes[i].get()};
+      std::string name = ProductName(planes[i].get());
+      std::map<std::string, std::string> f;
+      f["name"] = name;
+      if (p) {
+        std::unique_ptr<NUVMathAxis> axis(p->GetPosition());
+        if (axis) {
+          double v[12];
+          axis->GetValues(v);
+          f["u"] = Vec(v), f["v"] = Vec(v + 3), f["normal"] = Vec(v + 6), f["origin"] = Vec(v + 9);
+        }
+        f["height"] = Num(p->GetHeight()), f["width"] = Num(p->GetWidth());
+        f["thickness"] = Num(p->GetThickness());
+        int style = p->GetSectionStyle();
+        f["style"] = style == 2 ? "slice" : style == 3 ? "box" : "plane";
+        f["cut"] = std::to_string(p->Get3DCutMode());
+        f["update"] = p->GetUpdateMode() == 1 ? "auto" : "manual";
+      }
+      j << (i ? "," : "") << "\n    {";
+      bool first = true;
+      for (const auto& [k, v] : f) {
+        j << (first ? "" : ", ") << JsonText(k) << ": " << JsonText(v);
+        first = false;
+        flat["planes[" + std::to_string(i + 1) + "]." + k] = v;
+        flat["planes[\"" + name + "\"]." + k] = v;
+      }
+      j << "}";
+    }
+    flat["planes.count"] = std::to_string(planes.size());
+    j << "],\n  \"results\": [";
+    auto results = Results();
+    for (size_t i = 0; i < results.size(); ++i) {
+      NUVISiSectionResult_var r{results[i].get()};
+      std::string name = ProductName(results[i].get());
+      std::map<std::string, std::string> f;
+      f["name"] = name;
+      if (r) {
+        NUVISiSectionPlane_var father = r->GetFather();
+        f["plane"] = father ? ProductName(father.get()) : "";
+        f["freeze"] = std::to_string(r->GetFreezeMode());
+        f["filled"] = std::to_string(r->GetFillMode());
+        f["interferences"] = std::to_string(r->GetNbInterferences());
+      }
+      j << (i ? "," : "") << "\n    {";
+      bool first = true;
+      for (const auto& [k, v] : f) {
+        j << (first ? "" : ", ") << JsonText(k) << ": " << JsonText(v);
+        first = false;
+        flat["results[" + std::to_string(i + 1) + "]." + k] = v;
+        flat["results[\"" + name + "\"]." + k] = v;
+      }
+      j << "}";
+    }
+    flat["results.count"] = std::to_string(results.size());
+    j << "],\n  \"dialogs\": {";
+    int shown = 0;
+    for (int i = 1; i <= NUVDlgDriver::GetTopDialogCount(); ++i) {
+      NUVDialog* d = NUVDlgDriver::GetTopDialog(i);
+      if (!d) continue;
+      ++shown;
+      const std::string prefix = "dialogs[\"" + d->GetName().str() + "\"]";
+      j << (shown > 1 ? "," : "") << "\n    " << JsonText(d->GetName().str()) << ": {";
+      j << "\"visible\": " << (d->IsShown() ? 1 : 0) << ", \"state\": " << JsonText(d->DumpState())
+        << "}";
+      flat[prefix + ".visible"] = d->IsShown() ? "1" : "0";
+      flat[prefix + ".sensitive"] = d->IsUsable() ? "1" : "0";
+      Controls(d, prefix, flat);
+    }
+    flat["dialogs.count"] = std::to_string(shown);
+    j << "},\n  \"document\": {\"planes\": " << planes.size() << ", \"results\": " << results.size()
+      << "}\n}\n";
+    flat["document.planes"] = std::to_string(planes.size());
+    flat["document.results"] = std::to_string(results.size());
+    json = j.str();
+  }
+
+  static void Controls(NUVDialog* d, const std::string& prefix,
+                       std::map<std::string, std::string>& flat) {
+    for (int i = 1; i <= d->GetDialogChildCount(); ++i) {
+      NUVDialog* c = d->GetDialogChild(i);
+      const std::string p = prefix + "." + c->GetName().str();
+      flat[p + ".visible"] = c->IsShown() ? "1" : "0";
+      flat[p + ".sensitive"] = c->IsUsable() ? "1" : "0";
+      if (auto* s = dynamic_cast<NUVDlgStateControl*>(c))
+        flat[p + ".state"] = s->IsChecked() ? "on" : "off";
+      if (auto* s = dynamic_cast<NUVDlgSpinner*>(c)) flat[p + ".value"] = Num(s->GetValue());
+      if (auto* e = dynamic_cast<NUVDlgEditor*>(c)) flat[p + ".value"] = e->GetText().str();
+      Controls(c, prefix, flat);
+    }
+  }
+
+  int Snapshot(const std::string& name, std::string& why) {
+    std::map<std::string, std::string> flat;
+    std::string json;
+    State(flat, json);
+    std::error_code ec;
+    fs::create_directories(out_, ec);
+    const fs::path file = out_ / (name + ".json");
+    fs::path part = file;
+    part += ".part";
+    {
+      std::ofstream o(part, std::ios::binary);
+      o << json;
+      if (!o) {
+        why = "cannot write " + file.string();
+        return 1;
+      }
+    }
+    fs::rename(part, file, ec);
+    if (ec) {
+      why = "cannot write " + file.string();
+      return 1;
+    }
+    return 0;
+  }
+
+  static bool Numbers(const std::string& s, std::vector<double>& out) {
+    out.clear();
+    std::stringstream ss(s);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+      char* end = nullptr;
+      double v = std::strtod(item.c_str(), &end);
+      if (item.empty() || *end) return false;
+      out.push_back(v);
+    }
+    return !out.empty();
+  }
+
+  int Expect(const std::vector<std::string>& w, std::string& why) {
+    const std::string &path = w[1], &op = w[2], &want = w[3];
+    static const char* const ops[] = {"=", "!=", "<", "<=", ">", ">="};
+    if (std::none_of(std::begin(ops), std::end(ops), [&](const char* o) { return op == o; })) {
+      why = "unknown comparison '" + op + "'";
+      return 2;
+    }
+    double tol = 0;
+    if (w.size() == 6 || w.size() == 5) {
+      if (w.size() != 6 || w[4] != "tol" ||
+          !std::isfinite(tol = std::strtod(w[5].c_str(), nullptr))) {
+        why = "expect takes PATH OP VALUE [tol T]";
+        return 2;
+      }
+    }
+    std::map<std::string, std::string> flat;
+    std::string json;
+    State(flat, json);
+    auto it = flat.find(path);
+    if (it == flat.end()) {
+      why = "no value " + path;
+      return 2;
+    }
+    const std::string& got = it->second;
+    std::vector<double> a, b;
+    bool holds;
+    if (Numbers(got, a) && Numbers(want, b) && a.size() == b.size()) {
+      holds = true;
+      for (size_t i = 0; i < a.size(); ++i) {
+        double d = a[i] - b[i];
+        bool eq = std::fabs(d) <= tol;
+        bool h = op == "="    ? eq
+                 : op == "!=" ? !eq
+                 : op == "<"  ? d < -tol
+                 : op == "<=" ? d <= tol
+                 : op == ">"  ? d > tol
+                              : d >= -tol;
+        if (op == "!=") {
+          if (h) {
+            holds = true;
+            break;
+          }
+          holds = false;
+        } else if (!h)
+          holds = false;
+      }
+    } else if (op == "=" || op == "!=") {
+      holds = (got == want) == (op == "=");
+    } else {
+      why = path + " is \"" + got + "\", not a number";
+      return 1;
+    }
+    if (holds) return 0;
+    why = "expected " + path + " " + op + " " + want + ", found " + got;
+    return 1;
+  }
+
+  fs::path base_, out_;
+  NUVDocument* doc_ = nullptr;
+  NUVFrmEditor* editor_ = nullptr;
+  std::vector<NUVBaseUnknown_var> products_;
+};
+
+}  // namespace
+
+int NUVRunJournal(const std::vector<std::string>& args) {
+  std::string journal, out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (args[i] == "--out") {
+      if (i + 1 >= args.size()) {
+        std::fprintf(stderr, "nuvreview run: --out needs a folder\n");
+        return 2;
+      }
+      out = args[++i];
+    } else if (journal.empty()) {
+      journal = args[i];
+    } else {
+      std::fprintf(stderr, "nuvreview run: one journal at a time (see nuvreview run --help)\n");
+      return 2;
+    }
+  }
+  if (journal.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::ifstream in(journal, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "nuvreview run: cannot read %s\n", journal.c_str());
+    return 2;
+  }
+  // Every line is checked before the first runs: a journal with a bad line does nothing.
+  std::vector<Line> lines;
+  std::string text;
+  for (int n = 1; std::getline(in, text); ++n) {
+    Line l{n, {}};
+    if (!Split(text, l.words)) {
+      std::fprintf(stderr, "%s:%d: unterminated quote\n", journal.c_str(), n);
+      return 2;
+    }
+    if (l.words.empty()) continue;
+    const std::string& verb = l.words[0];
+    for (const char* na : kNotAvailable)
+      if (verb == na) {
+        std::fprintf(stderr, "%s:%d: '%s' is not available in this runtime yet\n", journal.c_str(),
+                     n, na);
+        return 2;
+      }
+    auto it = kWords.find(verb);
+    if (it == kWords.end()) {
+      std::fprintf(stderr, "%s:%d: unknown word '%s'\n", journal.c_str(), n, verb.c_str());
+      return 2;
+    }
+    const int count = static_cast<int>(l.words.size()) - 1;
+    if (count < it->second.first || count > it->second.second) {
+      std::fprintf(stderr, "%s:%d: wrong number of words for '%s'\n", journal.c_str(), n,
+                   verb.c_str());
+      return 2;
+    }
+    lines.push_back(std::move(l));
+  }
+  const fs::path base = fs::absolute(journal).parent_path();
+  Session session(base, out.empty() ? base : fs::path(out));
+  for (const Line& l : lines) {
+    std::string why;
+    int rc = session.Run(l, why);
+    if (rc != 0) {
+      std::fprintf(stderr, "%s:%d: %s\n", journal.c_str(), l.number, why.c_str());
+      return rc;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,190 @@
+#include "NUVSiLaSectionCommand.h"
+
+#include "LifeCycleObject.h"
+#include "NUVCommandHeader.h"
+#include "NUVDocument.h"
+#include "NUVFrmLayout.h"
+#include "NUVOrvRegistration.h"
+#include "NUVOrvSectioningGlobals.h"
+#include "NUVSettingRepository.h"
+#include "NUVSiLaSectionEditor.h"
+#include "NUVViewer.h"
+
+NUVImplementHostClass(NUVSiLaSectionCommand, NUVStateCommand);
+
+namespace {
+NUVSiLaSectionCommand* RunningSectionCommand = nullptr;
+
+int ReadIntSetting(const char* key, int fallback) {
+  NUVSettingRepository* repo = NUVSettingRepository::GetRepository("SectioningRepository");
+  int value = fallback;
+  if (repo && SUCCEEDED(repo->ReadSetting(key, &value, 1))) return value;
+  return fallback;
+}
+
+bool IsNewSectionArgument(const NUVString& argument) {
+  return argument.str() == "W6_SECTION" || argument.str() == "W6_SECTION_KEEPCUT";
+}
+}  // namespace
+
+NUVBaseUnknown* fctCreateNUVSiLaSectionCommand(void* object) {
+  return new NUVSiLaSectionCommand(static_cast<NUVBaseUnknown*>(object));
+}
+NUVOrvRegisterCommand(NUVSiLaSectionCommand)
+
+    NUVSiLaSectionCommand* NUVSiLaSectionCommand::GetRunning() {
+  return RunningSectionCommand;
+}
+
+NUVSiLaSectionCommand::NUVSiLaSectionCommand(NUVBaseUnknown* object)
+    : NUVStateCommand("NUVSiLaSectionCommand", 0, 0) {
+  ResetMembers();
+  if (NUVCommandHeader* header = NUVCommandHeader::GetHeaderFromList("NUVSiLaSectionCommand", 1))
+    _HeaderArgument = header->GetCurrentArgument();
+  if (IsNewSectionArgument(_HeaderArgument)) object = nullptr;
+
+  // Refusals come before anything changes: a refused command touches nothing.
+  if (NUVFrmLayout* layout = NUVFrmLayout::GetCurrentLayout())
+    if (NUVFrmWindow* window = layout->GetCurrentWindow())
+      if (NUVViewer* viewer = window->GetViewer(); viewer && !viewer->IsAKindOf("NUV3DViewer")) {
+        Refuse();
+        return;
+      }
+  NUVFrmEditor* editor = NUVFrmEditor::GetCurrentEditor();
+  _Document = editor ? editor->GetDocument() : nullptr;
+  if (_Document) {
+    const std::string type = _Document->GetType() ? _Document->GetType() : "";
+    if (type == "NUVAnalysis") {
+      NUVShowNotify(nullptr, "Information", "NUVSiLaSectionCommand", "SectionInNUVAnalysis",
+                    0x4000000);
+      {
+        Refuse();
+        return;
+      }
+    }
+    if (type == "NUVPart") {
+      Refuse();
+      return;
+    }
+  }
+
+  // Single instance: the running command ends after this event, on its own objects.
+  if (RunningSectionCommand && RunningSectionCommand != this) {
+    RunningSectionCommand->_IsCurrentInstance = 0;
+    RunningSectionCommand->RequestDelayedDestruction();
+  }
+  RunningSectionCommand = this;
+  _IsCurrentInstance = 1;
+  _Editor = nullptr;
+
+  _Plane = NUVISiSectionPlane_var(object);
+  _Result = NUVISiSectionResult_var(object);
+  if (!_Plane && _Result) _Plane = _Result->GetFather();
+  NUVISiSectionResult_var planeResult = _Plane ? _Plane->GetSectionResult() : nullptr;
+  if (planeResult) _RestoreResultShow = 1;
+  CurrentSectionPlane = NUVISiSectionPlane_var(object);
+  CurrentSectionResult = _Result;
+  NUVISiSectionResult_var stale = _Result ? _Result : planeResult;
+  if (stale && stale->GetNbContours() != 0) stale->ClearContours();
+  _PlaneInNoShow = ReadIntSetting("PlaneInNoShow", 0);
+}
+
+void NUVSiLaSectionCommand::Refuse() {
+  _Refused = true;
+  RequestDelayedDestruction();
+}
+
+NUVSiLaSectionCommand::~NUVSiLaSectionCommand() {
+  if (RunningSectionCommand == this) RunningSectionCommand = nullptr;
+  ResetMembers();
+}
+
+void NUVSiLaSectionCommand::ResetMembers() {
+  _Editor = nullptr;
+  _OKAgent = _CancelAgent = nullptr;
+  _ConvertContoursAtEnd = 1;
+  _IsCurrentInstance = 1;
+}
+
+NUVString NUVSiLaSectionCommand::GetResourceFilename(int level) const {
+  if (level <= 0) return "NUVSiLaSectionCommand";
+  return NUVStateCommand::GetResourceFilename(level - 1);
+}
+
+int NUVSiLaSectionCommand::ValidateSection(void*) {
+  if (_OKAgent) _OKAgent->InitializeAcquisition();
+  if (_Result && _Result->GetFreezeMode() == 0) {
+    if (_Plane) _Plane->SubscribeToProducts();
+    if (_Result->GetNbContours() != 0) {
+      _Result->CreateInterferencesFromContours();
+      _ConvertContoursAtEnd = 0;
+    }
+  }
+  if (_Result) _Result->SetResultVisuMode(10 * _Result->GetFillStyle() + _Result->GetFillMode());
+  _Validated = 1;
+  ApplyPlaneEndDisplay();
+  return 1;
+}
+
+int NUVSiLaSectionCommand::CancelSection(void*) {
+  if (_CancelAgent) _CancelAgent->InitializeAcquisition();
+  ExecuteUndoAtEnd();
+  ApplyPlaneEndDisplay();
+  return 1;
+}
+
+void NUVSiLaSectionCommand::ApplyPlaneEndDisplay() {
+  if (!_Plane) return;
+  if (_PlaneInNoShow == 0)
+    _Plane->SetPlaneModeVisu(0);
+  else if (_PlaneInNoShow == 1)
+    _Plane->SetPlaneModeVisu(1);
+}
+
+int NUVSiLaSectionCommand::Activate(NUVCommand*, NUVNotification*) {
+  if (!_Editor) return 0;
+  if (!IsNewSectionArgument(_HeaderArgument) && _Plane) _Editor->SetVisibility(NUVDlgShow);
+  return 0;
+}
+
+int NUVSiLaSectionCommand::Desactivate(NUVCommand*, NUVNotification*) {
+  if (_Editor && !IsNewSectionArgument(_HeaderArgument) && _Plane)
+    _Editor->SetVisibility(NUVDlgHide);
+  return 0;
+}
+
+int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
+  if (_Refused) return 0;
+  if (_Plane && _PlaneInNoShow == 1) _Plane->SetPlaneModeVisu(1);
+  // A new section that was not validated is removed with its result; the removal of the result
+  // removes the plane, and the plane's removal its result.
+  const bool temporary = _CreatedPlane && !_Validated;
+  if (temporary && _Plane) {
+    NUVISiSectionResult_var result = _Plane->GetSectionResult();
+    if (LifeCycleObject_var life{result ? static_cast<NUVBaseUnknown*>(result.get())
+                                        : static_cast<NUVBaseUnknown*>(_Plane.get())})
+      life->remove(0);
+    if (CurrentSectionPlane.get() == _Plane.get()) CurrentSectionPlane = nullptr;
+    if (CurrentSectionResult.get() == _Result.get()) CurrentSectionResult = nullptr;
+    _Plane = nullptr;
+    _Result = nullptr;
+  } else if (_Result && _ConvertContoursAtEnd == 1) {
+    if (_Result->GetNbContours() != 0) _Result->CreateInterferencesFromContours();
+    _ConvertContoursAtEnd = 0;
+  }
+  if (_Editor) {
+    _Editor->Clean();
+    _Editor->RequestDelayedDestruction();
+    _Editor = nullptr;
+  }
+  if (_Plane) _Plane->SetHideShowState(_PlaneInNoShow);
+  if (_IsCurrentInstance == 1 && RunningSectionCommand == this) RunningSectionCommand = nullptr;
+  return 0;
+}
+
+NUVCommandGlobalUndo* NUVSiLaSectionCommand::GetGlobalUndo() {
+  // The end of a cancelled command already removed its own plane and result (their removal
+  // closes the result's window), so there is nothing left to undo at its end; a validated
+  // section offers no user undo yet.
+  return nullptr;
+}

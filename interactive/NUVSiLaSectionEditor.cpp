@@ -1,0 +1,54 @@
+#include "NUVSiLaSectionEditor.h"
+
+#include "NUVDocument.h"
+#include "NUVFrmLayout.h"
+#include "NUVISiSectionPlaneFactory.h"
+#include "NUVISpecObject.h"
+#include "NUVMsgCatalog.h"
+#include "NUVStateCommand.h"
+
+NUVImplementHostClass(NUVSiLaSectionEditor, NUVDlgDialog);
+
+NUVSiLaSectionEditor::NUVSiLaSectionEditor(NUVStateCommand* father, NUVISiSectionPlane* plane)
+    : NUVDlgDialog(nullptr, "NUVSiLaSectionEditor", NUVDlgBtnOK | NUVDlgBtnCancel),
+      _Father(father) {
+  SetTitle(NUVMsg::BuildMessage("NUVSiLaSectionEditor", "Title"));
+  if (plane) {
+    _Plane = plane;
+  } else {
+    NUVFrmEditor* editor = NUVFrmEditor::GetCurrentEditor();
+    NUVDocument* doc = editor ? editor->GetDocument() : nullptr;
+    NUVISiSectionPlaneFactory_var factory(static_cast<NUVBaseUnknown*>(doc));
+    if (factory) {
+      NUVISpecObject_var made = factory->CreateSectionPlane("", nullptr, nullptr, nullptr, nullptr);
+      _Plane = NUVISiSectionPlane_var(made.get());
+      _CreatedPlane = _Plane ? 1 : 0;
+    }
+  }
+  if (!_Plane) return;
+  _IsValid = 1;
+  _Plane->SetEditor(this);
+  _Plane->SetHideShowState(1);
+  // The result exists only after the plane's first update: update first, then fetch it.
+  _Result = _Plane->GetSectionResult();
+  if (!_Result) {
+    if (NUVISpecObject_var spec{_Plane.get()}) spec->Update();
+    _Result = _Plane->GetSectionResult();
+  }
+}
+
+NUVSiLaSectionEditor::~NUVSiLaSectionEditor() {
+  Clean();
+}
+
+void NUVSiLaSectionEditor::GetPlaneAndResult(NUVISiSectionPlane_var& plane,
+                                             NUVISiSectionResult_var& result) const {
+  plane = _Plane;
+  result = _Result;
+}
+
+void NUVSiLaSectionEditor::Clean() {
+  if (_Cleaned) return;
+  _Cleaned = true;
+  if (_Plane && _Plane->GetEditor() == this) _Plane->SetEditor(nullptr);
+}

@@ -1,0 +1,45 @@
+// The section editor: the dialog through which the section command edits one plane and its
+// result.
+//
+// Files of the editor, one per group of operations: NUVSiLaSectionEditor.cpp (construction,
+// plane and result, clean-up). Later groups (layouts, events, manipulators, saved positions,
+// section window) go into files of their own named NUVSiLaSectionEditor_<Group>.cpp.
+//
+// The editor works on its own plane and result: the command that made it asks for them with
+// GetPlaneAndResult and keeps them; nothing here reads the process-wide current pair.
+#pragma once
+
+#include "NUVDlgDialog.h"
+#include "NUVISiSectionPlane.h"
+#include "NUVISiSectionResult.h"
+
+class NUVStateCommand;
+
+class NUVSiLaSectionEditor : public NUVDlgDialog {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ public:
+  // Takes plane, or, when it is null, creates the default plane of a new section in the current
+  // editor's document. The editor is valid when it has a plane.
+  NUVSiLaSectionEditor(NUVStateCommand* father, NUVISiSectionPlane* plane);
+  const char* GetKindName() const override { return "DialogBox"; }
+
+  int IsValid() const { return _IsValid; }
+  // 1 when the editor created its plane (a new section).
+  int HasCreatedPlane() const { return _CreatedPlane; }
+  void GetPlaneAndResult(NUVISiSectionPlane_var& plane, NUVISiSectionResult_var& result) const;
+  // Ends the editing: the plane forgets the editor.
+  void Clean();
+
+ protected:
+  ~NUVSiLaSectionEditor() override;
+
+ private:
+  NUVStateCommand* _Father;  // not owned
+  NUVISiSectionPlane_var _Plane;
+  NUVISiSectionResult_var _Result;
+  int _IsValid = 0;
+  int _CreatedPlane = 0;
+  bool _Cleaned = false;
+};

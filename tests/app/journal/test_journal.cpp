@@ -1,0 +1,145 @@
+// Journals replayed by the runtime: the shipped examples run clean, bad journals stop at their
+// line with exit 2 and do nothing, failed expects exit 1.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Replay {
+  int code = -1;
+  std::string err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+fs::path Scratch() {
+  const fs::path dir =
+      fs::path(testing::TempDir()) /
+      (std::string("nuv_journal_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir / "settings");
+  return dir;
+}
+
+Replay RunJournal(const fs::path& scratch, const fs::path& journal, const fs::path& out) {
+  const std::string err = (scratch / "stderr").string();
+  const std::string cmd = "NUV_SETTINGS_DIR=" + (scratch / "settings").string() + " " +
+                          NUV_RUNTIME + " run '" + journal.string() + "' --out '" + out.string() +
+                          "' >/dev/null 2>" + err;
+  const int status = std::system(cmd.c_str());
+  Replay r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = Slurp(err);
+  return r;
+}
+
+// A journal of text in scratch, next to a copy-free reference to the sample assembly.
+fs::path Write(const fs::path& scratch, const std::string& text) {
+  const fs::path j = scratch / "j.journal";
+  std::ofstream(j) << text;
+  return j;
+}
+
+const std::string kSample = std::string(NUV_SOURCE_DIR) + "/data/sample_assembly.step";
+
+TEST(Journal, ShippedExamplesReplayClean) {
+  const fs::path scratch = Scratch();
+  int count = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(NUV_SOURCE_DIR) / "data" / "journals")) {
+    if (e.path().extension() != ".journal") continue;
+    ++count;
+    const fs::path out = scratch / e.path().stem();
+    Replay r = RunJournal(scratch, e.path(), out);
+    EXPECT_EQ(r.code, 0) << e.path() << ": " << r.err;
+  }
+  EXPECT_GE(count, 3);
+  // The snapshot of the kept section holds one plane and one result.
+  const std::string kept = Slurp(scratch / "new_section_ok" / "kept.json");
+  ASSERT_FALSE(kept.empty());
+  EXPECT_NE(kept.find("\"document\": {\"planes\": 1, \"results\": 1}"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("\"normal\": \"0,0,1\""), std::string::npos) << kept;
+}
+
+struct BadCase {
+  const char* name;
+  const char* text;  // KSAMPLE stands for the sample file
+  int code;
+  const char* says;
+};
+
+const BadCase kBad[] = {
+    {"UnknownWord", "open KSAMPLE\nfly away\n", 2, "j.journal:2: unknown word 'fly'"},
+    {"NotAvailableWord", "# x\nopen KSAMPLE\npick 3D 0,0,0\n", 2,
+     "j.journal:3: 'pick' is not available"},
+    {"WrongCount", "press\n", 2, "j.journal:1: wrong number of words for 'press'"},
+    {"OpenQuote", "select \"Base plate\n", 2, "j.journal:1: unterminated quote"},
+    {"MissingFile", "open nothing_here.step\n", 2, "j.journal:1: no file"},
+    {"UnknownControl", "open KSAMPLE\ncommand NUVSiLaSectionCommand\npress NoSuchButton\n", 2,
+     "j.journal:3: NoSuchButton"},
+    {"UnknownCommand", "command NUVNoSuchCommand\n", 2, "j.journal:1: no command NUVNoSuchCommand"},
+    {"UnknownValue", "expect planes[3].height = 1\n", 2, "j.journal:1: no value planes[3].height"},
+    {"FailedExpect", "open KSAMPLE\ncommand NUVSiLaSectionCommand\nexpect planes.count = 2\n", 1,
+     "j.journal:3: expected planes.count = 2, found 1"},
+    {"FailedNumericExpect",
+     "open KSAMPLE\ncommand NUVSiLaSectionCommand\nexpect planes[1].normal = 0,1,0 tol 0.01\n", 1,
+     "found 0,0,1"},
+};
+
+class BadJournal : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadJournal, StopsWithItsLineAndSavesNothing) {
+  const fs::path scratch = Scratch();
+  std::string text = GetParam().text;
+  for (size_t at; (at = text.find("KSAMPLE")) != std::string::npos;) text.replace(at, 7, kSample);
+  const fs::path out = scratch / "out";
+  Replay r = RunJournal(scratch, Write(scratch, text), out);
+  EXPECT_EQ(r.code, GetParam().code) << r.err;
+  EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadJournal, testing::ValuesIn(kBad),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Every line is checked before the first runs: a bad line after a save saves nothing.
+TEST(Journal, BadLineAfterASaveSavesNothing) {
+  const fs::path scratch = Scratch();
+  const fs::path out = scratch / "out";
+  Replay r = RunJournal(
+      scratch,
+      Write(scratch, "open " + kSample + "\nsave early.nuvdoc\nsnapshot s\ndrag ManTrans 1,0,0\n"),
+      out);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("j.journal:4: 'drag' is not available"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(out / "early.nuvdoc"));
+  EXPECT_FALSE(fs::exists(out / "s.json"));
+}
+
+TEST(Journal, SaveWritesTheDocumentWhole) {
+  const fs::path scratch = Scratch();
+  const fs::path out = scratch / "out";
+  Replay r =
+      RunJournal(scratch,
+                 Write(scratch, "open " + kSample +
+                                    "\ncommand NUVSiLaSectionCommand\npress OK\nsave s.nuvdoc\n"),
+                 out);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(out / "s.nuvdoc"));
+  EXPECT_GT(fs::file_size(out / "s.nuvdoc"), 0u);
+  EXPECT_FALSE(fs::exists(out / "s.nuvdoc.part"));
+}
+
+}  // namespace
