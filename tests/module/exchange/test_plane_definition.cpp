@@ -215,6 +215,42 @@ TEST_F(PlaneDefinition, LineColourOnlyWithoutTransparentInterference) {
   EXPECT_EQ(text.substr(line0, line1 - line0).find("<Color"), std::string::npos) << text;
 }
 
+TEST_F(PlaneDefinition, LineColourIsReadOnlyWhenItComesLast) {
+  NUVISiSectionPlane_var plane = Plane(1, 0, 1);
+  ASSERT_TRUE(plane);
+  NUVIVisProperties_var props(plane->GetSectionResult().get());
+  ASSERT_TRUE(props);
+  NUVVisPropertiesValues line;
+  line.SetColor(1, 2, 3);
+  line.SetWidth(4);
+  props->SetPropertiesAtt(line, NUVPropertyColor, NUVGeomLine);
+  props->SetPropertiesAtt(line, NUVPropertyWidth, NUVGeomLine);
+  const std::string text = Export(plane.get());
+  const std::string colour = "<Color red=\"1\" green=\"2\" blue=\"3\" />";
+  ASSERT_NE(text.find(colour), std::string::npos) << text;
+  // The same colour, but not the last child of the line attributes.
+  const std::string first =
+      Replaced(Replaced(text, colour, ""), "<LineAttributes>", "<LineAttributes>" + colour);
+  auto lineColour = [](World& w) {
+    auto planes = Planes(w);
+    EXPECT_EQ(planes.size(), 1u);
+    NUVVisPropertiesValues v;
+    if (planes.empty()) return std::string("none");
+    NUVIVisProperties_var(planes[0]->GetSectionResult().get())
+        ->GetPropertiesAtt(v, NUVPropertyColor, NUVGeomLine);
+    int r = -1, g = -1, b = -1;
+    if (FAILED(v.GetColor(r, g, b))) return std::string("absent");
+    return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+  };
+  auto last = WorldWithContainer(), notLast = WorldWithContainer(), none = WorldWithContainer();
+  ASSERT_EQ(Import(*last, text), S_OK);
+  ASSERT_EQ(Import(*notLast, first), S_OK) << NUVZEBDBIntegrationGetError();
+  ASSERT_EQ(Import(*none, Replaced(text, colour, "")), S_OK);
+  EXPECT_EQ(lineColour(*last), "1,2,3");
+  EXPECT_EQ(lineColour(*notLast), lineColour(*none));
+  EXPECT_NE(lineColour(*notLast), "1,2,3");
+}
+
 TEST_F(PlaneDefinition, DamagedDefinitionsAreRefusedWithNothingMade) {
   NUVISiSectionPlane_var plane = Plane(2, 1, 1);
   ASSERT_TRUE(plane);
