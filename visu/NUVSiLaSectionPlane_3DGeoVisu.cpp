@@ -18,6 +18,7 @@
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
 #include "NUVISpecObject.h"
+#include "NUVPLVServices.h"
 #include "NUVSettingRepository.h"
 #include "NUVSiLaClipEntries.h"
 #include "NUVSiLaModelTools.h"
@@ -124,15 +125,58 @@ NUVSiLaSectionPlane_3DGeoVisu::NUVSiLaSectionPlane_3DGeoVisu() {
   }
 }
 
+void NUVSiLaSectionPlane_3DGeoVisu::SubscribeToCompound() {
+  // Made at first use: while it is constructed the extension is not yet attached to its plane.
+  if (compoundCallback_) return;
+  NUVIContainer_var plv;
+  if (FAILED(NUVPLVServices::GetPLV(GetImpl(), plv)) || !plv ||
+      !plv->GetImpl()->IsAKindOf("NUVPLVCompound") || !NUVFrmLayout::GetCurrentLayout())
+    return;
+  NUVIPLVManager_var manager(static_cast<NUVBaseUnknown*>(nuv_orv::DocumentOf(GetImpl())));
+  NUVBaseUnknown* publisher = manager ? manager->GetNotificationPublisher() : nullptr;
+  const char* name = manager ? manager->GetNotificationName() : nullptr;
+  if (!publisher || !name) return;
+  compoundCallback_ =
+      AddCallback(nullptr, publisher, name,
+                  [this](NUVCallbackEvent, NUVBaseUnknown*, NUVNotification*, NUVSubscriberData,
+                         NUVCallback) { OnCompoundNotification(); });
+}
+
 NUVSiLaSectionPlane_3DGeoVisu::~NUVSiLaSectionPlane_3DGeoVisu() {
   look_ = 0;
   thickness_ = height_ = width_ = 0.0;
+  if (compoundCallback_) RemoveCallback(compoundCallback_);
   compoundCallback_ = 0;
+}
+
+NUVIContainer_var NUVSiLaSectionPlane_3DGeoVisu::GetCompoundOfDocument(NUVDocument* document) {
+  if (!document) return nullptr;
+  if (NUVIPLVManager_var manager{static_cast<NUVBaseUnknown*>(document)})
+    return manager->GetContainer();
+  return NUVIContainer_var(document->GetCompoundContainer());
+}
+
+void NUVSiLaSectionPlane_3DGeoVisu::OnCompoundNotification() {
+  NUVFrmLayout* layout = NUVFrmLayout::GetCurrentLayout();
+  NUVDocument* document = nuv_orv::DocumentOf(GetImpl());
+  if (!layout || !document) return;
+  NUVIContainer_var compound = GetCompoundOfDocument(document);
+  NUVIContainer_var plv;
+  if (compound && compound->GetImpl()->IsAKindOf("NUVPLVCompound") &&
+      SUCCEEDED(NUVPLVServices::GetPLV(GetImpl(), plv)) && plv &&
+      NUVIsSameObject(plv->GetImpl(), compound->GetImpl())) {
+    Apply3DCut(0);
+    return;
+  }
+  for (NUVFrmWindow* w : layout->GetWindowList())
+    if (auto* viewer = dynamic_cast<NUV3DViewer*>(w ? w->GetViewer() : nullptr))
+      viewer->RemoveClippingPlane();
 }
 
 NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
   NUVISiSectionPlane_var plane(GetImpl());
   if (!plane) return nullptr;
+  SubscribeToCompound();
   const int cut = plane->Get3DCutMode();
   const int style = plane->GetSectionStyle();
   const float h = float(plane->GetHeight() * 0.5);
@@ -309,7 +353,9 @@ void NUVSiLaSectionPlane_3DGeoVisu::SetShowGraphicAttribute(NUVRep* rep,
 
 NUVSiLaSectionPlane_3DGeoVisu* NUVSiLaSectionPlane_3DGeoVisu::Of(NUVBaseUnknown* plane) {
   NUVI3DGeoVisu_var visu(plane);
-  return dynamic_cast<NUVSiLaSectionPlane_3DGeoVisu*>(visu.get());
+  auto* own = dynamic_cast<NUVSiLaSectionPlane_3DGeoVisu*>(visu.get());
+  if (own) own->SubscribeToCompound();
+  return own;
 }
 
 namespace {

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "NUV4x4Matrix.h"
+#include "NUVIContainer.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVIVisu.h"
 #include "NUVOrvRegistration.h"
 
 class NUV3DViewer;
+class NUVDocument;
 
 NUVDeclareIID(NUVSiLaSectionPlane_3DGeoVisu, "c41e8a2d-7f3b-4e69-a0d5-2b9c6e1f8a37");
 
@@ -37,6 +39,12 @@ class NUVSiLaSectionPlane_3DGeoVisu : public NUVExtIVisu {
   void Apply3DCut(int = 0);
   // 1 when plane takes part in the 3D cut, else 0 (null: 0).
   static int IsPlaneShownForCut(NUVISiSectionPlane_var plane);
+  // The document's compound changed: the cut is applied again when the plane's review compound
+  // is the document's; otherwise every viewer of the current layout loses its clipping. A
+  // display event never changes the document (the plane's position stays as stored).
+  void OnCompoundNotification();
+  // The document's applicative container: its review compound, else its compound container.
+  static NUVIContainer_var GetCompoundOfDocument(NUVDocument* document);
 
   // Size of the last build made while the result was not frozen.
   double GetCachedThickness() const { return thickness_; }
@@ -49,6 +57,8 @@ class NUVSiLaSectionPlane_3DGeoVisu : public NUVExtIVisu {
   ~NUVSiLaSectionPlane_3DGeoVisu() override;
 
  private:
+  // Follows the review compound's notification of the plane's document (once).
+  void SubscribeToCompound();
   // The clipping entries of this plane's cut into viewer (cleared before).
   void CutInto(NUV3DViewer* viewer, NUVISiSectionPlane* plane);
 

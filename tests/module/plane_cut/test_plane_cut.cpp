@@ -5,16 +5,19 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "LifeCycleObject.h"
 #include "NUV3DFaceGP.h"
+#include "NUVDocumentServices.h"
 #include "NUVFrmLayout.h"
 #include "NUVGraphicAttributeSet.h"
 #include "NUVISpecAttrAccess.h"
 #include "NUVKeySetNUVSiMuStUpDocument.h"
 #include "NUVMathAxis.h"
+#include "NUVPLVServices.h"
 #include "NUVSiLaSectionPlane_3DGeoVisu.h"
 #include "NUVSiLaSectionPlane_SectionPlane.h"
 #include "NUVSurfacicRep.h"
@@ -453,6 +456,49 @@ TEST_F(PlaneCutTest, ABoxCutLeavesOnlyTheBoxOfTheProductWithItsCaps) {
   // The product outside the box is gone.
   for (auto [x, y] : std::vector<std::pair<double, double>>{{35, 0}, {0, -40}, {-30, 30}})
     EXPECT_EQ(at(x, y), (nuv::raster::Rgba{0, 0, 0, 255})) << x << ", " << y;
+}
+
+// ---- The document's compound notification ----------------------------------------------
+
+TEST_F(PlaneCutTest, ACompoundChangeAppliesTheCutAgain) {
+  NUVISiSectionPlane_var p = Add({1, 1, 0, 0, 5});
+  ASSERT_NE(NUVSiLaSectionPlane_3DGeoVisu::Of(p), nullptr);
+  viewer_->RemoveClippingPlane();
+  NUVPLVServices::NotifyCompoundChanged(doc_);
+  const auto sets = Sets(viewer_);
+  ASSERT_EQ(sets.size(), 1u) << "the compound notification did not reach the plane";
+  ExpectEntries(sets[0].planes, {PlaneAt(0, 0, 5)}, "after the notification");
+}
+
+TEST_F(PlaneCutTest, ACompoundChangeNeverMovesAStoredPlane) {
+  // A reviewed exchange document whose viewer looks against the plane's normal.
+  NUVDocument* own = doc_;
+  doc_ = NUVDocument::Create("NUVProduct", "Section1.vzxml");
+  editor_->SetDocument(doc_);
+  NUVISiSectionPlane_var slice = Add({2, 1, 0, 0, 5, 10});
+  ASSERT_NE(NUVSiLaSectionPlane_3DGeoVisu::Of(slice), nullptr);
+  NUVViewer::SetCurrentViewer(viewer_);
+  NUV3DViewpoint* vp = viewer_->GetMain3DViewpoint();
+  vp->BeginModification();
+  vp->SetSightDirection(NUVMathVector(0, 0, -1));
+  vp->SetUpDirection(NUVMathVector(0, 1, 0));
+  vp->EndModification(1);
+  NUVPLVServices::NotifyCompoundChanged(doc_);
+  std::unique_ptr<NUVMathAxis> at(slice->GetPosition());
+  ASSERT_TRUE(at);
+  EXPECT_DOUBLE_EQ(at->GetThirdDirection().z, 1) << "the display event turned the slice over";
+  EXPECT_DOUBLE_EQ(at->GetOrigin().z, 5);
+  const auto sets = Sets(viewer_);
+  ASSERT_EQ(sets.size(), 1u);
+  ExpectEntries(sets[0].planes,
+                {{kS, kS, 5 + kS - kM, 0, 0, 1}, {kS, kS, 5 + kS + 10 + kM, 0, 0, -1}},
+                "the slice keeps its volume");
+  NUVViewer::SetCurrentViewer(nullptr);
+  planes_.clear();
+  slice = nullptr;
+  editor_->SetDocument(own);
+  NUVDocumentServices::Remove(doc_);
+  doc_ = own;
 }
 
 }  // namespace
