@@ -289,6 +289,21 @@ void BM_NuvBuild(benchmark::State& st) {
   st.SetLabel(s.name);
 }
 
+// The structure from a welded mesh (as products load it): no weld. Args: subject, threads.
+void BM_NuvBuildWelded(benchmark::State& st) {
+  if (static_cast<std::size_t>(st.range(0)) >= Subjects().size()) {
+    st.SkipWithError("mesh not loaded");
+    return;
+  }
+  Subject& s = *Subjects()[static_cast<std::size_t>(st.range(0))];
+  sl::BuildOptions o;
+  o.max_threads = static_cast<int>(st.range(1));
+  sl::Mesh mesh = s.mesh.View();
+  mesh.welded = true;
+  for (auto _ : st) benchmark::DoNotOptimize(sl::SliceAccel::Build(mesh, o));
+  st.SetLabel(s.name);
+}
+
 void BM_NuvBuildSoup(benchmark::State& st) {
   if (static_cast<std::size_t>(st.range(0)) >= Subjects().size()) {
     st.SkipWithError("mesh not loaded");
@@ -382,6 +397,8 @@ void SubjectArgs(benchmark::internal::Benchmark* b, bool with_sets, bool threads
 }
 
 BENCHMARK(BM_NuvBuild)
+    ->Apply([](auto* b) { SubjectArgs(b, false, true); }) -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NuvBuildWelded)
     ->Apply([](auto* b) { SubjectArgs(b, false, true); }) -> Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NuvBuildSoup)
     ->Apply([](auto* b) { SubjectArgs(b, false, false); }) -> Unit(benchmark::kMillisecond);
