@@ -1,6 +1,7 @@
 #include "NUVReviewJournal.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "NUVISpecObject.h"
 #include "NUVMathAxis.h"
 #include "NUVProductLoader.h"
+#include "NUVSettingRepository.h"
 #include "NUVStateCommand.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +34,8 @@ namespace {
 
 const char* const kUsage =
     "usage: nuvreview run JOURNAL [--out DIR]\n"
-    "  Replays JOURNAL, one user action a line: open FILE..., select NAME...|none, command CLASS,\n"
+    "  Replays JOURNAL, one user action a line: setting REPOSITORY KEY VALUE, open FILE...,\n"
+    "  select NAME...|none, command CLASS,\n"
     "  set CONTROL VALUE, press CONTROL, close DIALOG, undo, redo, save PATH, snapshot NAME,\n"
     "  expect PATH OP VALUE [tol T]. Snapshots go to DIR (default: the journal's folder).\n"
     "  Exit 0: every line ran and every expect held; 1: an expect failed or an action failed;\n"
@@ -68,10 +71,10 @@ bool Split(const std::string& text, std::vector<std::string>& words) {
 const std::map<std::string, std::pair<int, int>> kWords = {
     {"open", {1, 1000}}, {"select", {1, 1000}}, {"command", {1, 1}}, {"set", {2, 2}},
     {"press", {1, 1}},   {"close", {1, 1}},     {"undo", {0, 0}},    {"redo", {0, 0}},
-    {"save", {1, 1}},    {"snapshot", {1, 1}},  {"expect", {3, 5}},
+    {"save", {1, 1}},    {"snapshot", {1, 1}},  {"expect", {3, 5}},  {"setting", {3, 3}},
 };
 // Words of the language that this runtime does not run yet.
-const char* const kNotAvailable[] = {"setting", "pick", "drag", "menu", "key"};
+const char* const kNotAvailable[] = {"pick", "drag", "menu", "key"};
 
 std::string JsonText(const std::string& s) {
   std::string out = "\"";
@@ -119,6 +122,7 @@ class Session {
   int Run(const Line& line, std::string& why) {
     const auto& w = line.words;
     const std::string& verb = w[0];
+    if (verb == "setting") return Setting(w[1], w[2], w[3], why);
     if (verb == "open") return Open(w, why);
     if (verb == "select") return Select(w, why);
     if (verb == "command") return Command(w[1], why);
@@ -158,6 +162,42 @@ class Session {
     return hr == E_INVALIDARG ? 2 : 1;
   }
 
+  // A user's preference: an integer, a number or a text, as the settings dialog writes it.
+  static int Setting(const std::string& repository, const std::string& key,
+                     const std::string& value, std::string& why) {
+    const bool plain = !repository.empty() &&
+                       repository.find_first_of("/\\") == std::string::npos &&
+                       repository.find("..") == std::string::npos;
+    if (!plain || key.empty()) {
+      why = "bad setting name \"" + repository + "\"";
+      return 2;
+    }
+    NUVSettingRepository* repo = NUVSettingRepository::GetRepository(repository.c_str(), 0, 1);
+    if (!repo) {
+      why = "no settings repository " + repository;
+      return 1;
+    }
+    char* end = nullptr;
+    const long asInt = std::strtol(value.c_str(), &end, 10);
+    HRESULT hr;
+    if (!value.empty() && !*end && asInt >= INT32_MIN && asInt <= INT32_MAX) {
+      hr = repo->WriteSetting(key.c_str(), static_cast<int>(asInt));
+    } else {
+      const double asNumber = std::strtod(value.c_str(), &end);
+      if (!value.empty() && !*end && std::isfinite(asNumber)) {
+        hr = repo->WriteSetting(key.c_str(), asNumber);
+      } else {
+        const NUVString text(value.c_str());
+        hr = repo->WriteSetting(key.c_str(), &text, 1);
+      }
+    }
+    if (FAILED(hr)) {
+      why = "cannot write the setting " + repository + " " + key;
+      return 1;
+    }
+    return 0;
+  }
+
   int Open(const std::vector<std::string>& w, std::string& why) {
     for (size_t i = 1; i < w.size(); ++i) {
       fs::path file = fs::path(w[i]).is_absolute() ? fs::path(w[i]) : base_ / w[i];
@@ -177,7 +217,10 @@ class Session {
 
   static std::string ProductName(NUVBaseUnknown* object) {
     if (NUVIProduct_var p{object}) return p->GetPartNumber().str();
-    if (NUVISpecObject_var s{object}) return s->GetName().str();
+    if (NUVISpecObject_var s{object}) {
+      std::string name = s->GetName().str();
+      return name.empty() ? s->GetDisplayName().str() : name;
+    }
     return "";
   }
 

@@ -1,8 +1,5 @@
 #include "NUVSiLaSectionEditor.h"
 
-#include "NUVDocument.h"
-#include "NUVFrmLayout.h"
-#include "NUVISiSectionPlaneFactory.h"
 #include "NUVISpecObject.h"
 #include "NUVMsgCatalog.h"
 #include "NUVStateCommand.h"
@@ -16,14 +13,8 @@ NUVSiLaSectionEditor::NUVSiLaSectionEditor(NUVStateCommand* father, NUVISiSectio
   if (plane) {
     _Plane = plane;
   } else {
-    NUVFrmEditor* editor = NUVFrmEditor::GetCurrentEditor();
-    NUVDocument* doc = editor ? editor->GetDocument() : nullptr;
-    NUVISiSectionPlaneFactory_var factory(static_cast<NUVBaseUnknown*>(doc));
-    if (factory) {
-      NUVISpecObject_var made = factory->CreateSectionPlane("", nullptr, nullptr, nullptr, nullptr);
-      _Plane = NUVISiSectionPlane_var(made.get());
-      _CreatedPlane = _Plane ? 1 : 0;
-    }
+    _Plane = CreateDefaultPlane();
+    _CreatedPlane = _Plane ? 1 : 0;
   }
   if (!_Plane) return;
   _IsValid = 1;

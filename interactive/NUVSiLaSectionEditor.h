@@ -2,7 +2,8 @@
 // result.
 //
 // Files of the editor, one per group of operations: NUVSiLaSectionEditor.cpp (construction,
-// plane and result, clean-up). Later groups (layouts, events, manipulators, saved positions,
+// plane and result, clean-up), NUVSiLaSectionEditor_DefaultPlane.cpp (the plane of a new
+// section). Later groups (layouts, events, manipulators, saved positions,
 // section window) go into files of their own named NUVSiLaSectionEditor_<Group>.cpp.
 //
 // The editor works on its own plane and result: the command that made it asks for them with
@@ -32,6 +33,15 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   // Ends the editing: the plane forgets the editor.
   void Clean();
 
+  // A new plane in the current editor's document, cutting the selected list (all products
+  // without one), placed on its products and oriented by "PlaneNormale" and "PlaneOrigine";
+  // null without document or factory.
+  NUVISiSectionPlane_var CreateDefaultPlane();
+  // Default planes made in the process so far (their lists are named after this count).
+  static int GetDefaultPlaneCount();
+  // The normal axis the settings gave the default plane (1 X, 2 Y, 3 Z; 0 none).
+  int GetNormalAxis() const { return _NormalAxis; }
+
  protected:
   ~NUVSiLaSectionEditor() override;
 
@@ -41,5 +51,6 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   NUVISiSectionResult_var _Result;
   int _IsValid = 0;
   int _CreatedPlane = 0;
+  int _NormalAxis = 0;
   bool _Cleaned = false;
 };

@@ -126,7 +126,7 @@ bool NUVIndicationAgent::Indicate(double u, double v) {
   NUVMathPoint p(o.x + u * a.x + v * b.x, o.y + u * a.y + v * b.y, o.z + u * a.z + v * b.z);
   if (!GetListeningCommand() || IsOutputSet()) return false;
   point_ = p;
-  return Valuate(this, "Indication");
+  return Valuate(nullptr, "Indication");  // the point is the value; no self-reference
 }
 
 void NUVDialogState::AddDialogAgent(NUVDialogAgent* agent) {

@@ -62,16 +62,18 @@ TEST(Journal, ShippedExamplesReplayClean) {
   for (const auto& e : fs::directory_iterator(fs::path(NUV_SOURCE_DIR) / "data" / "journals")) {
     if (e.path().extension() != ".journal") continue;
     ++count;
-    const fs::path out = scratch / e.path().stem();
-    Replay r = RunJournal(scratch, e.path(), out);
+    // Each journal with settings of its own: one's preferences do not reach the next.
+    const fs::path own = scratch / e.path().stem();
+    fs::create_directories(own / "settings");
+    Replay r = RunJournal(own, e.path(), own);
     EXPECT_EQ(r.code, 0) << e.path() << ": " << r.err;
   }
-  EXPECT_GE(count, 3);
+  EXPECT_GE(count, 4);
   // The snapshot of the kept section holds one plane and one result.
   const std::string kept = Slurp(scratch / "new_section_ok" / "kept.json");
   ASSERT_FALSE(kept.empty());
   EXPECT_NE(kept.find("\"document\": {\"planes\": 1, \"results\": 1}"), std::string::npos) << kept;
-  EXPECT_NE(kept.find("\"normal\": \"0,0,1\""), std::string::npos) << kept;
+  EXPECT_NE(kept.find("\"normal\": \"1,0,0\""), std::string::npos) << kept;
 }
 
 struct BadCase {
@@ -90,13 +92,15 @@ const BadCase kBad[] = {
     {"MissingFile", "open nothing_here.step\n", 2, "j.journal:1: no file"},
     {"UnknownControl", "open KSAMPLE\ncommand NUVSiLaSectionCommand\npress NoSuchButton\n", 2,
      "j.journal:3: NoSuchButton"},
+    {"SettingOutsideTheSettings", "setting ../../etc K 1\n", 2,
+     "j.journal:1: bad setting name \"../../etc\""},
     {"UnknownCommand", "command NUVNoSuchCommand\n", 2, "j.journal:1: no command NUVNoSuchCommand"},
     {"UnknownValue", "expect planes[3].height = 1\n", 2, "j.journal:1: no value planes[3].height"},
     {"FailedExpect", "open KSAMPLE\ncommand NUVSiLaSectionCommand\nexpect planes.count = 2\n", 1,
      "j.journal:3: expected planes.count = 2, found 1"},
     {"FailedNumericExpect",
      "open KSAMPLE\ncommand NUVSiLaSectionCommand\nexpect planes[1].normal = 0,1,0 tol 0.01\n", 1,
-     "found 0,0,1"},
+     "found 1,0,0"},
 };
 
 class BadJournal : public testing::TestWithParam<BadCase> {};

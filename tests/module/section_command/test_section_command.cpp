@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "NUVDlgDialog.h"
 #include "NUVDlgDriver.h"
 #include "NUVFrmLayout.h"
+#include "NUVISiList.h"
+#include "NUVMathAxis.h"
 #include "NUVOrvSectioningGlobals.h"
 #include "NUVSiLaSectionCommand.h"
 #include "NUVSiLaSectionEditor.h"
@@ -191,5 +194,126 @@ TEST_P(SectionCommandRefusal, RefusedCommandTouchesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Refusals, SectionCommandRefusal, testing::ValuesIn(kRefusals),
                          [](const auto& p) { return std::string(p.param.docType); });
+
+}  // namespace
+
+namespace {
+
+using nuv_test::SectionTest;
+
+class DefaultPlaneTest : public SectionTest {
+ protected:
+  void SetUp() override {
+    SectionTest::SetUp();
+    editor_ = new NUVFrmEditor(doc_);
+    NUVFrmEditor::SetCurrentEditor(editor_);
+    NUVGetCSO().Empty();
+  }
+  void TearDown() override {
+    NUVFrmEditor::SetCurrentEditor(nullptr);
+    editor_->Release();
+    SectionTest::TearDown();
+  }
+  // The default plane as the editor of a new section makes it.
+  NUVISiSectionPlane_var Make(NUVSiLaSectionEditor*& editor) {
+    editor = new NUVSiLaSectionEditor(nullptr, nullptr);
+    NUVISiSectionPlane_var plane;
+    NUVISiSectionResult_var result;
+    editor->GetPlaneAndResult(plane, result);
+    return plane;
+  }
+  static void ExpectVector(const NUVMathVector& v, double x, double y, double z) {
+    EXPECT_NEAR(v.x, x, 1e-9);
+    EXPECT_NEAR(v.y, y, 1e-9);
+    EXPECT_NEAR(v.z, z, 1e-9);
+  }
+  NUVFrmEditor* editor_ = nullptr;
+};
+
+// Products centred at (10, 20, 30) and (30, 20, 30): their common centre is (20, 20, 30).
+TEST_F(DefaultPlaneTest, WithDefaultSettingsTheNormalIsXThroughTheProductsCentre) {
+  NewProduct("A", nullptr, NUVMathPoint(10, 20, 30), 5);
+  NewProduct("B", nullptr, NUVMathPoint(30, 20, 30), 5);
+  NUVSiLaSectionEditor* editor = nullptr;
+  NUVISiSectionPlane_var plane = Make(editor);
+  ASSERT_TRUE(plane);
+  EXPECT_EQ(editor->HasCreatedPlane(), 1);
+  EXPECT_EQ(editor->GetNormalAxis(), 1);
+  std::unique_ptr<NUVMathAxis> axis(plane->GetPosition());
+  ASSERT_TRUE(axis);
+  ExpectVector(axis->GetThirdDirection(), 1, 0, 0);
+  ExpectVector(axis->GetFirstDirection(), 0, 1, 0);
+  EXPECT_NEAR(axis->GetOrigin().x, 20, 1e-3);
+  EXPECT_NEAR(axis->GetOrigin().y, 20, 1e-3);
+  EXPECT_NEAR(axis->GetOrigin().z, 30, 1e-3);
+  // The list it cuts holds the products.
+  NUVISiList_var list = plane->GetList();
+  ASSERT_TRUE(list);
+  NUVListValNUVBaseUnknown_var objects;
+  list->GetListOfObjects(objects);
+  EXPECT_GE(objects.Size(), 2);
+  editor->RequestDelayedDestruction();
+}
+
+TEST_F(DefaultPlaneTest, OriginZeroAndNormalZ) {
+  WriteSettings("SectioningRepository", "PlaneNormale = 3\nPlaneOrigine = 0\n");
+  NewProduct("A", nullptr, NUVMathPoint(10, 20, 30), 5);
+  NUVSiLaSectionEditor* editor = nullptr;
+  NUVISiSectionPlane_var plane = Make(editor);
+  ASSERT_TRUE(plane);
+  std::unique_ptr<NUVMathAxis> axis(plane->GetPosition());
+  ASSERT_TRUE(axis);
+  ExpectVector(axis->GetThirdDirection(), 0, 0, 1);
+  ExpectVector(axis->GetFirstDirection(), -1, 0, 0);
+  ExpectVector(axis->GetSecondDirection(), 0, -1, 0);
+  EXPECT_NEAR(axis->GetOrigin().x, 0, 1e-9);
+  EXPECT_NEAR(axis->GetOrigin().y, 0, 1e-9);
+  EXPECT_NEAR(axis->GetOrigin().z, 0, 1e-9);
+  editor->RequestDelayedDestruction();
+}
+
+// The list of each new plane is named after the generic name and the count of default planes;
+// a catalog text that looks like a format is kept as it stands.
+TEST_F(DefaultPlaneTest, ListsAreNamedByTheCountOfDefaultPlanes) {
+  NewProduct("A", nullptr, NUVMathPoint(0, 0, 0), 5);
+  const int before = NUVSiLaSectionEditor::GetDefaultPlaneCount();
+  for (int i = 1; i <= 3; ++i) {
+    NUVSiLaSectionEditor* editor = nullptr;
+    NUVISiSectionPlane_var plane = Make(editor);
+    ASSERT_TRUE(plane);
+    NUVISiList_var list = plane->GetList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetListName().str(), "Section." + std::to_string(before + i) + " Group");
+    editor->RequestDelayedDestruction();
+  }
+}
+
+TEST_F(DefaultPlaneTest, NoDocumentNoPlane) {
+  NUVFrmEditor::SetCurrentEditor(nullptr);
+  NUVSiLaSectionEditor* editor = nullptr;
+  NUVISiSectionPlane_var plane = Make(editor);
+  EXPECT_FALSE(plane);
+  EXPECT_EQ(editor->IsValid(), 0);
+  editor->RequestDelayedDestruction();
+  NUVFrmEditor::SetCurrentEditor(editor_);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a document the editor has no plane: the command ends at once, once, touching nothing.
+TEST_F(SectionCommandTest, InvalidEditorEndsTheCommandOnce) {
+  NUVFrmEditor::SetCurrentEditor(nullptr);
+  NUVSiLaSectionCommand* cmd = Run();
+  NUVFrmEditor::SetCurrentEditor(editor_);
+  ASSERT_NE(cmd, nullptr);
+  EXPECT_TRUE(cmd->IsEnded());
+  EXPECT_EQ(NUVSiLaSectionCommand::GetRunning(), nullptr);
+  EXPECT_EQ(cmd->GetEditor(), nullptr);
+  EXPECT_EQ(NUVDlgDriver::Find("NUVSiLaSectionEditor"), nullptr);
+  EXPECT_EQ(Planes(), 0);
+  EXPECT_EQ(NUVStateCommand::GetRunningCount(), 0);
+}
 
 }  // namespace
