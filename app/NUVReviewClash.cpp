@@ -20,6 +20,7 @@
 #include "NUVISiInterference.h"
 #include "NUVISiInterferenceFactory.h"
 #include "NUVIVisu.h"
+#include "NUVJobOutput.h"
 #include "NUVProductLoader.h"
 #include "NUVViewerSnapshot.h"
 #include "nuv/raster/canvas.h"
@@ -109,50 +110,31 @@ NUVISpecObject_var KeepDistance(NUVISpecObject* result, const NUVClashPairResult
 
 bool SaveJob(NUVDocument* doc, const fs::path& dir, const NUVListValNUVBaseUnknown_var& products,
              const std::vector<Line>& lines, std::string& error) {
-  std::error_code ec;
-  const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
-  fs::create_directories(parent, ec);
-  std::string pattern = (parent / (dir.filename().string() + ".tmp-XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) {
-    error = "cannot make a folder beside " + dir.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const fs::path tmp(pattern);
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(tmp.c_str(), 0777 & ~mask);
-  auto fail = [&](const std::string& why) {
-    error = why;
-    std::error_code ignore;
-    fs::remove_all(tmp, ignore);
-    return false;
-  };
-  if (FAILED(NUVDocumentServices::SaveAs(doc, (tmp / "clash.nuvdoc").c_str(), nullptr)))
-    return fail("cannot save the document: " + NUVDocumentServices::GetLastError().str());
-  std::vector<NUVBaseUnknown*> scene;
-  for (const auto& p : products) scene.push_back(p.get());
-  for (const Line& l : lines) scene.push_back(l.interference.get());
-  NUVSnapshotView view;
-  view.width = 1024;
-  view.height = 768;
-  view.projection = 1;
-  std::string why;
-  const HRESULT hr = NUVWriteSnapshot(scene, view, (tmp / "clash_3d.png").string(), &why);
-  nuv::raster::ReleaseTextCaches();
-  if (FAILED(hr)) return fail("cannot draw the 3D image: " + why);
-  if (!fs::exists(dir, ec)) {
-    fs::rename(tmp, dir, ec);
-  } else {
-    for (const auto& e : fs::directory_iterator(tmp, ec)) {
-      fs::remove_all(dir / e.path().filename(), ec);
-      fs::rename(e.path(), dir / e.path().filename(), ec);
-      if (ec) break;
+  NUVJobOutput output;
+  output.dir = dir;
+  output.names = {"clash.nuvdoc", "clash_3d.png"};
+  output.fill = [&](const fs::path& tmp, std::string& why) {
+    if (FAILED(NUVDocumentServices::SaveAs(doc, (tmp / "clash.nuvdoc").c_str(), nullptr))) {
+      why = "cannot save the document: " + NUVDocumentServices::GetLastError().str();
+      return false;
     }
-    std::error_code ignore;
-    fs::remove_all(tmp, ignore);
-  }
-  if (ec) return fail("cannot move the files into " + dir.string() + ": " + ec.message());
-  return true;
+    std::vector<NUVBaseUnknown*> scene;
+    for (const auto& p : products) scene.push_back(p.get());
+    for (const Line& l : lines) scene.push_back(l.interference.get());
+    NUVSnapshotView view;
+    view.width = 1024;
+    view.height = 768;
+    view.projection = 1;
+    std::string drawn;
+    const HRESULT hr = NUVWriteSnapshot(scene, view, (tmp / "clash_3d.png").string(), &drawn);
+    nuv::raster::ReleaseTextCaches();
+    if (FAILED(hr)) {
+      why = "cannot draw the 3D image: " + drawn;
+      return false;
+    }
+    return true;
+  };
+  return NUVCommitJobOutput(output, error);
 }
 
 }  // namespace

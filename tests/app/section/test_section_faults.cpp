@@ -47,11 +47,13 @@ fs::path Scratch() {
   return dir;
 }
 
-// Runs the section job with args (already quoted) and environment assignments env.
-JobRun Job(const fs::path& scratch, const std::string& args, const std::string& env = "") {
+// Runs the section job (or another command) with args (already quoted) and environment
+// assignments env.
+JobRun Job(const fs::path& scratch, const std::string& args, const std::string& env = "",
+           const std::string& command = "section") {
   const std::string out = (scratch / "stdout").string(), err = (scratch / "stderr").string();
   const std::string cmd = "NUV_SETTINGS_DIR=" + (scratch / "settings").string() + " " + env + " " +
-                          NUV_RUNTIME + " section " + args + " >" + out + " 2>" + err;
+                          NUV_RUNTIME + " " + command + " " + args + " >" + out + " 2>" + err;
   JobRun r;
   const int status = std::system(cmd.c_str());
   // The shell reports a child killed by a signal as 128 + the signal.
@@ -231,6 +233,29 @@ TEST(SectionFaults, SummaryIsCommittedWithTheFolderAndNeverOntoAnInput) {
   EXPECT_TRUE(fs::exists(scratch / "out2" / "section.nuvdoc"));
   EXPECT_NE(Slurp(scratch / "s2.json").find("\"products\""), std::string::npos);
   EXPECT_EQ(CountStartingWith(scratch, ".s2.json.tmp"), 0);
+}
+
+// The clash job commits its folder the same way.
+TEST(SectionFaults, ClashSaveIsWholeOrRefused) {
+  const fs::path scratch = Scratch();
+  const std::string sample = std::string(NUV_SOURCE_DIR) + "/data/sample_assembly.step";
+  const fs::path mine = scratch / "mine";
+  fs::create_directories(mine);
+  std::ofstream(mine / "notes.txt") << "keep";
+  JobRun r = Job(scratch, sample + " --out " + mine.string(), "", "clash");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("notes.txt"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(mine / "notes.txt"), "keep");
+  EXPECT_FALSE(fs::exists(mine / "clash.nuvdoc"));
+  const fs::path out = scratch / "out";
+  r = Job(scratch, sample + " --out " + out.string(), "NUV_INJECT_FAULT=swap", "clash");
+  EXPECT_TRUE(r.killed) << r.code << " " << r.err;
+  EXPECT_FALSE(fs::exists(out));
+  r = Job(scratch, sample + " --out " + out.string(), "", "clash");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(out / "clash.nuvdoc"));
+  EXPECT_TRUE(fs::is_regular_file(out / "clash_3d.png"));
+  EXPECT_EQ(CountStartingWith(scratch, "out.tmp"), 0);
 }
 
 }  // namespace
