@@ -8,6 +8,7 @@
 #include "NUV3DBoundingSphere.h"
 #include "NUVFrmLayout.h"
 #include "NUVIContainer.h"
+#include "NUVIModelEvents.h"
 #include "NUVIProductInSession.h"
 #include "NUVIPrtPart.h"
 #include "NUVISiAxis.h"
@@ -313,8 +314,10 @@ void NUVSiLaSectionPlane_SectionPlane::OnAxisModification() {
   if (NUVISpecObject_var spec{plane}) spec->Update();
   SetUpdateMode(1);
   NUVSiMuModify3DRepEvent(plane);
-  if (NUVISiSectionResult_var result = GetSectionResult())
+  if (NUVISiSectionResult_var result = GetSectionResult()) {
+    if (NUVIRedrawEvent_var redraw{result->GetImpl()}) redraw->Redraw();
     NUVSiMuModify3DRepEvent(result->GetImpl());
+  }
 }
 
 namespace {

@@ -20,6 +20,8 @@
 #include "NUVPLVServices.h"
 #include "NUVSiLaSectionPlane_3DGeoVisu.h"
 #include "NUVSiLaSectionPlane_SectionPlane.h"
+#include "NUVSiMuModelEvents.h"
+#include "NUVSiSimServices.h"
 #include "NUVSurfacicRep.h"
 #include "NUVUILevelManager.h"
 #include "NUVViewer.h"
@@ -499,6 +501,22 @@ TEST_F(PlaneCutTest, ACompoundChangeNeverMovesAStoredPlane) {
   editor_->SetDocument(own);
   NUVDocumentServices::Remove(doc_);
   doc_ = own;
+}
+
+TEST_F(PlaneCutTest, AMovedAxisRedrawsThePlanesResult) {
+  NUVISiSectionPlane_var p = Add({1, 0, 0, 0, 0});
+  NUVISiAxis_var axis = NUVSiSimServices::CreateAxis(doc_, NUVMathAxis(NUVMathPoint(0, 0, 1)));
+  ASSERT_TRUE(axis);
+  p->SetAxis(axis, 0);
+  NUVBaseUnknown* result = p->GetSectionResult()->GetImpl();
+  int redraws = 0;
+  const NUVCallback id = NUVGetModelEventsPublisher()->GetCallbackManager()->AddCallback(
+      nullptr, "NUVRedraw",
+      [&](NUVCallbackEvent, NUVBaseUnknown* sender, NUVNotification*, NUVSubscriberData,
+          NUVCallback) { redraws += NUVIsSameObject(sender, result) ? 1 : 0; });
+  axis->SetPosition(NUVMathAxis(NUVMathPoint(0, 0, 9)));
+  NUVGetModelEventsPublisher()->GetCallbackManager()->RemoveCallback(id);
+  EXPECT_EQ(redraws, 1) << "the result was not redrawn after the axis moved";
 }
 
 }  // namespace
