@@ -99,6 +99,7 @@ struct Body {
   NUV4x4Matrix toWorld;
   sl::Vec3 centre;
   double radius = 0.0;
+  double meshRadius = 0.0;  // in the mesh's own frame
 };
 
 // The faces of one cutting chain that are parallelograms, in world coordinates.
@@ -453,6 +454,7 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
       }
       body.centre = V(body.toWorld.Apply(NUVMathPoint(c.x, c.y, c.z)));
       body.radius = radius * Stretch(body.toWorld);
+      body.meshRadius = radius;
     }
 
     // One job per body and face that the sphere pre-test keeps.
@@ -494,8 +496,11 @@ std::vector<NUVCutProduct> NUVCutSection(const std::vector<NUVRepChain>& product
         cuts[j] = std::move(done[k++]);
       } else {
         const Body& body = bodies[refs[j].body];
+        // Cracks are joined relative to the whole mesh, as on a structure built from all of it.
+        sl::SliceOptions whole = opt;
+        whole.join_size = 2.0 * body.meshRadius;
         cuts[j] =
-            sl::SliceScan(body.scan->View(), jobs[j].mesh_to_world, jobs[j].face, opt, threads);
+            sl::SliceScan(body.scan->View(), jobs[j].mesh_to_world, jobs[j].face, whole, threads);
         NUVReportProgress("cut", double(j + 1) / double(jobs.size()));
       }
     }

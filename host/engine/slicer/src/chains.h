@@ -46,9 +46,9 @@ struct Slab {
 // non-manifold edges joined in a fixed order. Vertices with f = 0 count as positive. touch gets
 // every vertex with f = 0 of a triangle the plane meets: disqualified when the triangle has a
 // negative corner or a second vertex with f = 0. flip reverses the walking direction. Then open
-// chains whose ends lie within join_tolerance times the box diagonal are joined.
+// chains whose ends lie within join_distance (mesh units) are joined.
 void CutChains(const SliceAccel::Data& d, const PlaneFn& f, bool flip, const Slab* slab,
-               bool want_touch, double join_tolerance, ChainSet& out);
+               bool want_touch, double join_distance, ChainSet& out);
 
 // Joins open chains whose end points lie within tolerance (mesh units), nearest first and a tail
 // to a head before two like ends: pieces of one loop split by cracks in the mesh.

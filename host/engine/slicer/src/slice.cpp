@@ -265,8 +265,13 @@ SliceResult SliceOne(const SliceAccel& accel, const Mat4d& m, const CutFace& fac
     }
     if (d.tris.empty()) return res;
     thread_local ChainSet cs;
+    double size = options.join_size;
+    if (!(size > 0) || !std::isfinite(size)) {
+      const Vec3 diag = Sub(d.box_max, d.box_min);
+      size = std::sqrt(Dot(diag, diag));
+    }
     detail::CutChains(d, fr.plane, fr.flip, fr.bounded ? &fr.slab : nullptr,
-                      options.isolated_points, options.join_tolerance, cs);
+                      options.isolated_points, options.join_tolerance * size, cs);
     return Finish(d, fr, cs, options);
   } catch (const std::bad_alloc&) {
     res = {};
@@ -358,8 +363,7 @@ Mesh Crossed(const Mesh& mesh, const detail::PlaneFn& f, int threads, std::vecto
   for (std::size_t i = 0; i < verts.size(); ++i)
     for (std::size_t k = 0; k < 3; ++k) pos[3 * i + k] = p[3 * std::size_t{verts[i]} + k];
   for (std::uint32_t& v : idx)
-    v = static_cast<std::uint32_t>(std::lower_bound(verts.begin(), verts.end(), v) -
-                                   verts.begin());
+    v = static_cast<std::uint32_t>(std::lower_bound(verts.begin(), verts.end(), v) - verts.begin());
   return {pos, idx, mesh.welded};
 }
 

@@ -500,7 +500,7 @@ void JoinAtNonManifold(ChainSet& cs) {
 }  // namespace
 
 void CutChains(const SliceAccel::Data& d, const PlaneFn& f, bool flip, const Slab* slab,
-               bool want_touch, double join_tolerance, ChainSet& out) {
+               bool want_touch, double join_distance, ChainSet& out) {
   out.points.clear();
   out.chains.clear();
   out.touch.clear();
@@ -509,9 +509,7 @@ void CutChains(const SliceAccel::Data& d, const PlaneFn& f, bool flip, const Sla
     cutter.Traverse(slab);
   }
   JoinAtNonManifold(out);
-  const double dx = d.box_max.x - d.box_min.x, dy = d.box_max.y - d.box_min.y,
-               dz = d.box_max.z - d.box_min.z;
-  JoinNearEnds(out, join_tolerance * std::sqrt(dx * dx + dy * dy + dz * dz));
+  JoinNearEnds(out, join_distance);
 }
 
 }  // namespace nuv::slicer::detail

@@ -780,3 +780,28 @@ TEST(SlicerNonManifold, JunctionPrefersTheContinuationThatClosesALoop) {
 
 }  // namespace
 }  // namespace nuv::slicer
+
+namespace nuv::slicer {
+namespace {
+
+TEST(SlicerCracks, ScanJoinsLikeTheStructureWhenThePlaneMeetsAPartOnly) {
+  // A cracked box (gap 0.01) and, far off, a small triangle the plane misses: given the mesh's
+  // size, the scan joins as the structure does.
+  MeshData m = CrackedBox(1, 0.01);
+  const std::uint32_t a = m.Add(100, 100, 100), b = m.Add(101, 100, 100), c = m.Add(100, 101, 100);
+  m.Tri(a, b, c);
+  const auto accel = SliceAccel::Build(m.View());
+  const CutFace face = CutFace::Plane({0, 0, 0.1}, {0, 0, 1});
+  const SliceResult built = Slice(*accel, Mat4d::Identity(), face);
+  SliceOptions whole;
+  whole.join_size = std::sqrt(3.0) * 102;  // the mesh's box diagonal, about
+  const SliceResult scanned = SliceScan(m.View(), Mat4d::Identity(), face, whole);
+  ASSERT_EQ(built.polylines.size(), 1u);
+  EXPECT_TRUE(built.polylines[0].closed);
+  ASSERT_EQ(scanned.polylines.size(), built.polylines.size());
+  EXPECT_EQ(scanned.polylines[0].closed, built.polylines[0].closed);
+  EXPECT_EQ(scanned.polylines[0].points.size(), built.polylines[0].points.size());
+}
+
+}  // namespace
+}  // namespace nuv::slicer

@@ -56,6 +56,9 @@ struct SliceOptions {
   // Ends of open pieces closer than this fraction of the mesh's box diagonal are joined; 0 joins
   // none.
   double join_tolerance = 1e-3;
+  // The diagonal that join_tolerance is a fraction of, in mesh units; 0: the box diagonal of the
+  // triangles the slicer holds (SliceScan holds the crossed ones only: give the mesh's).
+  double join_size = 0.0;
 };
 
 struct Polyline {
@@ -78,7 +81,8 @@ SliceResult Slice(const SliceAccel& accel, const Mat4d& mesh_to_world, const Cut
 // Cuts without a prepared structure, for a mesh cut once: a parallel scan (up to max_threads
 // threads, 0: every core) finds the triangles that the plane meets, and only those are welded
 // and walked. The result equals, bit for bit, what Slice gives on the structure SliceAccel::Build
-// makes of mesh with weld tolerance 0. Never throws.
+// makes of mesh with weld tolerance 0 when SliceOptions::join_size is set (without it the joining
+// tolerance follows the box of the crossed triangles only). Never throws.
 SliceResult SliceScan(const Mesh& mesh, const Mat4d& mesh_to_world, const CutFace& face,
                       const SliceOptions& options = {}, int max_threads = 0);
 
