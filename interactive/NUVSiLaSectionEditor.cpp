@@ -2,6 +2,7 @@
 
 #include "NUVISpecObject.h"
 #include "NUVMsgCatalog.h"
+#include "NUVOrvSectioningGlobals.h"
 #include "NUVStateCommand.h"
 
 NUVImplementHostClass(NUVSiLaSectionEditor, NUVDlgDialog);
@@ -26,6 +27,8 @@ NUVSiLaSectionEditor::NUVSiLaSectionEditor(NUVStateCommand* father, NUVISiSectio
     if (NUVISpecObject_var spec{_Plane.get()}) spec->Update();
     _Result = _Plane->GetSectionResult();
   }
+  // The layout comes last: its start states read the plane and the result.
+  BuildLayout(OldEditorDesign);
 }
 
 NUVSiLaSectionEditor::~NUVSiLaSectionEditor() {

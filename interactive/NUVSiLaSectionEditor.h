@@ -3,8 +3,9 @@
 //
 // Files of the editor, one per group of operations: NUVSiLaSectionEditor.cpp (construction,
 // plane and result, clean-up), NUVSiLaSectionEditor_DefaultPlane.cpp (the plane of a new
-// section). Later groups (layouts, events, manipulators, saved positions,
-// section window) go into files of their own named NUVSiLaSectionEditor_<Group>.cpp.
+// section), NUVSiLaSectionEditor_Layouts.cpp (the tabbed and the plain control trees). Later groups
+// (layouts, events, manipulators, saved positions, section window) go into files of their own named
+// NUVSiLaSectionEditor_<Group>.cpp.
 //
 // The editor works on its own plane and result: the command that made it asks for them with
 // GetPlaneAndResult and keeps them; nothing here reads the process-wide current pair.
@@ -39,6 +40,11 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   NUVISiSectionPlane_var CreateDefaultPlane();
   // Default planes made in the process so far (their lists are named after this count).
   static int GetDefaultPlaneCount();
+  // 1 with the plain layout (the old design), 0 with the tabbed one.
+  int IsPlainLayout() const { return _PlainLayout; }
+  // Builds the controls of the layout and sets their start states without notification.
+  void BuildLayout(int plain);
+
   // The normal axis the settings gave the default plane (1 X, 2 Y, 3 Z; 0 none).
   int GetNormalAxis() const { return _NormalAxis; }
 
@@ -46,11 +52,13 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   ~NUVSiLaSectionEditor() override;
 
  private:
+  void SetUpdateModeControls();
   NUVStateCommand* _Father;  // not owned
   NUVISiSectionPlane_var _Plane;
   NUVISiSectionResult_var _Result;
   int _IsValid = 0;
   int _CreatedPlane = 0;
   int _NormalAxis = 0;
+  int _PlainLayout = 0;
   bool _Cleaned = false;
 };

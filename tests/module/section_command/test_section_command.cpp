@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "NUVDlgControls.h"
 #include "NUVDlgDialog.h"
 #include "NUVDlgDriver.h"
 #include "NUVFrmLayout.h"
@@ -315,5 +316,222 @@ TEST_F(SectionCommandTest, InvalidEditorEndsTheCommandOnce) {
   EXPECT_EQ(Planes(), 0);
   EXPECT_EQ(NUVStateCommand::GetRunningCount(), 0);
 }
+
+}  // namespace
+
+namespace {
+
+struct LayoutControl {
+  const char* name;
+  const char* kind;
+  const char* parent;
+};
+
+// Every control of the tabbed layout with its kind and parent.
+const LayoutControl kTabbedControls[] = {
+    {"TabContSection", "TabContainer", "NUVSiLaSectionEditor"},
+    {"FrameDefinition", "TabPage", "TabContSection"},
+    {"myFirstFrameDefinition", "Frame", "FrameDefinition"},
+    {"mySecondFrameDefinition", "Frame", "FrameDefinition"},
+    {"FrameDimensions", "TabPage", "TabContSection"},
+    {"FrameResult", "TabPage", "TabContSection"},
+    {"FrameOutput", "TabPage", "TabContSection"},
+    {"myFirstLineFrameResult", "Frame", "FrameResult"},
+    {"mySecondLineFrameResult", "Frame", "FrameResult"},
+    {"PlaneNormaleFrame", "Frame", "FrameDimensions"},
+    {"PlaneNormaleLabel", "Label", "FrameDimensions"},
+    {"PlaneNormaleX", "RadioButton", "PlaneNormaleFrame"},
+    {"PlaneNormaleY", "RadioButton", "PlaneNormaleFrame"},
+    {"PlaneNormaleZ", "RadioButton", "PlaneNormaleFrame"},
+    {"name", "Frame", "myFirstFrameDefinition"},
+    {"FillList", "Frame", "myFirstFrameDefinition"},
+    {"labelFleche", "Label", "myFirstLineFrameResult"},
+    {"ExportOptions", "Frame", "myFirstLineFrameResult"},
+    {"OpenExport", "PushButton", "ExportOptions"},
+    {"PublishSection", "PushButton", "ExportOptions"},
+    {"ExportInExistingPart", "PushButton", "ExportOptions"},
+    {"pageOutputFrame", "Frame", "FrameOutput"},
+    {"ManualUpdate", "RadioButton", "pageOutputFrame"},
+    {"AutoUpdate", "RadioButton", "pageOutputFrame"},
+    {"FreezeBut", "RadioButton", "pageOutputFrame"},
+    {"NewViewer", "CheckButton", "myFirstLineFrameResult"},
+    {"SectionFilled", "CheckButton", "mySecondLineFrameResult"},
+    {"ClashDetection", "CheckButton", "mySecondLineFrameResult"},
+    {"SectionGrid", "CheckButton", "mySecondLineFrameResult"},
+    {"SectionGridEditor", "CheckButton", "myFirstLineFrameResult"},
+    {"CutOrCulling", "Frame", "mySecondFrameDefinition"},
+    {"Section3DCut", "CheckButton", "CutOrCulling"},
+    {"SectionMask", "CheckButton", "CutOrCulling"},
+    {"PositionTarget", "CheckButton", "FrameDimensions"},
+    {"Position3Points", "CheckButton", "FrameDimensions"},
+    {"PositionInvert", "PushButton", "FrameDimensions"},
+    {"PositionEditor", "CheckButton", "FrameDimensions"},
+    {"PositionReset", "PushButton", "FrameDimensions"},
+    {"SectionStyleIconBox", "Frame", "mySecondFrameDefinition"},
+    {"SectionOnePlane", "CheckButton", "SectionStyleIconBox"},
+    {"SectionSlice", "CheckButton", "SectionStyleIconBox"},
+    {"SectionClippBox", "CheckButton", "SectionStyleIconBox"},
+};
+const char* const kTabbedSpacers[] = {"iconRempli1",
+                                      "iconRempli2",
+                                      "iconRempli3",
+                                      "iconRempli4",
+                                      "spaceLabel1",
+                                      "spaceLabel2",
+                                      "InvisibleLabel0",
+                                      "InvisibleLabel1",
+                                      "InvisibleLabel2",
+                                      "InvisibleLabel3",
+                                      "InvisibleLabel4",
+                                      "Sep1",
+                                      "Sep2",
+                                      "Sep3",
+                                      "Sep4",
+                                      "Sep11",
+                                      "Sep12",
+                                      "Sep13",
+                                      "Sep14",
+                                      "Sep15",
+                                      "Sep16"};
+
+const LayoutControl kPlainControls[] = {
+    {"FrameDefinition", "Frame", "NUVSiLaSectionEditor"},
+    {"FrameDimensions", "Frame", "NUVSiLaSectionEditor"},
+    {"PlaneNormaleFrame", "Frame", "FrameDimensions"},
+    {"PlaneNormaleLabel", "Label", "FrameDimensions"},
+    {"PlaneNormaleX", "RadioButton", "PlaneNormaleFrame"},
+    {"PlaneNormaleY", "RadioButton", "PlaneNormaleFrame"},
+    {"PlaneNormaleZ", "RadioButton", "PlaneNormaleFrame"},
+    {"name", "Frame", "FrameDefinition"},
+    {"FillList", "Frame", "FrameDefinition"},
+    {"ExportOptions", "Frame", "FrameDefinition"},
+    {"OpenExport", "PushButton", "ExportOptions"},
+    {"PublishSection", "PushButton", "ExportOptions"},
+    {"ExportInExistingPart", "PushButton", "ExportOptions"},
+    {"GeneralOptions", "Frame", "FrameDefinition"},
+    {"AutoUpdate", "CheckButton", "GeneralOptions"},
+    {"FreezeBut", "CheckButton", "GeneralOptions"},
+    {"SectionViewerOptions", "Frame", "FrameDefinition"},
+    {"NewViewer", "CheckButton", "FrameDefinition"},
+    {"SectionFilled", "CheckButton", "SectionViewerOptions"},
+    {"ClashDetection", "CheckButton", "FrameDefinition"},
+    {"SectionGrid", "CheckButton", "SectionViewerOptions"},
+    {"SectionGridEditor", "CheckButton", "SectionViewerOptions"},
+    {"Section3DCut", "CheckButton", "FrameDefinition"},
+    {"PositionTarget", "CheckButton", "FrameDimensions"},
+    {"PositionInvert", "PushButton", "FrameDimensions"},
+    {"PositionEditor", "CheckButton", "FrameDimensions"},
+    {"PositionReset", "PushButton", "FrameDimensions"},
+    {"SectionStyleIconBox", "Frame", "FrameDefinition"},
+    {"SectionOnePlane", "CheckButton", "SectionStyleIconBox"},
+    {"SectionSlice", "CheckButton", "SectionStyleIconBox"},
+    {"SectionClippBox", "CheckButton", "SectionStyleIconBox"},
+    {"SectionToolBar", "Frame", "NUVSiLaSectionEditor"},
+    {"Lock2DView", "CheckButton", "SectionToolBar"},
+    {"RotateViewIconBox", "Frame", "SectionToolBar"},
+    {"RotateViewRight", "PushButton", "RotateViewIconBox"},
+    {"RotateViewLeft", "PushButton", "RotateViewIconBox"},
+    {"SwapViewIconBox", "Frame", "SectionToolBar"},
+    {"SwapViewHoriz", "PushButton", "SwapViewIconBox"},
+    {"SwapViewVertic", "PushButton", "SwapViewIconBox"},
+};
+
+class LayoutTest : public SectionCommandTest {
+ protected:
+  void TearDown() override {
+    OldEditorDesign = saved_;
+    SectionCommandTest::TearDown();
+  }
+  int saved_ = OldEditorDesign;
+};
+
+TEST_F(LayoutTest, EveryControlOfTheTabbedLayoutIsReachedByName) {
+  OldEditorDesign = 0;
+  NUVSiLaSectionCommand* cmd = Run();
+  ASSERT_NE(cmd->GetEditor(), nullptr);
+  EXPECT_EQ(cmd->GetEditor()->IsPlainLayout(), 0);
+  for (const auto& c : kTabbedControls) {
+    NUVDialog* d = NUVDlgDriver::Find((std::string("NUVSiLaSectionEditor/") + c.name).c_str());
+    if (!d) d = NUVDlgDriver::Find(cmd->GetEditor(), c.name);
+    ASSERT_NE(d, nullptr) << c.name;
+    EXPECT_STREQ(d->GetKindName(), c.kind) << c.name;
+    ASSERT_NE(d->GetDialogParent(), nullptr) << c.name;
+    EXPECT_EQ(d->GetDialogParent()->GetName().str(), c.parent) << c.name;
+  }
+  for (const char* s : kTabbedSpacers) {
+    NUVDialog* d = NUVDlgDriver::Find(cmd->GetEditor(), s);
+    ASSERT_NE(d, nullptr) << s;
+    EXPECT_EQ(d->GetVisibility(), NUVDlgHide) << s;
+  }
+  EXPECT_EQ(NUVDlgDriver::Find(cmd->GetEditor(), "ClashDetection")->GetSensitivity(),
+            NUVDlgDisable);
+  EXPECT_EQ(NUVDlgDriver::Find(cmd->GetEditor(), "OpenExport")->GetIconName().str(),
+            "I_SectionOpen");
+  // The toolbar's controls are the plain layout's only.
+  EXPECT_EQ(NUVDlgDriver::Find(cmd->GetEditor(), "Lock2DView"), nullptr);
+  ASSERT_EQ(NUVDlgDriver::Press("NUVSiLaSectionEditor/Cancel"), S_OK);
+}
+
+TEST_F(LayoutTest, EveryControlOfThePlainLayoutIsReachedByName) {
+  OldEditorDesign = 1;
+  NUVSiLaSectionCommand* cmd = Run();
+  ASSERT_NE(cmd->GetEditor(), nullptr);
+  EXPECT_EQ(cmd->GetEditor()->IsPlainLayout(), 1);
+  for (const auto& c : kPlainControls) {
+    NUVDialog* d = NUVDlgDriver::Find(cmd->GetEditor(), c.name);
+    ASSERT_NE(d, nullptr) << c.name;
+    EXPECT_STREQ(d->GetKindName(), c.kind) << c.name;
+    EXPECT_EQ(d->GetDialogParent()->GetName().str(), c.parent) << c.name;
+  }
+  EXPECT_EQ(NUVDlgDriver::Find(cmd->GetEditor(), "SectionToolBar")->GetVisibility(), NUVDlgHide);
+  EXPECT_EQ(NUVDlgDriver::Find(cmd->GetEditor(), "Invisible")->GetVisibility(), NUVDlgHide);
+  EXPECT_EQ(NUVDlgDriver::Find(cmd->GetEditor(), "Position3Points"), nullptr);
+  EXPECT_EQ(NUVDlgDriver::Find(cmd->GetEditor(), "SectionMask"), nullptr);
+  ASSERT_EQ(NUVDlgDriver::Press("NUVSiLaSectionEditor/OK"), S_OK);
+}
+
+struct UpdateStart {
+  const char* name;
+  int plain, automatic, frozen, withResult;
+  const char* checked;  // the one update-mode control that starts checked ("" none)
+};
+const UpdateStart kUpdateStarts[] = {
+    {"TabbedAuto", 0, 1, 0, 1, "AutoUpdate"},
+    {"TabbedManualFrozen", 0, 0, 1, 1, "FreezeBut"},
+    {"TabbedManualNoResult", 0, 0, 0, 0, "ManualUpdate"},
+    {"PlainAuto", 1, 1, 0, 1, "AutoUpdate"},
+    {"PlainFrozen", 1, 0, 1, 1, "FreezeBut"},
+    {"PlainManualNoResult", 1, 0, 0, 0, ""},
+};
+
+class UpdateStartTest : public LayoutTest, public testing::WithParamInterface<UpdateStart> {};
+
+TEST_P(UpdateStartTest, TheUpdateModeControlsStartFromThePlaneAndResult) {
+  const UpdateStart& u = GetParam();
+  OldEditorDesign = u.plain;
+  NUVISiSectionPlane_var plane = NewPlane("Edited");
+  ASSERT_TRUE(plane);
+  plane->SetUpdateMode(u.automatic);
+  if (u.withResult) {
+    NUVISiSectionResult_var result = NewResult(plane.get());
+    ASSERT_TRUE(result);
+    result->SetFreezeMode(u.frozen);
+    ASSERT_TRUE(plane->GetSectionResult());
+  }
+  auto* editor = new NUVSiLaSectionEditor(nullptr, plane.get());
+  for (const char* name : {"AutoUpdate", "FreezeBut", "ManualUpdate"}) {
+    auto* c = dynamic_cast<NUVDlgStateControl*>(NUVDlgDriver::Find(editor, name));
+    if (u.plain && std::string(name) == "ManualUpdate") {
+      EXPECT_EQ(c, nullptr);
+      continue;
+    }
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_EQ(c->IsChecked(), std::string(name) == u.checked) << name;
+  }
+  editor->RequestDelayedDestruction();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, UpdateStartTest, testing::ValuesIn(kUpdateStarts),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
