@@ -368,6 +368,7 @@ HRESULT NUVSiLaSectionPlane_SectionPlane::SetList(NUVISiList_var list, int place
   SetWidth(size, 0);
   SetThickness(size / 5.0, 0);
   if (!GetAxis()) SetPosition(NUVMathAxis(centre), 0);
+  if (nuv_orv::CurrentWorkbenchName() == NUVString("NUVZEBImmersiveReview")) FitToImmersiveView();
 
   if (place == 2) {
     NUVSiMuCreateModelEvent(plane, nullptr);
@@ -378,6 +379,40 @@ HRESULT NUVSiLaSectionPlane_SectionPlane::SetList(NUVISiList_var list, int place
     NUVSiMuModifyModelEvent(plane, result ? result->GetImpl() : nullptr);
   }
   return S_OK;
+}
+
+void NUVSiLaSectionPlane_SectionPlane::FitToImmersiveView() {
+  NUVFrmLayout* layout = NUVFrmLayout::GetCurrentLayout();
+  NUVFrmWindow* window = layout ? layout->GetCurrentWindow() : nullptr;
+  auto* viewer = dynamic_cast<NUV3DViewer*>(window ? window->GetViewer() : nullptr);
+  if (!viewer) return;
+  int wd = 0, ht = 0;
+  viewer->GetGraphicSize(wd, ht);
+  const NUVViewerSupport* support = viewer->GetSupport();
+  const NUV3DViewpoint* vp = viewer->GetMain3DViewpoint();
+  const float p = support->pixelSize, r = support->ratio;
+  // The lines of sight through three corners of the view, met at the depth of the plane origin.
+  auto sight = [&](const NUVMathPoint2D& screen, NUVMathPoint& a, NUVMathPoint& b) {
+    return vp->ComputeModelFromPixel(screen, wd, ht, p, r, a, b) == 1;
+  };
+  std::unique_ptr<NUVMathAxis> position(GetPosition());
+  const NUVMathPoint o = position ? position->GetOrigin() : NUVMathPoint(0, 0, 0);
+  NUVMathPoint2D s0;
+  NUVMathPoint p0, q0;
+  if (vp->ComputePixelFromModel(o, wd, ht, p, r, s0) != 1 || !sight(s0, p0, q0)) return;
+  const double depth = (q0 - p0).Norm();
+  if (!(depth > 0)) return;
+  const double k = (p0 - o).Norm() / depth;
+  const NUVMathPoint2D corners[3] = {NUVMathPoint2D(0, 0), NUVMathPoint2D(0, ht * p),
+                                     NUVMathPoint2D(wd * p, 0)};
+  NUVMathPoint c[3];
+  for (int i = 0; i < 3; ++i) {
+    NUVMathPoint a, b;
+    if (!sight(corners[i], a, b)) return;
+    c[i] = a + (b - a) * k;
+  }
+  SetHeight(0.5 * (c[0] - c[1]).Norm(), 0);
+  SetWidth(0.5 * (c[0] - c[2]).Norm(), 0);
 }
 
 // ---- Products ----------------------------------------------------------------------------------

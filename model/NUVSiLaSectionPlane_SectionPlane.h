@@ -99,6 +99,8 @@ class NUVSiLaSectionPlane_SectionPlane : public NUVISiSectionPlane, public NUVEv
   // entries as one volume, the clip viewer with the volume flag, or as a mask.
   void UpdateClippingPlanes(NUV3DViewer* target, bool sectionViewer, const NUVMathAxis& axis);
   void UpdateSectionViewer(const NUVMathAxis& axis);
+  // In the immersive review: height and width half the view's extent at the plane origin.
+  void FitToImmersiveView();
 
   struct PartSubscription {
     NUVBaseUnknown* part;  // identity only; the subscription ends with the part

@@ -11,9 +11,11 @@
 
 #include "LifeCycleObject.h"
 #include "NUV3DFaceGP.h"
+#include "NUVApplicationFrame.h"
 #include "NUVDocumentServices.h"
 #include "NUVFrmLayout.h"
 #include "NUVGraphicAttributeSet.h"
+#include "NUVISiList.h"
 #include "NUVISpecAttrAccess.h"
 #include "NUVKeySetNUVSiMuStUpDocument.h"
 #include "NUVMathAxis.h"
@@ -517,6 +519,44 @@ TEST_F(PlaneCutTest, AMovedAxisRedrawsThePlanesResult) {
   axis->SetPosition(NUVMathAxis(NUVMathPoint(0, 0, 9)));
   NUVGetModelEventsPublisher()->GetCallbackManager()->RemoveCallback(id);
   EXPECT_EQ(redraws, 1) << "the result was not redrawn after the axis moved";
+}
+
+TEST_F(PlaneCutTest, InTheImmersiveReviewAListedPlaneTakesHalfTheView) {
+  NUVBaseUnknown_var product = NewProduct("A");
+  ASSERT_TRUE(product);
+  NUVISiList_var list = NUVSiSimServices::CreateList(doc_, "L", NUVSiListExplicitType);
+  NUVISiListExplicit_var explicitList(list.get());
+  ASSERT_TRUE(explicitList);
+  explicitList->SetExplicit(1);
+  explicitList->AddObject(product.get());
+  viewer_->SetGraphicSize(640, 480);
+  NUV3DViewpoint* vp = viewer_->GetMain3DViewpoint();
+  vp->BeginModification();
+  vp->SetProjectionType(NUV3DViewpoint::kParallel);
+  vp->SetSightDirection(NUVMathVector(0, 0, -1));
+  vp->SetUpDirection(NUVMathVector(0, 1, 0));
+  vp->EndModification(1);
+  viewer_->Reframe();
+  // What the view shows across, measured through the viewer's own pixel mapping.
+  const NUVViewerSupport* s = viewer_->GetSupport();
+  NUVMathPoint a0, a1, b0, b1;
+  vp->ComputeModelFromPixel(NUVMathPoint2D(0, 0), 640, 480, s->pixelSize, s->ratio, a0, a1);
+  vp->ComputeModelFromPixel(NUVMathPoint2D(640 * s->pixelSize, 480 * s->pixelSize), 640, 480,
+                            s->pixelSize, s->ratio, b0, b1);
+  const double across = std::abs(b0.x - a0.x), up = std::abs(b0.y - a0.y);
+  ASSERT_GT(across, 0);
+
+  auto* workshop = new NUVCmdWorkshop("Review");
+  auto* bench = new NUVCmdWorkbench("NUVZEBImmersiveReview");
+  workshop->AddWorkbench(bench);
+  NUVApplicationFrame::GetFrame()->SetCurrentWorkshop("Review");
+  NUVISiSectionPlane_var p = NewPlane();
+  p->SetList(list, 1);
+  NUVApplicationFrame::GetFrame()->SetCurrentWorkshop("");
+  bench->Release();
+  workshop->Release();
+  EXPECT_NEAR(p->GetHeight(), 0.5 * up, 1e-6 * up);
+  EXPECT_NEAR(p->GetWidth(), 0.5 * across, 1e-6 * across);
 }
 
 }  // namespace
