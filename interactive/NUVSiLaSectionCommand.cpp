@@ -102,6 +102,7 @@ NUVSiLaSectionCommand::~NUVSiLaSectionCommand() {
 void NUVSiLaSectionCommand::ResetMembers() {
   _Editor = nullptr;
   _OKAgent = _CancelAgent = nullptr;
+  _UpdateModeAgent = _FreezeAgent = _ClashDetectionAgent = nullptr;
   _ConvertContoursAtEnd = 1;
   _IsCurrentInstance = 1;
 }

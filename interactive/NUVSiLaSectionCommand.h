@@ -42,6 +42,9 @@ class NUVSiLaSectionCommand : public NUVStateCommand {
   // Transition actions (each answers 1).
   int ValidateSection(void* data);
   int CancelSection(void* data);
+  int OnUpdateModeChange(void* data);
+  int OnFreezeCheckChange(void* data);
+  int OnClashDetectionChange(void* data);
 
  protected:
   ~NUVSiLaSectionCommand() override;
@@ -56,6 +59,9 @@ class NUVSiLaSectionCommand : public NUVStateCommand {
   NUVSiLaSectionEditor* _Editor = nullptr;
   NUVDialogAgent* _OKAgent = nullptr;
   NUVDialogAgent* _CancelAgent = nullptr;
+  NUVDialogAgent* _UpdateModeAgent = nullptr;
+  NUVDialogAgent* _FreezeAgent = nullptr;
+  NUVDialogAgent* _ClashDetectionAgent = nullptr;
   NUVString _HeaderArgument;
   int _ConvertContoursAtEnd = 1;
   int _RestoreResultShow = 0;

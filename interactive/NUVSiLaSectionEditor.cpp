@@ -29,6 +29,9 @@ NUVSiLaSectionEditor::NUVSiLaSectionEditor(NUVStateCommand* father, NUVISiSectio
   }
   // The layout comes last: its start states read the plane and the result.
   BuildLayout(OldEditorDesign);
+  // Subscribed once every control holds its start state: start-up does not depend on the order
+  // of notifications.
+  SubscribeControls();
 }
 
 NUVSiLaSectionEditor::~NUVSiLaSectionEditor() {

@@ -3,7 +3,8 @@
 //
 // Files of the editor, one per group of operations: NUVSiLaSectionEditor.cpp (construction,
 // plane and result, clean-up), NUVSiLaSectionEditor_DefaultPlane.cpp (the plane of a new
-// section), NUVSiLaSectionEditor_Layouts.cpp (the tabbed and the plain control trees). Later groups
+// section), NUVSiLaSectionEditor_Layouts.cpp (the tabbed and the plain control trees),
+// NUVSiLaSectionEditor_Events.cpp (the handler of the dialog's controls). Later groups
 // (layouts, events, manipulators, saved positions, section window) go into files of their own named
 // NUVSiLaSectionEditor_<Group>.cpp.
 //
@@ -14,6 +15,8 @@
 #include "NUVDlgDialog.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
+
+class NUVDlgStateControl;
 
 class NUVStateCommand;
 
@@ -45,6 +48,9 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   // Builds the controls of the layout and sets their start states without notification.
   void BuildLayout(int plain);
 
+  // The one handler of the editor's buttons, check buttons and normal radio buttons.
+  void OnDialogNotification(NUVDialog* sender, NUVNotification* notification);
+
   // The normal axis the settings gave the default plane (1 X, 2 Y, 3 Z; 0 none).
   int GetNormalAxis() const { return _NormalAxis; }
 
@@ -53,6 +59,13 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
 
  private:
   void SetUpdateModeControls();
+  void SubscribeControls();
+  NUVDlgStateControl* Toggle(const char* name) const;
+  void ApplyStyleRule(int style, bool on);
+  void FillRuleSinglePlane();
+  void FillRuleSliceOrBox();
+  void InvertPlane();
+  void SetPlaneNormal(int axis);
   NUVStateCommand* _Father;  // not owned
   NUVISiSectionPlane_var _Plane;
   NUVISiSectionResult_var _Result;
@@ -60,5 +73,6 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   int _CreatedPlane = 0;
   int _NormalAxis = 0;
   int _PlainLayout = 0;
+  bool _InStyleRule = false;
   bool _Cleaned = false;
 };

@@ -535,3 +535,142 @@ INSTANTIATE_TEST_SUITE_P(Starts, UpdateStartTest, testing::ValuesIn(kUpdateStart
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct ModeCase {
+  const char* name;
+  int plain;
+  const char* control;  // set on by the user
+  const char* value;
+  int planeUpdate;  // the plane's update mode afterwards
+  int frozen;       // the result's freeze mode afterwards
+};
+const ModeCase kModes[] = {
+    {"TabbedAuto", 0, "AutoUpdate", "on", 1, 0},
+    {"TabbedFreeze", 0, "FreezeBut", "on", 0, 1},
+    {"PlainAuto", 1, "AutoUpdate", "on", 1, 0},
+    {"PlainFreeze", 1, "FreezeBut", "on", 0, 1},
+};
+
+class UpdateModeTest : public LayoutTest, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(UpdateModeTest, TheUserChoosesTheUpdateMode) {
+  const ModeCase& m = GetParam();
+  OldEditorDesign = m.plain;
+  NUVSiLaSectionCommand* cmd = Run();
+  ASSERT_NE(cmd->GetEditor(), nullptr);
+  NUVISiSectionPlane_var plane = cmd->GetPlane();
+  NUVISiSectionResult_var result = cmd->GetResult();
+  ASSERT_TRUE(plane);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(plane->GetUpdateMode(), 0);
+  ASSERT_EQ(result->GetFreezeMode(), 0);
+  NUVDialog* control = NUVDlgDriver::Find(cmd->GetEditor(), m.control);
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(NUVDlgDriver::SetValue(control, m.value, 1), S_OK) << NUVDlgDriver::GetLastError();
+  EXPECT_EQ(plane->GetUpdateMode(), m.planeUpdate);
+  EXPECT_EQ(result->GetFreezeMode(), m.frozen);
+  // The agent is re-armed: going back to manual works too.
+  NUVDialog* back = NUVDlgDriver::Find(cmd->GetEditor(), m.plain ? m.control : "ManualUpdate");
+  ASSERT_EQ(NUVDlgDriver::SetValue(back, m.plain ? "off" : "on", 1), S_OK);
+  EXPECT_EQ(plane->GetUpdateMode(), 0);
+  EXPECT_EQ(result->GetFreezeMode(), 0);
+  ASSERT_EQ(NUVDlgDriver::Press("NUVSiLaSectionEditor/OK"), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UpdateModeTest, testing::ValuesIn(kModes),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+class EditorEventTest : public LayoutTest {
+ protected:
+  void SetUp() override {
+    LayoutTest::SetUp();
+    OldEditorDesign = 0;
+    cmd_ = Run();
+    ASSERT_NE(cmd_, nullptr);
+    ASSERT_NE(cmd_->GetEditor(), nullptr);
+    plane_ = cmd_->GetPlane();
+    result_ = cmd_->GetResult();
+    ASSERT_TRUE(plane_);
+    ASSERT_TRUE(result_);
+  }
+  NUVDlgStateControl* State(const char* name) {
+    return dynamic_cast<NUVDlgStateControl*>(NUVDlgDriver::Find(cmd_->GetEditor(), name));
+  }
+  HRESULT Press(const char* name) {
+    return NUVDlgDriver::Press(NUVDlgDriver::Find(cmd_->GetEditor(), name));
+  }
+  NUVSiLaSectionCommand* cmd_ = nullptr;
+  NUVISiSectionPlane_var plane_;
+  NUVISiSectionResult_var result_;
+};
+
+TEST_F(EditorEventTest, StyleButtonsActAsOneGroup) {
+  ASSERT_EQ(Press("SectionSlice"), S_OK);
+  EXPECT_EQ(plane_->GetSectionStyle(), 2);
+  EXPECT_TRUE(State("SectionSlice")->IsChecked());
+  EXPECT_FALSE(State("SectionOnePlane")->IsChecked());
+  EXPECT_FALSE(State("SectionFilled")->IsChecked());
+  EXPECT_EQ(State("SectionFilled")->GetSensitivity(), NUVDlgDisable);
+  EXPECT_EQ(result_->GetFillMode(), 0);
+  ASSERT_EQ(Press("SectionClippBox"), S_OK);
+  EXPECT_EQ(plane_->GetSectionStyle(), 3);
+  EXPECT_FALSE(State("SectionSlice")->IsChecked());
+  EXPECT_EQ(State("SectionMask")->GetSensitivity(), NUVDlgEnable);
+  // Back to one plane: the box button's own handler, reached while the rule runs, does not
+  // run the rule a second time; the plane ends as a single plane, filled (default setting).
+  ASSERT_EQ(Press("SectionOnePlane"), S_OK);
+  EXPECT_EQ(plane_->GetSectionStyle(), 1);
+  EXPECT_TRUE(State("SectionOnePlane")->IsChecked());
+  EXPECT_FALSE(State("SectionClippBox")->IsChecked());
+  EXPECT_FALSE(State("SectionSlice")->IsChecked());
+  EXPECT_EQ(State("SectionMask")->GetSensitivity(), NUVDlgDisable);
+  EXPECT_TRUE(State("SectionFilled")->IsChecked());
+  EXPECT_EQ(result_->GetFillMode(), 1);
+  // Pressing the single plane again keeps it chosen.
+  ASSERT_EQ(Press("SectionOnePlane"), S_OK);
+  EXPECT_TRUE(State("SectionOnePlane")->IsChecked());
+  EXPECT_EQ(plane_->GetSectionStyle(), 1);
+}
+
+TEST_F(EditorEventTest, CutAndMaskExcludeEachOther) {
+  ASSERT_EQ(Press("Section3DCut"), S_OK);
+  EXPECT_EQ(plane_->Get3DCutMode(), 1);
+  ASSERT_EQ(Press("SectionClippBox"), S_OK);  // the box enables the mask
+  ASSERT_EQ(Press("SectionMask"), S_OK);
+  EXPECT_EQ(plane_->Get3DCutMode(), 2);
+  EXPECT_FALSE(State("Section3DCut")->IsChecked());
+  ASSERT_EQ(Press("SectionMask"), S_OK);
+  EXPECT_EQ(plane_->Get3DCutMode(), 0);
+}
+
+TEST_F(EditorEventTest, InvertAndNormalButtonsTurnThePlane) {
+  std::unique_ptr<NUVMathAxis> before(plane_->GetPosition());
+  ASSERT_TRUE(before);
+  ASSERT_EQ(Press("PositionInvert"), S_OK);
+  std::unique_ptr<NUVMathAxis> after(plane_->GetPosition());
+  ASSERT_TRUE(after);
+  const NUVMathVector n0 = before->GetThirdDirection(), n1 = after->GetThirdDirection();
+  EXPECT_NEAR(n0.x + n1.x, 0, 1e-9);
+  EXPECT_NEAR(n0.y + n1.y, 0, 1e-9);
+  EXPECT_NEAR(n0.z + n1.z, 0, 1e-9);
+  EXPECT_NEAR(before->GetFirstDirection().x + after->GetFirstDirection().x, 0, 1e-9);
+  EXPECT_NEAR(before->GetSecondDirection().z - after->GetSecondDirection().z, 0, 1e-9);
+  EXPECT_NEAR(before->GetOrigin().x - after->GetOrigin().x, 0, 1e-9);
+  ASSERT_EQ(Press("PlaneNormaleY"), S_OK);
+  std::unique_ptr<NUVMathAxis> y(plane_->GetPosition());
+  ASSERT_TRUE(y);
+  EXPECT_NEAR(y->GetThirdDirection().y, 1, 1e-9);
+  EXPECT_NEAR(y->GetFirstDirection().x, -1, 1e-9);
+  EXPECT_NEAR(y->GetSecondDirection().z, 1, 1e-9);
+  EXPECT_NEAR(y->GetOrigin().x, before->GetOrigin().x, 1e-9);
+  EXPECT_NEAR(y->GetOrigin().y, before->GetOrigin().y, 1e-9);
+  EXPECT_NEAR(y->GetOrigin().z, before->GetOrigin().z, 1e-9);
+}
+
+}  // namespace
