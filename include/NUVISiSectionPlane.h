@@ -10,6 +10,10 @@
 //
 // "PlaneModeVisu": 1 shown (also when unreadable), 0 hidden, 3 and 4 transient, 666 while the
 // plane is removed together with its result.
+// The one display convention of the interactive commands: the hide/show command hides a plane
+// in mode 1 (mode 0 and the no-show attribute) and shows any other (mode 1 and the show
+// attribute). The setting "PlaneInNoShow" 1 keeps planes hidden after a command (mode 0, no-show);
+// 0 leaves each plane's mode as it is and empties the 3D representation of hidden ones.
 //
 // Unreachable attributes give the fallbacks documented per operation. A setter that returns S_OK
 // may have written nothing (a missing key, a list too short): S_OK is no proof of a write.

@@ -1,0 +1,74 @@
+#include "NUVSiLaResultCommand.h"
+
+#include <algorithm>
+
+NUVImplementHostClass(NUVSiLaResultCommand, NUVStateCommand);
+
+NUVSiLaResultCommand::NUVSiLaResultCommand(const char* name, const char* resourceFile,
+                                           const char* resourceClass)
+    : NUVStateCommand(name, 64, 0),
+      _ResourceFile(resourceFile ? resourceFile : ""),
+      _ResourceClass(resourceClass ? resourceClass : "") {}
+
+NUVSiLaResultCommand::~NUVSiLaResultCommand() = default;
+
+NUVString NUVSiLaResultCommand::GetResourceFilename(int level) const {
+  if (level <= 0 && !_ResourceFile.str().empty()) return _ResourceFile;
+  return NUVStateCommand::GetResourceFilename(level <= 0 ? 0 : level - 1);
+}
+
+NUVString NUVSiLaResultCommand::GetResourceClass(int level) const {
+  if (level <= 0 && !_ResourceClass.str().empty()) return _ResourceClass;
+  return GetName();
+}
+
+int NUVSiLaResultCommand::IsOtherResourceFile(int level) const {
+  return level <= 0 && !_ResourceClass.str().empty() ? 1 : 0;
+}
+
+void NUVSiLaResultCommand::BuildGraph() {
+  _Agent = NUVVar<NUVPathElementAgent>::Adopt(new NUVPathElementAgent("Element"));
+  _Agent->SetElementType("NUVISiSectionResult");
+  _Agent->SetBehavior(0x841000);
+  AddCSOClient(_Agent.get());
+  NUVDialogState* state = GetInitialState("initialState");
+  if (!state) return;
+  state->AddDialogAgent(_Agent.get());
+  AddTransition(state, nullptr, IsOutputSetCondition(_Agent.get()),
+                Action(&NUVSiLaResultCommand::ApplyToSelection));
+}
+
+std::vector<NUVISiSectionResult_var> NUVSiLaResultCommand::SelectedResults() const {
+  std::vector<NUVBaseUnknown*> objects;
+  if (_Agent) {
+    for (const auto& v : _Agent->GetListOfValues()) objects.push_back(v.get());
+    // The engine offers the selection one element at a time; a value taken from the selection
+    // stands for the whole selection.
+    NUVCSO& cso = NUVGetCSO();
+    bool fromSelection = false;
+    for (int i = 1; i <= cso.GetSize(); ++i)
+      if (std::find(objects.begin(), objects.end(), cso.GetElement(i)) != objects.end())
+        fromSelection = true;
+    if (fromSelection) {
+      objects.clear();
+      for (int i = 1; i <= cso.GetSize(); ++i) objects.push_back(cso.GetElement(i));
+    }
+  }
+  std::vector<NUVISiSectionResult_var> results;
+  for (NUVBaseUnknown* object : objects) {
+    NUVISiSectionResult_var result(object);
+    if (!result) continue;
+    const bool repeated = std::any_of(results.begin(), results.end(), [&](const auto& r) {
+      return r->GetImpl() == result->GetImpl();
+    });
+    if (!repeated) results.push_back(result);
+  }
+  return results;
+}
+
+int NUVSiLaResultCommand::ApplyToSelection(void*) {
+  for (const NUVISiSectionResult_var& result : SelectedResults()) ApplyToResult(result.get());
+  AfterWalk();
+  if (_Agent) _Agent->InitializeAcquisition();
+  return 1;
+}
