@@ -23,6 +23,9 @@ using NUVDocumentLoadCheck = int (*)(NUVBaseUnknown* feature, NUVString& message
 using NUVDocumentFormatWriter = HRESULT (*)(NUVDocument* document, const char* path,
                                             NUVString& error);
 
+// Called with a document about to be closed by Remove (a modeler drops what it keeps for it).
+using NUVDocumentRemoveHook = void (*)(NUVDocument* document);
+
 class NUVDocumentServices {
  public:
   // format null, "", "nuvdoc" or the document's own type ("NUVPart") writes the native format
@@ -47,7 +50,9 @@ class NUVDocumentServices {
   // containers and features are released, and it leaves the list of open documents.
   static HRESULT Remove(NUVDocument* document, int flag = 1);
   static void ListOpenDocuments(NUVListPtr<NUVDocument>& out);
-  // Registers the writer of a foreign format ("stp", "dxf"); a null writer unregisters it.
+  static void AddRemoveHook(NUVDocumentRemoveHook hook);
+  // Registers the writer of a foreign format (or of a document type, which it then owns) ("stp",
+  // "dxf"); a null writer unregisters it.
   static void RegisterFormat(const char* format, NUVDocumentFormatWriter writer);
   // Message of the last failed (or S_FALSE) call of this class.
   static NUVString GetLastError();

@@ -23,6 +23,11 @@ std::string& lastError() {
   return *e;
 }
 
+std::vector<NUVDocumentRemoveHook>& removeHooks() {
+  static auto* h = new std::vector<NUVDocumentRemoveHook>();
+  return *h;
+}
+
 std::map<std::string, NUVDocumentFormatWriter>& writers() {
   static auto* w = new std::map<std::string, NUVDocumentFormatWriter>();
   return *w;
@@ -85,8 +90,11 @@ HRESULT NUVDocumentServices::SaveAs(NUVDocument* document, const char* path, con
                                     int) {
   if (!IsOpen(document)) return Fail("no open document to save");
   if (!path || !*path) return Fail("no file name to save to");
-  const bool native = !format || !*format || std::strcmp(format, "nuvdoc") == 0 ||
-                      std::strcmp(format, document->GetType()) == 0;
+  // A modeler that writes its own type (a part as "NUVPart") owns that format.
+  const bool ownWriter =
+      format && *format && std::strcmp(format, "nuvdoc") != 0 && writers().count(format) != 0;
+  const bool native = !ownWriter && (!format || !*format || std::strcmp(format, "nuvdoc") == 0 ||
+                                     std::strcmp(format, document->GetType()) == 0);
   if (!native) {
     auto it = writers().find(format);
     if (it == writers().end())
@@ -170,6 +178,7 @@ HRESULT NUVDocumentServices::New(const char* type, NUVDocument*& document) {
 
 HRESULT NUVDocumentServices::Remove(NUVDocument* document, int) {
   if (!IsOpen(document)) return Fail("no open document to close");
+  for (NUVDocumentRemoveHook hook : removeHooks()) hook(document);
   document->Close();
   document->Release();  // the reference of the open list
   return S_OK;
@@ -178,6 +187,10 @@ HRESULT NUVDocumentServices::Remove(NUVDocument* document, int) {
 void NUVDocumentServices::ListOpenDocuments(NUVListPtr<NUVDocument>& out) {
   out.RemoveAll();
   for (NUVDocument* d : NUVSpecOpenDocuments()) out.Append(d);
+}
+
+void NUVDocumentServices::AddRemoveHook(NUVDocumentRemoveHook hook) {
+  if (hook) removeHooks().push_back(hook);
 }
 
 void NUVDocumentServices::RegisterFormat(const char* format, NUVDocumentFormatWriter writer) {

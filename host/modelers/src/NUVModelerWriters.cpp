@@ -1,0 +1,218 @@
+// The file formats of the part and drawing modelers, registered with the document services.
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRep_Builder.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Writer.hxx>
+#include <Interface_Static.hxx>
+#include <STEPControl_Writer.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TopoDS_Compound.hxx>
+#include <VrmlAPI_Writer.hxx>
+
+#include <unistd.h>
+#include <cstdio>
+#include <string>
+
+#include "NUVDocument.h"
+#include "NUVDocumentServices.h"
+#include "NUVDrawingModeler.h"
+#include "NUVFileServices.h"
+#include "NUVPartModeler.h"
+
+namespace {
+
+Handle(Geom_BSplineCurve) ToOcc(const NUVBSplineCurve& c) {
+  const int np = c.PoleCount(), nk = int(c.knots.size());
+  if (np < 2 || nk < 2 || int(c.mults.size()) != nk) return nullptr;
+  TColgp_Array1OfPnt poles(1, np);
+  for (int i = 0; i < np; ++i)
+    poles(i + 1) = gp_Pnt(c.poles[std::size_t(3 * i)], c.poles[std::size_t(3 * i + 1)],
+                          c.poles[std::size_t(3 * i + 2)]);
+  TColStd_Array1OfReal knots(1, nk);
+  TColStd_Array1OfInteger mults(1, nk);
+  for (int i = 0; i < nk; ++i)
+    knots(i + 1) = c.knots[std::size_t(i)], mults(i + 1) = c.mults[std::size_t(i)];
+  return new Geom_BSplineCurve(poles, knots, mults, c.degree);
+}
+
+gp_Pnt SketchPoint(const NUVPrtSketch& k, double x, double y) {
+  return gp_Pnt(k.origin[0] + x * k.horizontal[0] + y * k.vertical[0],
+                k.origin[1] + x * k.horizontal[1] + y * k.vertical[1],
+                k.origin[2] + x * k.horizontal[2] + y * k.vertical[2]);
+}
+
+// Wires of every sketch polyline (placed in 3D) and of every wire curve, and the points as
+// vertices. false with a message when a piece cannot be built.
+bool PartShape(const NUVPrtPart& part, TopoDS_Compound& out, std::string& error) {
+  BRep_Builder b;
+  b.MakeCompound(out);
+  int pieces = 0;
+  for (const NUVPrtSet& set : part.sets) {
+    for (const NUVPrtSketch& k : set.sketches)
+      for (const NUVPrtPolyline& p : k.polylines) {
+        BRepBuilderAPI_MakePolygon poly;
+        for (std::size_t i = 0; i + 1 < p.xy.size(); i += 2)
+          poly.Add(SketchPoint(k, p.xy[i], p.xy[i + 1]));
+        if (p.closed) poly.Close();
+        if (!poly.IsDone()) {
+          error = "a sketch polyline is degenerate";
+          return false;
+        }
+        b.Add(out, poly.Wire());
+        ++pieces;
+      }
+    for (const auto& pt : set.points) {
+      b.Add(out, BRepBuilderAPI_MakeVertex(gp_Pnt(pt[0], pt[1], pt[2])).Vertex());
+      ++pieces;
+    }
+    for (const NUVPrtWireFeature& f : set.wireFeatures)
+      for (const NUVBSplineCurve& c : f.wires) {
+        Handle(Geom_BSplineCurve) curve = ToOcc(c);
+        if (curve.IsNull()) {
+          error = "a wire curve is malformed";
+          return false;
+        }
+        BRepBuilderAPI_MakeEdge edge(curve);
+        if (!edge.IsDone()) {
+          error = "a wire curve is degenerate";
+          return false;
+        }
+        b.Add(out, BRepBuilderAPI_MakeWire(edge.Edge()).Wire());
+        ++pieces;
+      }
+  }
+  if (pieces == 0) {
+    error = "the part holds no geometry";
+    return false;
+  }
+  return true;
+}
+
+std::string TempBeside(const char* path) {
+  return std::string(path) + ".tmp" + std::to_string(::getpid());
+}
+
+// Runs write(temp) and renames temp over path: path is whole or untouched.
+template <class F>
+HRESULT WriteThroughTemp(const char* path, NUVString& error, F write) {
+  const std::string tmp = TempBeside(path);
+  bool ok = false;
+  try {
+    ok = write(tmp);
+  } catch (const Standard_Failure& f) {
+    ok = false;
+  }
+  if (!ok || std::rename(tmp.c_str(), path) != 0) {
+    std::remove(tmp.c_str());
+    error = NUVString((std::string(path) + ": could not be written").c_str());
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT ShapeWriter(NUVDocument* document, const char* path, NUVString& error, const char* kind) {
+  NUVPrtPart* part = NUVPartModeler::GetPart(document);
+  if (!part) {
+    error = NUVString((std::string(path) + ": only a part is written as " + kind).c_str());
+    return E_FAIL;
+  }
+  TopoDS_Compound shape;
+  std::string why;
+  try {
+    if (!PartShape(*part, shape, why)) {
+      error = NUVString((std::string(path) + ": not written: " + why).c_str());
+      return E_FAIL;
+    }
+  } catch (const Standard_Failure&) {
+    error = NUVString((std::string(path) + ": not written: invalid geometry").c_str());
+    return E_FAIL;
+  }
+  const std::string k = kind;
+  return WriteThroughTemp(path, error, [&](const std::string& tmp) {
+    if (k == "stp") {
+      STEPControl_Writer w;
+      if (w.Transfer(shape, STEPControl_AsIs) != IFSelect_RetDone) return false;
+      return w.Write(tmp.c_str()) == IFSelect_RetDone;
+    }
+    if (k == "igs") {
+      IGESControl_Controller::Init();
+      IGESControl_Writer w("MM", 0);
+      if (!w.AddShape(shape)) return false;
+      w.ComputeModel();
+      return w.Write(tmp.c_str()) == Standard_True;
+    }
+    VrmlAPI_Writer w;
+    return w.Write(shape, tmp.c_str()) == Standard_True;
+  });
+}
+
+HRESULT WriteStep(NUVDocument* d, const char* p, NUVString& e) {
+  return ShapeWriter(d, p, e, "stp");
+}
+HRESULT WriteIges(NUVDocument* d, const char* p, NUVString& e) {
+  return ShapeWriter(d, p, e, "igs");
+}
+HRESULT WriteVrml(NUVDocument* d, const char* p, NUVString& e) {
+  return ShapeWriter(d, p, e, "wrl");
+}
+
+HRESULT WriteXml(const char* path, const std::string& text, NUVString& error) {
+  std::string why;
+  if (!NUVWriteFileAtomically(path, text, why)) {
+    error = NUVString(why.c_str());
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT WritePartXml(NUVDocument* d, const char* path, NUVString& error) {
+  NUVPrtPart* part = NUVPartModeler::GetPart(d);
+  if (!part) {
+    error = NUVString((std::string(path) + ": only a part is written as NUVPart").c_str());
+    return E_FAIL;
+  }
+  return WriteXml(path, NUVPartModeler::ToXml(*part), error);
+}
+
+HRESULT WriteDrawingXml(NUVDocument* d, const char* path, NUVString& error) {
+  NUVDrwDrawing* drawing = NUVDrawingModeler::GetDrawing(d);
+  if (!drawing) {
+    error = NUVString((std::string(path) + ": only a drawing is written as NUVDrawing").c_str());
+    return E_FAIL;
+  }
+  return WriteXml(path, NUVDrawingModeler::ToXml(*drawing), error);
+}
+
+HRESULT Refuse(const char* path, const char* kind, NUVString& error) {
+  error = NUVString(
+      (std::string(path) + ": no writer for \"" + kind + "\" files here; nothing was written")
+          .c_str());
+  return E_FAIL;
+}
+HRESULT RefuseDwg(NUVDocument*, const char* p, NUVString& e) {
+  return Refuse(p, "dwg", e);
+}
+HRESULT RefuseModel(NUVDocument*, const char* p, NUVString& e) {
+  return Refuse(p, "model", e);
+}
+
+[[maybe_unused]] const bool registered = [] {
+  NUVDocumentServices::RegisterFormat("NUVPart", &WritePartXml);
+  NUVDocumentServices::RegisterFormat("NUVDrawing", &WriteDrawingXml);
+  NUVDocumentServices::RegisterFormat("stp", &WriteStep);
+  NUVDocumentServices::RegisterFormat("igs", &WriteIges);
+  NUVDocumentServices::RegisterFormat("wrl", &WriteVrml);
+  NUVDocumentServices::RegisterFormat("dwg", &RefuseDwg);
+  NUVDocumentServices::RegisterFormat("model", &RefuseModel);
+  return true;
+}();
+
+}  // namespace
