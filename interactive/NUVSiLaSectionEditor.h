@@ -12,13 +12,19 @@
 // GetPlaneAndResult and keeps them; nothing here reads the process-wide current pair.
 #pragma once
 
+#include "NUV4x4Matrix.h"
 #include "NUVDlgDialog.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
+#include "NUVMathPointf.h"
+#include "NUVMathVector.h"
+#include "NUVMathVectorf.h"
 
 class NUVDlgStateControl;
 
 class NUVStateCommand;
+class NUVPickPath;
+class NUVRepPath;
 
 class NUVSiLaSectionEditor : public NUVDlgDialog {
   // clang-format off
@@ -53,6 +59,16 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
 
   // The normal axis the settings gave the default plane (1 X, 2 Y, 3 Z; 0 none).
   int GetNormalAxis() const { return _NormalAxis; }
+
+  // Axis of the cylindrical face under a pick, found from the face's tessellation alone
+  // (NUVSiLaSectionEditor_CylinderAxis.cpp): 0 a cylinder (outputs in global coordinates, unit
+  // directions), 1 the face is not a cylinder or has no usable data, 2 no usable pick.
+  static int ComputeCylinderAxis(NUVPickPath* path, NUVMathPointf& axisPoint,
+                                 NUVMathVectorf& axisDirection, NUVMathVectorf& radial);
+  // Placement of the leaf's coordinates in global ones: the bags' matrices from the top down.
+  static NUV4x4Matrix& ComputePathMatrix(NUV4x4Matrix& out, NUVRepPath* path);
+  // Unit vector; a zero vector stays zero.
+  static NUVMathVector NormalizeVector(const NUVMathVector& v);
 
  protected:
   ~NUVSiLaSectionEditor() override;
