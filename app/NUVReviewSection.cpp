@@ -1,4 +1,5 @@
 #include "NUVReviewSection.h"
+#include "NUVReviewSectionExport.h"
 #include "NUVReviewSectionOpen.h"
 
 #include <sys/stat.h>
@@ -40,8 +41,8 @@
 #include "NUVRepGeometry.h"
 #include "NUVRepPath.h"
 #include "NUVReviewExchange.h"
-#include "NUVReviewSectionCut.h"
 #include "NUVReviewProgress.h"
+#include "NUVReviewSectionCut.h"
 #include "NUVReviewSectionWindow.h"
 #include "NUVSectionCutter.h"
 #include "NUVViewerSnapshot.h"
@@ -55,7 +56,7 @@ namespace {
 const char* const kUsage =
     "usage: nuvreview section [FILE...] [--plane OX,OY,OZ,NX,NY,NZ [--style plane|slice|box]\n"
     "                         [--size H,W] [--thickness T]]... [--out DIR] [--print-scale S]\n"
-    "                         [--summary FILE] [--exchange FILE]\n"
+    "                         [--summary FILE] [--exchange FILE] [--export FILE]\n"
     "       nuvreview section --open DIR/section.nuvdoc --out DIR2\n"
     "                         (draws the kept sections of a saved document again, its products\n"
     "                         read back from their files: the same pictures in DIR2)\n"
@@ -87,6 +88,9 @@ const char* const kUsage =
     "  --summary FILE     write the same report as JSON, with each polyline's points\n"
     "  --exchange FILE    write the plane and its result as an exchange file (VZXML), which\n"
     "                     nuvreview import reads back\n"
+    "  --export FILE      write the first plane's cut as a part (.NUVPart; .stp, .igs, .wrl:\n"
+    "                     its contours as wires) or a drawing (.NUVDrawing), the type taken\n"
+    "                     from the extension; .dwg and .model are refused\n"
     "  --quiet            no progress lines on standard error\n";
 
 // A plane after the first: its own place, and what it does not set comes from the defaults.
@@ -108,6 +112,7 @@ struct Job {
   std::optional<double> thickness;
   std::string out, summary;
   std::string exchange;
+  std::string exportPath;
   double printScale = 1.0;
   bool quiet = false;
 };
@@ -237,6 +242,11 @@ int Parse(const std::vector<std::string>& args, Job& job) {
       job.printScale = k;
     } else if (a == "--quiet") {
       job.quiet = true;
+    } else if (a == "--export") {
+      std::string why;
+      if (!value(v) || v.empty()) return bad("--export needs a file");
+      if (!NUVCheckSectionExportPath(v, why)) return bad(why);
+      job.exportPath = v;
     } else if (a == "--summary") {
       if (!value(v) || v.empty()) return bad("--summary needs a file");
       job.summary = v;
@@ -744,8 +754,8 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
   std::vector<NUVISiSectionResult_var> moreResults;
   for (std::size_t k = 0; k < job.more.size(); ++k) {
     const ExtraPlane& e = job.more[k];
-    const NUVMathAxis at = FrameFor(NUVMathPoint(e.at[0], e.at[1], e.at[2]),
-                                    NUVMathVector(e.at[3], e.at[4], e.at[5]));
+    const NUVMathAxis at =
+        FrameFor(NUVMathPoint(e.at[0], e.at[1], e.at[2]), NUVMathVector(e.at[3], e.at[4], e.at[5]));
     const double cover2 = 2.0 * (diagonal / 2.0 + (at.GetOrigin() - centre).Norm()) * 1.05;
     const int style = e.style.value_or(job.defaults.style.value_or(1));
     const int extraModes[4] = {0, 0, 0, style};
@@ -771,6 +781,8 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
     if (r) moreResults.push_back(r);
   }
 
+  // Before the records become interferences: the export reads either.
+  if (!job.exportPath.empty() && NUVExportSection(result.get(), job.exportPath) != 0) return 1;
   NUVJobOutput output;
   if (!job.out.empty()) {
     for (auto& r : moreResults)

@@ -12,6 +12,8 @@
 #include "NUVISiSectionPlane.h"
 #include "NUVISpecObject.h"
 #include "NUVSettingRepository.h"
+#include "NUVSiLaExportToDrawing.h"
+#include "NUVSiLaExportToPart.h"
 #include "NUVSiLaModelTools.h"
 #include "NUVSiLaSectionVisuServices.h"
 #include "NUVSiMuModelEvents.h"
@@ -533,12 +535,27 @@ double NUVSiLaSectionResult_SectionResult::DotProduct(const double* u, const dou
 
 // ---- Operations built with the chaining, the exports and the section window --------------
 
-HRESULT NUVSiLaSectionResult_SectionResult::ExportToPart(NUVDocument*&) {
-  return E_NOTIMPL;
+HRESULT NUVSiLaSectionResult_SectionResult::ExportToPart(NUVDocument*& document) {
+  NUVBaseUnknown_var hold(GetImpl());
+  NUVISiSectionResult_var self(hold.get());
+  const int number = NextExportNumber();
+  if (!self) return E_FAIL;
+  NUVListValNUVISiSectionResult_var list;
+  list.Append(self);
+  // Any failure of the builder is the export's failure (not only one code of it).
+  return FAILED(ExportResultsToOnePart(list, number, document)) ? E_FAIL : S_OK;
 }
 
-HRESULT NUVSiLaSectionResult_SectionResult::ExportToDrawing(NUVDocument*&) {
-  return E_NOTIMPL;
+HRESULT NUVSiLaSectionResult_SectionResult::ExportToDrawing(NUVDocument*& document) {
+  NUVBaseUnknown_var hold(GetImpl());
+  NUVISiSectionResult_var self(hold.get());
+  const int number = NextExportNumber();
+  document = nullptr;
+  if (!self) return E_FAIL;
+  NUVListValNUVISiSectionResult_var list;
+  list.Append(self);
+  document = ExportResultsToDrawing(list, number);
+  return document ? S_OK : E_FAIL;
 }
 
 HRESULT NUVSiLaSectionResult_SectionResult::ExportRepToPart(NUVDocument*&, NUVRep*) {

@@ -1,0 +1,219 @@
+// Section results into a part, saved in every part format and read back: STEP and IGES by
+// Open CASCADE, our XML by the exchange layer's reader being unavailable here, by text checks.
+#include <gtest/gtest.h>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <IGESControl_Reader.hxx>
+#include <STEPControl_Reader.hxx>
+#include <ShapeAnalysis_FreeBounds.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_HSequenceOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "../section_model/section_fixture.h"
+#include "NUVMathAxis.h"
+#include "NUVPartModeler.h"
+#include "NUVSiLaExportToPart.h"
+
+namespace {
+
+using namespace nuv_test;
+
+// A closed square of side s in the plane of the axis, at offset k along its normal, as one
+// polyline with the first point repeated; arrays for SetContour.
+struct Record {
+  double* xyz;
+  int* per;
+  int count;
+};
+
+Record Square(const NUVMathAxis& axis, double s, double k, double cx = 0) {
+  double a[12];
+  axis.GetValues(a);
+  const double uv[5][2] = {{0, 0}, {s, 0}, {s, s}, {0, s}, {0, 0}};
+  Record r{new double[15], new int[1]{5}, 15};
+  for (int i = 0; i < 5; ++i)
+    for (int c = 0; c < 3; ++c)
+      r.xyz[3 * i + c] = a[9 + c] + (uv[i][0] + cx) * a[c] + uv[i][1] * a[3 + c] + k * a[6 + c];
+  return r;
+}
+
+double WireLength(const TopoDS_Shape& wire) {
+  double l = 0;
+  for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next()) {
+    BRepAdaptor_Curve c(TopoDS::Edge(e.Current()));
+    l += GCPnts_AbscissaPoint::Length(c);
+  }
+  return l;
+}
+
+// Lengths of the wires the reader gives; a reader that hands back loose edges has them joined
+// end to end first.
+std::vector<double> Lengths(const TopoDS_Shape& shape) {
+  std::vector<double> out;
+  for (TopExp_Explorer w(shape, TopAbs_WIRE); w.More(); w.Next())
+    out.push_back(WireLength(w.Current()));
+  if (out.empty()) {
+    Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape, wires;
+    for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) edges->Append(e.Current());
+    ShapeAnalysis_FreeBounds::ConnectEdgesToWires(edges, 1e-6, Standard_False, wires);
+    for (int i = 1; !wires.IsNull() && i <= wires->Length(); ++i)
+      out.push_back(WireLength(wires->Value(i)));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class ExportPartTest : public SectionTest {
+ protected:
+  // A result of a plane with a square of side 10 on face 0 and one of side 20 on face 1, and
+  // one 3D point in the first record.
+  NUVISiSectionResult_var MakeResult() {
+    plane_ = NewPlane("P");
+    std::unique_ptr<NUVMathAxis> axis(plane_->GetPosition());
+    const double t = plane_->GetThickness();
+    NUVISiSectionResult_var r = NewResult(plane_);
+    EXPECT_EQ(r->AllocateContours(2), S_OK);
+    Record a = Square(*axis, 10, 0), b = Square(*axis, 20, t);
+    double* pt = new double[3]{1, 2, 3};
+    EXPECT_EQ(r->SetContour(0, 1, nullptr, a.xyz, a.count, a.per, 1, 200, 10, 10, 0, pt, 1), S_OK);
+    EXPECT_EQ(r->SetContour(1, 2, nullptr, b.xyz, b.count, b.per, 1, 0, 0, 255, 0, nullptr, 0),
+              S_OK);
+    const int modes[2] = {0, 1};
+    EXPECT_EQ(plane_->SetInterfMode(modes, 2), S_OK);
+    return r;
+  }
+  std::string Path(const char* name) { return (root_ / name).string(); }
+  int OpenDocuments() {
+    NUVListPtr<NUVDocument> docs;
+    NUVDocumentServices::ListOpenDocuments(docs);
+    return docs.Size();
+  }
+  NUVISiSectionPlane_var plane_;
+};
+
+TEST_F(ExportPartTest, SketchesLieOnTheirFacesWithFlattenedSquares) {
+  NUVISiSectionResult_var r = MakeResult();
+  NUVDocument* part = nullptr;
+  ASSERT_EQ(r->ExportToPart(part), S_OK);
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(std::string(part->GetDocId()->GetName().CastToCharPtr()), "SectionResult1.NUVPart");
+  NUVPrtPart* p = NUVPartModeler::GetPart(part);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->sets.size(), 1u);
+  ASSERT_EQ(p->sets[0].sketches.size(), 2u);
+  std::unique_ptr<NUVMathAxis> axis(plane_->GetPosition());
+  double a[12];
+  axis->GetValues(a);
+  const auto& s1 = p->sets[0].sketches[1];
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(s1.origin[c], a[9 + c] + plane_->GetThickness() * a[6 + c], 1e-9);
+  // The closed square keeps four distinct corners, closed; corners flatten to the square.
+  const auto& poly = p->sets[0].sketches[0].polylines.at(0);
+  EXPECT_EQ(poly.closed, 1);
+  ASSERT_EQ(poly.xy.size(), 8u);
+  EXPECT_NEAR(poly.xy[2], 10, 1e-9);
+  EXPECT_NEAR(poly.xy[5], 10, 1e-9);
+  EXPECT_EQ(p->sets[0].sketches[0].rgb, (std::array<int, 3>{200, 10, 10}));
+  ASSERT_EQ(p->sets[0].points.size(), 1u);
+  // The records were not rebuilt: they stay.
+  EXPECT_EQ(r->GetNbContours(), 2);
+  // A second export is numbered 2.
+  NUVDocument* second = nullptr;
+  ASSERT_EQ(r->ExportToPart(second), S_OK);
+  EXPECT_EQ(std::string(second->GetDocId()->GetName().CastToCharPtr()), "SectionResult2.NUVPart");
+  NUVDocumentServices::Remove(second);
+  NUVDocumentServices::Remove(part);
+}
+
+TEST_F(ExportPartTest, StepAndIgesReadBackByOpenCascade) {
+  NUVISiSectionResult_var r = MakeResult();
+  NUVDocument* part = nullptr;
+  ASSERT_EQ(r->ExportToPart(part), S_OK);
+  const std::string stp = Path("cut.stp"), igs = Path("cut.igs"), xml = Path("cut.NUVPart"),
+                    wrl = Path("cut.wrl");
+  ASSERT_EQ(NUVDocumentServices::SaveAs(part, stp.c_str(), "stp"), S_OK)
+      << NUVDocumentServices::GetLastError().CastToCharPtr();
+  ASSERT_EQ(NUVDocumentServices::SaveAs(part, igs.c_str(), "igs"), S_OK)
+      << NUVDocumentServices::GetLastError().CastToCharPtr();
+  ASSERT_EQ(NUVDocumentServices::SaveAs(part, xml.c_str(), "NUVPart"), S_OK);
+  ASSERT_EQ(NUVDocumentServices::SaveAs(part, wrl.c_str(), "wrl"), S_OK);
+  for (const std::string& f : {stp, igs}) {
+    TopoDS_Shape shape;
+    if (f == stp) {
+      STEPControl_Reader reader;
+      ASSERT_EQ(reader.ReadFile(f.c_str()), IFSelect_RetDone);
+      reader.TransferRoots();
+      shape = reader.OneShape();
+    } else {
+      IGESControl_Reader reader;
+      ASSERT_EQ(reader.ReadFile(f.c_str()), IFSelect_RetDone);
+      reader.TransferRoots();
+      shape = reader.OneShape();
+    }
+    const std::vector<double> l = Lengths(shape);
+    ASSERT_EQ(l.size(), 2u) << f;
+    EXPECT_NEAR(l[0], 40.0, 1e-4) << f;
+    EXPECT_NEAR(l[1], 80.0, 1e-4) << f;
+  }
+  std::ifstream in(xml);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("<NUVPart version=\"1\">"), std::string::npos);
+  EXPECT_EQ(text.str(), NUVPartModeler::ToXml(*NUVPartModeler::GetPart(part)));
+  std::ifstream vin(wrl);
+  std::string first;
+  std::getline(vin, first);
+  EXPECT_EQ(first.rfind("#VRML V2.0", 0), 0u) << first;
+  NUVDocumentServices::Remove(part);
+}
+
+// Failures leave nothing: no document open, no file, no temporary file.
+TEST_F(ExportPartTest, FailuresLeaveNothingBehind) {
+  const int before = OpenDocuments();
+  NUVISiSectionResult_var empty = NewResult(NewPlane("E"));
+  NUVDocument* doc = nullptr;
+  EXPECT_EQ(empty->ExportToPart(doc), E_FAIL);
+  EXPECT_EQ(doc, nullptr);
+  EXPECT_EQ(OpenDocuments(), before);
+
+  NUVISiSectionResult_var r = MakeResult();
+  ASSERT_EQ(r->ExportToPart(doc), S_OK);
+  struct Case {
+    std::string path;
+    const char* type;
+  };
+  const std::vector<Case> cases{
+      {Path("none/dir/x.stp"), "stp"},     {Path("none/x.igs"), "igs"},
+      {Path("none/x.NUVPart"), "NUVPart"}, {Path("x.dwg"), "dwg"},
+      {Path("x.model"), "model"},          {Path("x.NUVDrawing"), "NUVDrawing"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(NUVDocumentServices::SaveAs(doc, c.path.c_str(), c.type), E_FAIL) << c.type;
+    const std::string why = NUVDocumentServices::GetLastError().str();
+    EXPECT_NE(why.find(c.path), std::string::npos) << why;
+    if (std::string(c.type) == "dwg" || std::string(c.type) == "model") {
+      EXPECT_NE(why.find("nothing was written"), std::string::npos) << why;
+    }
+    EXPECT_FALSE(std::filesystem::exists(c.path)) << c.path;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(root_))
+    EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+  NUVDocumentServices::Remove(doc);
+  EXPECT_EQ(OpenDocuments(), before);
+}
+
+TEST(RemoveConsecutiveDuplicates, KeepsPointsFartherThanTheTolerance) {
+  const double pts[] = {0, 0, 0, 0, 0, 0.0005, 0, 0, 0.002};
+  EXPECT_EQ(RemoveConsecutiveDuplicates(pts, 3), (std::vector<double>{0, 0, 0, 0, 0, 0.002}));
+  EXPECT_TRUE(RemoveConsecutiveDuplicates(pts, 1).empty());
+  EXPECT_TRUE(RemoveConsecutiveDuplicates(nullptr, 3).empty());
+}
+
+}  // namespace
