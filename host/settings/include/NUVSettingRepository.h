@@ -1,22 +1,25 @@
 // Settings repositories: named sets of user settings ("SectioningRepository", "Clash", "Quorlet").
 //
-// Files. Repository "Name" is the file "Name.settings" in the user's settings folder
+// Files. Repository "Name" is the file "Name.toml" in the user's settings folder
 // (NUVGetUserSettingsFolder: NUV_SETTINGS_DIR, else $XDG_CONFIG_HOME/nuvreview, else
-// ~/.config/nuvreview). NUVSysSettingRepository also reads "Name.settings" of the system settings
+// ~/.config/nuvreview). NUVSysSettingRepository also reads "Name.toml" of the system settings
 // folder (NUVGetSystemSettingsFolder: NUV_SYS_SETTINGS_DIR, else the resources' settings/) under
 // the user's values; the system file is never written.
 //
-// Format (UTF-8 text, one setting per line, meant to be edited by hand):
+// Format: TOML (UTF-8, meant to be edited by hand), read through toml++:
 //     # a comment line
 //     ViewerReframe = 1
-//     PlaneDefaultsColor = 255, 255, 0
+//     PlaneDefaultsColor = [255, 255, 0]
 //     GridStepLarg = 100.5
 //     LastPathUsed = "/home/me/sections"
-// A key is made of letters, digits, '_', '.' and '-'. A value is a comma-separated list of items:
-// numbers bare, texts in double quotes with the escapes \\ \" \n \t \r and \xHH (any byte). An
-// empty value ("Key =") is an empty list. Doubles are written in the shortest form that reads back
-// to the same bits (also "inf", "-inf", "nan"). A file with any line that breaks these rules is
-// damaged.
+//     "Key.With.Dots" = 2
+// A key is made of letters, digits, '_', '.' and '-' (written quoted when it holds a '.'). A
+// setting is a top-level key whose value is a number, a string, or an array of them (a list; an
+// array of one item and a single value read alike). Written doubles are TOML floats in the
+// shortest form that reads back to the same bits (also inf, -inf, nan); texts must be UTF-8 (a
+// write of other bytes returns E_INVALIDARG). A file that is not TOML, or that uses tables, is
+// damaged. A key of another TOML type (boolean, date, nested array, inline table) reads as absent
+// and is reported once with the file and line.
 //
 // Reads. Settings are read when needed: a file changed on disk (by hand or by another process) is
 // read again at the next read. Defaults belong to the callers: every read reports whether the
@@ -24,18 +27,19 @@
 // "SectioningRepository" or "Quorlet". A read succeeds only when the key exists and every one of
 // its items reads as the requested type (ints and unsigned ints in range, no fraction, unsigned
 // without sign); an array read also needs exactly `count` items. Otherwise the output is left
-// untouched. A texts read takes any item, quoted or not; a number read also accepts a quoted
-// number.
+// untouched, and an item of the wrong type is reported once with the file and line. A texts read
+// takes any item, quoted or not; a number read also accepts a quoted number.
 //
 // Writes. Every write rewrites the whole file atomically (temporary file in the same folder, fsync,
 // rename, fsync of the folder), merged with the file's current contents: other keys, comments and
-// the order of lines are kept, so nothing written by someone else in the meantime is lost. With
-// deferSave 1 the change stays in memory (and is read back) until SaveRepository or the next
-// immediate write. A write error is reported on stderr and returned as E_FAIL.
+// the order of lines are kept (a changed key's lines are replaced by one line), so nothing written
+// by someone else in the meantime is lost. With deferSave 1 the change stays in memory (and is read
+// back) until SaveRepository or the next immediate write. A write error is reported on stderr and
+// returned as E_FAIL.
 //
 // Damage. A damaged or unreadable file is reported once on stderr (path, line and reason) and
 // reads as "no values"; it is never a crash. Before the first write after that, the damaged file is
-// kept as "Name.settings.bad" (or .bad.2, .bad.3, ... when older copies exist), and only then
+// kept as "Name.toml.bad" (or .bad.2, .bad.3, ... when older copies exist), and only then
 // rewritten with the new values; when no copy can be kept, the write fails and the file stays.
 //
 // Lifetime. Repositories are process-wide objects owned by the host: GetRepository returns the same

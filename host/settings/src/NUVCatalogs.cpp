@@ -32,7 +32,8 @@ std::shared_ptr<nuv_keyfile::Store> Locate(const Kind& kind, const char* name) {
                               n + "\" (set NUV_RESOURCES)");
     return nullptr;
   }
-  auto store = nuv_keyfile::GetStore(path.str(), path.str(), kind.what, "", false);
+  auto store =
+      nuv_keyfile::GetStore(path.str(), path.str(), kind.what, "", nuv_keyfile::Syntax::kCatalog);
   if (!store->FileExists())
     nuv_keyfile::ReportOnce(std::string(kind.what) + " \"" + n + "\" not found: no file " +
                             path.str());

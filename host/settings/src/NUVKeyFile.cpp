@@ -360,8 +360,17 @@ void ReportOnce(const std::string& message) {
   Report(message);
 }
 
-Store::Store(std::string path, std::string what, std::string header, bool strict)
-    : path_(std::move(path)), what_(std::move(what)), header_(std::move(header)), strict_(strict) {}
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    size_t n = Utf8Length(text, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+Store::Store(std::string path, std::string what, std::string header, Syntax syntax)
+    : path_(std::move(path)), what_(std::move(what)), header_(std::move(header)), syntax_(syntax) {}
 
 Store::Stamp Store::Look() const {
   Stamp s;
@@ -391,8 +400,8 @@ void Store::LoadLocked(const Stamp& stamp) {
       damaged_ = true;
       ReportOnce(what_ + " " + path_ + " " + error + "; its values are ignored");
     } else {
-      disk_ = Parse(content);
-      if (strict_ && !disk_.errors.empty()) {
+      disk_ = syntax_ == Syntax::kToml ? ParseToml(content) : Parse(content);
+      if (syntax_ == Syntax::kToml && !disk_.errors.empty()) {
         damaged_ = true;
         ReportOnce(what_ + " " + path_ + " is damaged (" + disk_.errors.front() +
                    "); its values are ignored until it is repaired");
@@ -411,14 +420,21 @@ void Store::ApplyPendingLocked() {
   for (const auto& [key, items] : pending_) {
     // clang 14 cannot capture a structured binding: the lambda takes a reference of its own.
     const auto& name = key;
+    view_.unusable.erase(key);
     auto line = std::find_if(view_.lines.begin(), view_.lines.end(),
                              [&](const Line& l) { return l.key == name; });
+    // A value may span several lines: its first line takes the new text, the others go.
+    if (line != view_.lines.end())
+      view_.lines.erase(std::remove_if(std::next(line), view_.lines.end(),
+                                       [&](const Line& l) { return l.key == name; }),
+                        view_.lines.end());
     if (!items) {
       if (line != view_.lines.end()) view_.lines.erase(line);
       view_.values.erase(key);
       continue;
     }
-    std::string text = FormatLine(key, *items);
+    std::string text =
+        syntax_ == Syntax::kToml ? FormatTomlLine(key, *items) : FormatLine(key, *items);
     if (line != view_.lines.end())
       line->text = text;
     else
@@ -457,9 +473,22 @@ bool Store::Created() {
   return created_;
 }
 
+std::string Store::Where(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto it = disk_.keyLine.find(key);
+  if (it == disk_.keyLine.end() || pending_.count(key)) return what_ + " " + path_;
+  return what_ + " " + path_ + ", line " + std::to_string(it->second);
+}
+
 std::optional<std::vector<std::string>> Store::Find(const std::string& key) {
   Refresh();
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  if (auto bad = view_.unusable.find(key); bad != view_.unusable.end()) {
+    std::string why = bad->second;
+    lock.unlock();
+    ReportOnce(Where(key) + ": " + key + " " + why + "; the value is ignored");
+    return std::nullopt;
+  }
   auto it = view_.values.find(key);
   if (it == view_.values.end()) return std::nullopt;
   return it->second;
@@ -535,10 +564,10 @@ bool Store::SaveLocked(std::string& error) {
 }
 
 std::shared_ptr<Store> GetStore(const std::string& id, const std::string& path,
-                                const std::string& what, const std::string& header, bool strict) {
+                                const std::string& what, const std::string& header, Syntax syntax) {
   std::lock_guard lock(registry().mutex);
   auto& s = registry().stores[id];
-  if (!s) s = std::make_shared<Store>(path, what, header, strict);
+  if (!s) s = std::make_shared<Store>(path, what, header, syntax);
   return s;
 }
 

@@ -1,5 +1,6 @@
-// Private: the text format shared by settings repositories and catalogs, and a store that keeps one
-// such file in memory, follows changes made to it on disk and rewrites it atomically.
+// Private: the two text formats (TOML for settings, the line format of the message catalogs we
+// ship), and a store that keeps one such file in memory, follows changes made to it on disk and
+// rewrites it atomically.
 #pragma once
 
 #include <map>
@@ -21,20 +22,30 @@ struct Item {
 
 struct Line {
   std::string text;  // as found in the file (without the line end)
-  std::string key;   // empty for comments, blank lines and lines in error
+  std::string key;   // empty for comments, blank lines and lines in error; every line of a value
 };
 
 struct Parsed {
   std::vector<Line> lines;
   std::map<std::string, std::vector<std::string>> values;
-  std::vector<std::string> errors;  // "line N: reason"
+  std::map<std::string, size_t> keyLine;        // where each key starts, 1-based
+  std::map<std::string, std::string> unusable;  // keys whose value no setting can take: why
+  std::vector<std::string> errors;              // "line N: reason"
 };
+
+enum class Syntax { kCatalog, kToml };
 
 bool IsValidKey(std::string_view key);
 // Parses a whole file. Lines in error are kept as lines without key and reported in errors.
 Parsed Parse(std::string_view content);
 // "Key = item, item" with texts quoted and escaped so that Parse gives them back byte for byte.
 std::string FormatLine(const std::string& key, const std::vector<Item>& items);
+// A TOML document of top-level keys whose values are numbers, texts or arrays of them. Tables are
+// errors (a write could not place a key among them); other value types are unusable keys.
+Parsed ParseToml(std::string_view content);
+// "Key = value" or "Key = [value, value]" in TOML; FormatTomlLine then ParseToml is the identity.
+std::string FormatTomlLine(const std::string& key, const std::vector<Item>& items);
+bool IsUtf8(std::string_view text);
 // A repository or catalog name usable as a file name.
 bool IsValidName(std::string_view name);
 
@@ -48,9 +59,9 @@ void Report(const std::string& message);
 
 class Store {
  public:
-  // strict: a file with any line in error is damaged as a whole (settings); otherwise the lines in
-  // error are skipped (catalogs). path empty: a store that lives in memory only.
-  Store(std::string path, std::string what, std::string header, bool strict);
+  // kToml: a file with any error is damaged as a whole (settings); kCatalog: the lines in error are
+  // skipped. path empty: a store that lives in memory only.
+  Store(std::string path, std::string what, std::string header, Syntax syntax);
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
@@ -67,6 +78,8 @@ class Store {
   // items null removes the key. With save, the file is rewritten at once.
   bool Set(const std::string& key, const std::vector<Item>* items, bool save, std::string& error);
   bool Save(std::string& error);
+  // "PATH, line N" for a key of the file, to name it in a message.
+  std::string Where(const std::string& key);
 
  private:
   struct Stamp {
@@ -83,7 +96,7 @@ class Store {
   std::string BackupLocked(std::string& error);
 
   const std::string path_, what_, header_;
-  const bool strict_;
+  const Syntax syntax_;
   std::mutex mutex_;
   bool loaded_ = false;
   Stamp stamp_;
@@ -97,6 +110,6 @@ class Store {
 // Process-wide stores by id (the path, or a name for a store without file); they live until exit
 // so that handles given out stay valid.
 std::shared_ptr<Store> GetStore(const std::string& id, const std::string& path,
-                                const std::string& what, const std::string& header, bool strict);
+                                const std::string& what, const std::string& header, Syntax syntax);
 
 }  // namespace nuv_keyfile

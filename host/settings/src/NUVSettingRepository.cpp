@@ -13,13 +13,11 @@ using nuv_keyfile::Store;
 
 namespace {
 
-const char* const kExtension = ".settings";
+const char* const kExtension = ".toml";
 
 std::string Header(const std::string& name) {
   return "# nuvreview settings \"" + name +
-         "\": one setting per line, Key = value, value, ...\n"
-         "# Numbers bare, texts in double quotes (escapes \\\\ \\\" \\n \\t \\r \\xHH). Lines "
-         "starting with # are comments.\n";
+         "\" in TOML: Key = 1, Key = 2.5, Key = \"text\", Key = [255, 255, 0]\n";
 }
 
 bool ParseItem(const std::string& s, int& v) {
@@ -48,10 +46,30 @@ Item MakeItem(const T& v) {
   if constexpr (std::is_arithmetic_v<T>) {
     char buf[64];
     auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return Item{std::string(buf, ec == std::errc() ? p : buf), false};
+    std::string text(buf, ec == std::errc() ? p : buf);
+    // A TOML float needs a fraction or an exponent, or it reads back as an integer.
+    if (std::is_floating_point_v<T> && text.find_first_of(".eni") == std::string::npos)
+      text += ".0";
+    return Item{text, false};
   } else {
     return Item{v.str(), true};
   }
+}
+
+const char* TypeName(int) {
+  return "whole number(s)";
+}
+const char* TypeName(unsigned int) {
+  return "whole number(s) without sign";
+}
+const char* TypeName(double) {
+  return "number(s)";
+}
+const char* TypeName(const NUVString&) {
+  return "text(s)";
+}
+const char* TypeName(const NUVUnicodeString&) {
+  return "text(s)";
 }
 
 struct Handles {
@@ -67,7 +85,7 @@ std::shared_ptr<Store> StoreFor(const std::string& folder, const std::string& na
                                 const char* kind) {
   std::string path = folder.empty() ? std::string() : folder + "/" + name + kExtension;
   std::string id = path.empty() ? std::string(kind) + " in memory:" + name : path;
-  return nuv_keyfile::GetStore(id, path, "settings file", Header(name), true);
+  return nuv_keyfile::GetStore(id, path, "settings file", Header(name), nuv_keyfile::Syntax::kToml);
 }
 
 }  // namespace
@@ -151,6 +169,9 @@ bool NUVSettingRepository::ReadItems(const char* key, std::vector<T>& out, int c
       out = std::move(v);
       return true;
     }
+    nuv_keyfile::ReportOnce(layer->Where(key) + ": " + key + " does not read as " +
+                            std::to_string(count > 0 ? count : int(items->size())) + " " +
+                            TypeName(T()) + "; the value is ignored");
   }
   return false;
 }
@@ -216,6 +237,12 @@ HRESULT NUVSettingRepository::WriteItems(const char* key, const T* values, int c
   std::vector<Item> items;
   items.reserve(size_t(count));
   for (int i = 0; i < count; ++i) items.push_back(MakeItem(values[i]));
+  for (const Item& it : items)
+    if (it.quoted && !nuv_keyfile::IsUtf8(it.text)) {
+      nuv_keyfile::Report("settings \"" + name_ + "\": \"" + key +
+                          "\" not saved: a settings file holds UTF-8 text only");
+      return E_INVALIDARG;
+    }
   std::string error;
   if (!user_->Set(key, &items, deferSave == 0, error)) {
     nuv_keyfile::Report("settings \"" + name_ + "\": \"" + key + "\" not saved: " + error);

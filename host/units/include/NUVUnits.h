@@ -2,7 +2,7 @@
 // (millimetres) and the user's current unit, in which lengths are shown.
 //
 // The user's current length unit is the text setting "LENGTH" of the repository "Units"
-// (Units.settings in the user's settings folder, see NUVSettingRepository.h):
+// (Units.toml in the user's settings folder, see NUVSettingRepository.h):
 //     LENGTH = "cm"
 // Known names: "mm", "cm", "dm", "m", "km", "um" (micrometre), "in", "ft". A missing, unknown
 // or unreadable setting gives millimetres. The setting is read again at every GetCurrentUnit.

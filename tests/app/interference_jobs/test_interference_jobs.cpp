@@ -106,7 +106,7 @@ TEST_F(InterferenceJobs, ClashOfTheSampleKeepsClashesAndDistances) {
   const fs::path dir = Folder();
   fs::remove_all(dir / "clash");
   fs::create_directories(dir / "settings");
-  std::ofstream(dir / "settings" / "Clash.settings") << "ModeOfSubInterf = 1\n";
+  std::ofstream(dir / "settings" / "Clash.toml") << "ModeOfSubInterf = 1\n";
   const JobRun r = Runtime("clash " + std::string(NUV_DATA_DIR) + "/sample_assembly.step --out " +
                                (dir / "clash").string(),
                            "ORV_KORM_SUBINTERF=TRUE");

@@ -77,7 +77,7 @@ const std::string kData = std::string(NUV_SOURCE_DIR) + "/tests/host/product/imp
 TEST(SectionFaults, DamagedFilesOfEveryFormatExitOneAndLeaveNothing) {
   const fs::path scratch = Scratch();
   // The hanging file would take the default budget of a minute; a user may set less.
-  std::ofstream(scratch / "settings" / "SectioningRepository.settings") << "ImportTimeLimit = 3\n";
+  std::ofstream(scratch / "settings" / "SectioningRepository.toml") << "ImportTimeLimit = 3\n";
   struct Case {
     const char* file;
     const char* says;

@@ -153,7 +153,7 @@ TEST(QuorletSettings, ProductLinksDeclarationDefaultsToOn) {
   EXPECT_EQ(ctrl->SetProductLinksDeclaration(0), S_OK);
   ctrl->GetProductLinksDeclaration(on);
   EXPECT_EQ(on, 0);
-  std::ofstream(fs::path(tmpl) / "Quorlet.settings") << "ProductLinksDeclaration = 1\n";
+  std::ofstream(fs::path(tmpl) / "Quorlet.toml") << "ProductLinksDeclaration = 1\n";
   ctrl->GetProductLinksDeclaration(on);
   EXPECT_EQ(on, 1);
   fs::remove_all(tmpl);

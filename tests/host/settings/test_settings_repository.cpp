@@ -55,8 +55,7 @@ TEST_F(SettingsTest, EveryTypeRoundTripsExactlyThroughTheFile) {
                              "line\nbreak\ttab\rreturn",
                              "# not a comment = not a key",
                              "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
-                             std::string("ctrl\x01\x1F\x7F", 7),
-                             std::string("invalid \xFF\xC3 bytes", 16)};
+                             std::string("ctrl\x01\x1F\x7F", 7)};
 
   for (size_t i = 0; i < std::size(ints); ++i)
     ASSERT_EQ(w->WriteSetting(("Int" + std::to_string(i)).c_str(), ints[i]), S_OK);
@@ -74,6 +73,13 @@ TEST_F(SettingsTest, EveryTypeRoundTripsExactlyThroughTheFile) {
   NUVListVal<int> intList(ints, int(std::size(ints)));
   ASSERT_EQ(w->WriteSetting("IntList", intList), S_OK);
   ASSERT_EQ(w->WriteSetting("EmptyList", NUVListVal<int>()), S_OK);
+  // TOML holds UTF-8 text only: other bytes are refused, not changed.
+  std::string before = ReadFile(w->GetPath());
+  CaptureStderr();
+  EXPECT_EQ(w->WriteSetting("Invalid", NUVString(std::string("invalid \xFF\xC3 bytes", 16))),
+            E_INVALIDARG);
+  EXPECT_NE(GetCapturedStderr().find("UTF-8"), std::string::npos);
+  EXPECT_EQ(ReadFile(w->GetPath()), before);
 
   NUVSettingRepository* r = FreshRepository(user_, "SectioningRepository");
   ASSERT_NE(r, nullptr);
@@ -142,9 +148,9 @@ TEST_F(SettingsTest, MissingRepositoryOrKeyReadsAsAbsent) {
   EXPECT_EQ(q->ReadSetting("MarkerAutoUpdate", list), -1);
 
   // Values that exist but do not read as the requested type leave the caller's default.
-  WriteFile(user_ / "SectioningRepository.settings",
-            "Fraction = 1.5\nNegative = -1\nHuge = 4294967296\nWord = abc\nThree = 1, 2, 3\n"
-            "Quoted = \"12\"\nWhole = 7\nEmpty =\n");
+  WriteFile(user_ / "SectioningRepository.toml",
+            "Fraction = 1.5\nNegative = -1\nHuge = 4294967296\nWord = \"abc\"\nThree = [1, 2, 3]\n"
+            "Quoted = \"12\"\nWhole = 7\nEmpty = []\n");
   NUVSettingRepository* s = NUVSettingRepository::GetRepository("SectioningRepository");
   ASSERT_NE(s, nullptr);
   struct Case {
@@ -177,7 +183,7 @@ TEST_F(SettingsTest, MissingRepositoryOrKeyReadsAsAbsent) {
 }
 
 TEST_F(SettingsTest, WritesKeepOtherKeysCommentsAndChangesMadeMeanwhile) {
-  const fs::path file = user_ / "SectioningRepository.settings";
+  const fs::path file = user_ / "SectioningRepository.toml";
   WriteFile(file, "# my own notes\nViewerReframe = 0\n\nGridStepLarg = 250\n");
   NUVSettingRepository* r = NUVSettingRepository::GetRepository("SectioningRepository");
   ASSERT_NE(r, nullptr);
@@ -187,6 +193,13 @@ TEST_F(SettingsTest, WritesKeepOtherKeysCommentsAndChangesMadeMeanwhile) {
   EXPECT_EQ(
       ReadFile(file),
       "# my own notes\nViewerReframe = 1\n\nGridStepLarg = 250\nLastPathUsed = \"/tmp/out\"\n");
+  // A value over several lines is replaced whole.
+  WriteFile(file, ReadFile(file) + "Colour = [\n  1,\n  2, # two\n]\n");
+  ASSERT_EQ(r->WriteSetting("Colour", 5), S_OK);
+  EXPECT_EQ(ReadFile(file),
+            "# my own notes\nViewerReframe = 1\n\nGridStepLarg = 250\nLastPathUsed = \"/tmp/out\"\n"
+            "Colour = 5\n");
+  ASSERT_EQ(r->RemoveSetting("Colour"), S_OK);
 
   // Someone edits the file while the repository is in use; the next write keeps that edit.
   WriteFile(file, ReadFile(file) + "TileVertically = 1\n");
@@ -212,7 +225,7 @@ TEST_F(SettingsTest, WritesKeepOtherKeysCommentsAndChangesMadeMeanwhile) {
   EXPECT_NE(after.find("WindowWidth = 640\n"), std::string::npos);
   EXPECT_EQ(after.find("GridStepLarg"), std::string::npos);
 
-  EXPECT_EQ(Entries(user_), std::vector<std::string>{"SectioningRepository.settings"});
+  EXPECT_EQ(Entries(user_), std::vector<std::string>{"SectioningRepository.toml"});
 }
 
 TEST_F(SettingsTest, FailedWriteLeavesTheFileAndNoTemporaryFile) {
@@ -228,7 +241,7 @@ TEST_F(SettingsTest, FailedWriteLeavesTheFileAndNoTemporaryFile) {
   std::string err = GetCapturedStderr();
   EXPECT_NE(err.find("Clash"), std::string::npos) << err;
   EXPECT_TRUE(fs::is_directory(file));
-  EXPECT_EQ(Entries(user_), std::vector<std::string>{"Clash.settings"});
+  EXPECT_EQ(Entries(user_), std::vector<std::string>{"Clash.toml"});
 
   NUVSettingRepository* ro = NUVSettingRepository::GetRepository("Clash", 1);
   ASSERT_NE(ro, nullptr);
@@ -253,7 +266,11 @@ TEST_F(SettingsTest, DamagedFileIsReportedOnceReadsAsAbsentAndIsKeptAsBad) {
       {"bad key", "# c\n\nViewer Reframe = 1\n", "line 3"},
       {"duplicate key", "ViewerReframe = 1\nViewerReframe = 0\n", "line 2"},
       {"unknown escape", "LastPathUsed = \"a\\qb\"\n", "line 1"},
-      {"trailing comma", "PlaneDefaultsColor = 255, 255,\n", "line 1"},
+      {"list without brackets", "PlaneDefaultsColor = 255, 255, 0\n", "line 1"},
+      {"unclosed array", "A = 1\nPlaneDefaultsColor = [255, 255,\n", "line 2"},
+      {"bare word", "# c\nLastPathUsed = abc\n", "line 2"},
+      {"table", "ViewerReframe = 1\n\n[Grid]\nStep = 2\n", "line 3"},
+      {"dotted key", "ViewerReframe = 1\nGrid.Step = 2\n", "line 2"},
       {"binary", std::string("ViewerReframe = 1\n\x00\x01\xFF\xFE", 22), "line 2"},
       {"not UTF-8", "LastPathUsed = \"\xC3\x28\"\n", "line 1"},
   };
@@ -261,7 +278,7 @@ TEST_F(SettingsTest, DamagedFileIsReportedOnceReadsAsAbsentAndIsKeptAsBad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string name = "Damaged" + std::to_string(n++);
-    fs::path file = user_ / (name + ".settings");
+    fs::path file = user_ / (name + ".toml");
     WriteFile(file, c.content);
 
     CaptureStderr();
@@ -288,7 +305,7 @@ TEST_F(SettingsTest, DamagedFileIsReportedOnceReadsAsAbsentAndIsKeptAsBad) {
   }
 
   // A second damage keeps the first copy and adds another.
-  fs::path file = user_ / "Damaged0.settings";
+  fs::path file = user_ / "Damaged0.toml";
   WriteFile(file, "again damaged\n");
   NUVSettingRepository* r = NUVSettingRepository::GetRepository("Damaged0");
   CaptureStderr();
@@ -304,7 +321,7 @@ TEST_F(SettingsTest, SettingsFolderFollowsTheEnvironment) {
   ASSERT_EQ(NUVSettingRepository::GetRepository("SectioningRepository", 0, 1)
                 ->WriteSetting("WindowHeight", 300),
             S_OK);
-  EXPECT_TRUE(fs::exists(a / "SectioningRepository.settings"));
+  EXPECT_TRUE(fs::exists(a / "SectioningRepository.toml"));
 
   setenv("NUV_SETTINGS_DIR", b.c_str(), 1);
   EXPECT_EQ(NUVSettingRepository::GetRepository("SectioningRepository"), nullptr);
@@ -342,8 +359,8 @@ TEST_F(SettingsTest, SettingsFolderFollowsTheEnvironment) {
 
 TEST_F(SettingsTest, SystemDefaultsLieUnderTheUsersValues) {
   EXPECT_EQ(NUVSysSettingRepository::GetRepository("Clash"), nullptr);
-  WriteFile(system_ / "Clash.settings",
-            "ModeOfSubInterf = 1\nOnlySystem = 5\nTyped = 8\nColour = 1, 2, 3\n");
+  WriteFile(system_ / "Clash.toml",
+            "ModeOfSubInterf = 1\nOnlySystem = 5\nTyped = 8\nColour = [1, 2, 3]\n");
   NUVSysSettingRepository* sys = NUVSysSettingRepository::GetRepository("Clash", 0);
   ASSERT_NE(sys, nullptr);  // the system file alone makes it exist
   EXPECT_EQ(NUVSettingRepository::GetRepository("Clash"), nullptr);
@@ -351,8 +368,8 @@ TEST_F(SettingsTest, SystemDefaultsLieUnderTheUsersValues) {
   EXPECT_EQ(sys->ReadAttr("ModeOfSubInterf", &mode, 1), 1);
   EXPECT_EQ(mode, 1);
 
-  WriteFile(user_ / "Clash.settings",
-            "ModeOfSubInterf = 0\nTyped = \"not a number\"\nColour = 9, 9\n");
+  WriteFile(user_ / "Clash.toml",
+            "ModeOfSubInterf = 0\nTyped = \"not a number\"\nColour = [9, 9]\n");
   EXPECT_EQ(sys->ReadAttr("ModeOfSubInterf", &mode), 1);
   EXPECT_EQ(mode, 0);
   int v = 0;
@@ -373,9 +390,9 @@ TEST_F(SettingsTest, SystemDefaultsLieUnderTheUsersValues) {
   ASSERT_NE(user, nullptr);
   EXPECT_EQ(user->ReadSetting("OnlySystem", &v), -1);
 
-  std::string systemBefore = ReadFile(system_ / "Clash.settings");
+  std::string systemBefore = ReadFile(system_ / "Clash.toml");
   ASSERT_EQ(sys->WriteSetting("OnlySystem", 6), S_OK);
-  EXPECT_EQ(ReadFile(system_ / "Clash.settings"), systemBefore);
+  EXPECT_EQ(ReadFile(system_ / "Clash.toml"), systemBefore);
   EXPECT_EQ(user->ReadSetting("OnlySystem", &v), 1);  // the two objects share the user's file
   EXPECT_EQ(v, 6);
 }

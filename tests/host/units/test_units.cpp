@@ -32,7 +32,7 @@ class UnitsTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   void SetUnit(const std::string& value) {
-    std::ofstream(dir_ / "Units.settings") << "LENGTH = " << value << "\n";
+    std::ofstream(dir_ / "Units.toml") << "LENGTH = " << value << "\n";
   }
   fs::path dir_;
   std::string saved_;
@@ -66,7 +66,7 @@ TEST_F(UnitsTest, CurrentUnitFollowsTheSetting) {
   };
   const Case cases[] = {{"\"cm\"", "cm", 10.0},  {"\"m\"", "m", 1000.0},  {"\"in\"", "in", 25.4},
                         {"\"ft\"", "ft", 304.8}, {"\"um\"", "um", 0.001}, {"\"parsec\"", "mm", 1.0},
-                        {"12", "mm", 1.0},       {"", "mm", 1.0}};
+                        {"12", "mm", 1.0},       {"[]", "mm", 1.0}};
   NUVICkeMagnitude_var length = NUVParmDictionary::FindMagnitude("LENGTH");
   for (const Case& c : cases) {
     SetUnit(c.setting);

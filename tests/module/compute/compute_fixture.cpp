@@ -20,7 +20,7 @@ void UseSettings(const std::string& text) {
     setenv("NUV_SETTINGS_DIR", d.c_str(), 1);
     return d;
   }();
-  std::ofstream(dir + "/SectioningRepository.settings", std::ios::trunc) << text;
+  std::ofstream(dir + "/SectioningRepository.toml", std::ios::trunc) << text;
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {

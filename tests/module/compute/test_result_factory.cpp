@@ -73,9 +73,9 @@ TEST(ResultFactory, DefaultColourFromTheSettings) {
     int r, g, b;
   };
   const Case cases[] = {{"", 255, 255, 0},
-                        {"PlaneDefaultsColor = 0, 128, 255\n", 0, 128, 255},
-                        {"PlaneDefaultsColor = 300, 1, 2\n", 255, 1, 2},
-                        {"PlaneDefaultsColor = 1, 2\n", 255, 255, 0}};
+                        {"PlaneDefaultsColor = [0, 128, 255]\n", 0, 128, 255},
+                        {"PlaneDefaultsColor = [300, 1, 2]\n", 255, 1, 2},
+                        {"PlaneDefaultsColor = [1, 2]\n", 255, 255, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.settings);
     UseSettings(c.settings);

@@ -127,7 +127,7 @@ NUVMathAxis Frame(const NUVMathPoint& origin, const NUVMathVector& normal) {
 void WriteSettings(const char* repository, const std::string& content) {
   const char* dir = std::getenv("NUV_SETTINGS_DIR");
   ASSERT_NE(dir, nullptr);
-  std::ofstream(std::string(dir) + "/" + repository + ".settings", std::ios::trunc) << content;
+  std::ofstream(std::string(dir) + "/" + repository + ".toml", std::ios::trunc) << content;
   if (NUVSettingRepository* r = NUVSettingRepository::GetRepository(repository, 1, 1)) r->Reload();
 }
 

@@ -67,7 +67,7 @@ void InterferenceTest::TearDown() {
 
 void InterferenceTest::WriteSettings(const char* repository, const std::string& content) {
   fs::create_directories(root_ / "settings");
-  std::ofstream(root_ / "settings" / (std::string(repository) + ".settings"), std::ios::binary)
+  std::ofstream(root_ / "settings" / (std::string(repository) + ".toml"), std::ios::binary)
       << content;
 }
 

@@ -75,7 +75,7 @@ TEST_F(SubInterferences, OnlyWhenTheSwitchAndTheSettingAskForThem) {
     else
       unsetenv("ORV_KORM_SUBINTERF");
     std::error_code ec;
-    fs::remove(root_ / "settings" / "Clash.settings", ec);
+    fs::remove(root_ / "settings" / "Clash.toml", ec);
     if (c.settings) WriteSettings("Clash", c.settings);
     NUVISpecObject_var f = Filled(TouchingBoxes());
     ASSERT_TRUE(f);

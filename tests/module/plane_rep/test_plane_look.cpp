@@ -80,7 +80,7 @@ class PlaneLookTest : public VisuTest {
   }
   void SetUnit(const char* unit) {
     std::filesystem::create_directories(root_ / "settings");
-    std::ofstream(root_ / "settings" / "Units.settings") << "LENGTH = \"" << unit << "\"\n";
+    std::ofstream(root_ / "settings" / "Units.toml") << "LENGTH = \"" << unit << "\"\n";
   }
   NUVVar<NUV3DBagRep> Build(double height, double width) {
     plane_->SetHeight(height, 0);

@@ -117,7 +117,7 @@ void SectionTest::TearDown() {
 
 void SectionTest::WriteSettings(const char* repository, const std::string& content) {
   fs::create_directories(root_ / "settings");
-  std::ofstream(root_ / "settings" / (std::string(repository) + ".settings"), std::ios::binary)
+  std::ofstream(root_ / "settings" / (std::string(repository) + ".toml"), std::ios::binary)
       << content;
 }
 

@@ -50,7 +50,7 @@ class GridEditorTest : public ::testing::Test {
     EXPECT_EQ(grid_->BuildGridEditor(), grid_->GetGridEditor());
   }
   void Unit(const char* unit) {
-    std::ofstream(dir_ / "Units.settings") << "LENGTH = \"" << unit << "\"\n";
+    std::ofstream(dir_ / "Units.toml") << "LENGTH = \"" << unit << "\"\n";
   }
   float Step1() const {
     float a = 0, b = 0;

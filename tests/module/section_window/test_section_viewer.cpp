@@ -127,7 +127,7 @@ TEST_F(WindowTest, ShowsTheGridWithLabelsAndAxes) {
 
 void Settings(const std::filesystem::path& root, const std::string& text) {
   std::filesystem::create_directories(root / "settings");
-  std::ofstream(root / "settings" / "SectioningRepository.settings") << text;
+  std::ofstream(root / "settings" / "SectioningRepository.toml") << text;
 }
 
 bool Near(const NUVMathVector& a, const NUVMathVector& b) {

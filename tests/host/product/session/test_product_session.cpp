@@ -156,7 +156,7 @@ TEST(ProductSession, MeshDeflectionComesFromTheSettingUnlessGiven) {
   std::filesystem::create_directories(dir);
   setenv("NUV_SETTINGS_DIR", dir.c_str(), 1);
   auto trianglesWith = [&](const char* settings, double deflection) {
-    std::ofstream(dir + "/SectioningRepository.settings", std::ios::trunc) << settings;
+    std::ofstream(dir + "/SectioningRepository.toml", std::ios::trunc) << settings;
     Doc d;
     NUVProductLoadOptions options;
     options.deflection = deflection;
@@ -178,7 +178,7 @@ TEST(ProductSession, RelativeAndAngularDeflectionComeFromTheSettings) {
   std::filesystem::create_directories(dir);
   setenv("NUV_SETTINGS_DIR", dir.c_str(), 1);
   auto trianglesWith = [&](const char* settings) {
-    std::ofstream(dir + "/SectioningRepository.settings", std::ios::trunc) << settings;
+    std::ofstream(dir + "/SectioningRepository.toml", std::ios::trunc) << settings;
     Doc d;
     const NUVProductLoadResult r = NUVLoadProducts(d.doc, kSample);
     EXPECT_EQ(r.status, S_OK) << r.message;
