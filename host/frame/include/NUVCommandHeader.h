@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "NUVApplicationFrame.h"
 #include "NUVBaseUnknown.h"
 #include "NUVString.h"
 
@@ -55,39 +56,59 @@ class NUVFrmRadioHeader : public NUVCommandHeader {
 
 // A starter shows one header; a container groups starters by name. Both hold counted
 // references to what they hold.
-class NUVCmdStarter : public virtual NUVBaseUnknown {
+// Items of a menu chain (linked with NUVCmdAccess::SetNext, not owned by each other): starters,
+// containers and separators. A starter made with a persistence value (a menu item) shows the
+// header of its own name; the persistence value is accepted and not used.
+class NUVCmdSeparator : public NUVCmdAccess {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ public:
+  NUVCmdSeparator(const NUVString& name, int /*persistence*/) : NUVCmdAccess(name) {}
+
+ protected:
+  ~NUVCmdSeparator() override = default;
+};
+
+class NUVCmdStarter : public NUVCmdAccess {
   // clang-format off
   NUVDeclareClass
   // clang-format on
  public:
   NUVCmdStarter(const NUVString& name, NUVCommandHeader* header);
-  const NUVString& GetName() const { return name_; }
-  // The header (no reference added); the flag is accepted for callers that pass one.
-  NUVCommandHeader* GetHeader(int flag = 1) const { return header_.get(); }
+  NUVCmdStarter(const NUVString& name, int /*persistence*/) : NUVCmdAccess(name) {}
+  // The header (no reference added): the one given, else the live header of the starter's name.
+  // The flag is accepted for callers that pass one.
+  NUVCommandHeader* GetHeader(int flag = 1) const {
+    return header_ ? header_.get()
+                   : NUVCommandHeader::GetHeaderFromList(GetName().str().c_str(), flag);
+  }
 
  protected:
   ~NUVCmdStarter() override = default;
 
  private:
-  NUVString name_;
   NUVVar<NUVCommandHeader> header_;
 };
 
-class NUVCmdContainer : public virtual NUVBaseUnknown {
+class NUVCmdContainer : public NUVCmdAccess {
   // clang-format off
   NUVDeclareClass
   // clang-format on
  public:
-  explicit NUVCmdContainer(const NUVString& name) : name_(name) {}
-  const NUVString& GetName() const { return name_; }
+  explicit NUVCmdContainer(const NUVString& name) : NUVCmdAccess(name) {}
+  NUVCmdContainer(const NUVString& name, int /*persistence*/) : NUVCmdAccess(name) {}
   void AddChild(NUVCmdStarter* starter);
-  // The starter of that name, null when none.
+  // The starter of that name (among those added, then in the child chain), null when none.
   NUVCmdStarter* GetChild(const char* name) const;
+  // The first item of the container's chain of children (not owned; null unlinks).
+  void SetChild(NUVCmdAccess* first) { child_ = first; }
+  NUVCmdAccess* GetFirstChild() const { return child_; }
 
  protected:
   ~NUVCmdContainer() override = default;
 
  private:
-  NUVString name_;
   std::vector<NUVVar<NUVCmdStarter>> starters_;
+  NUVCmdAccess* child_ = nullptr;  // not owned
 };

@@ -4,8 +4,9 @@
 
 NUVImplementHostClass(NUVCommandHeader, NUVBaseUnknown);
 NUVImplementHostClass(NUVFrmRadioHeader, NUVCommandHeader);
-NUVImplementHostClass(NUVCmdStarter, NUVBaseUnknown);
-NUVImplementHostClass(NUVCmdContainer, NUVBaseUnknown);
+NUVImplementHostClass(NUVCmdSeparator, NUVCmdAccess);
+NUVImplementHostClass(NUVCmdStarter, NUVCmdAccess);
+NUVImplementHostClass(NUVCmdContainer, NUVCmdAccess);
 
 namespace {
 std::vector<NUVCommandHeader*>& Headers() {
@@ -32,7 +33,7 @@ NUVCommandHeader* NUVCommandHeader::GetHeaderFromList(const char* name, int) {
 }
 
 NUVCmdStarter::NUVCmdStarter(const NUVString& name, NUVCommandHeader* header)
-    : name_(name), header_(header) {}
+    : NUVCmdAccess(name), header_(header) {}
 
 void NUVCmdContainer::AddChild(NUVCmdStarter* starter) {
   if (starter) starters_.emplace_back(starter);
@@ -42,5 +43,7 @@ NUVCmdStarter* NUVCmdContainer::GetChild(const char* name) const {
   if (!name) return nullptr;
   for (const auto& s : starters_)
     if (s->GetName() == name) return s.get();
+  for (NUVCmdAccess* a = child_; a; a = a->GetNext())
+    if (auto* s = dynamic_cast<NUVCmdStarter*>(a); s && s->GetName() == name) return s;
   return nullptr;
 }

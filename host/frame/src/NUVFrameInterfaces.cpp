@@ -7,3 +7,7 @@ NUVImplementInterface(NUVICSOFilter, NUVBaseUnknown);
 NUVImplementInterface(NUVISelectMoveSelector, NUVBaseUnknown);
 NUVImplementInterface(NUVIPlaneForNormalView, NUVBaseUnknown);
 NUVImplementInterface(IDMPlane, NUVBaseUnknown);
+
+#include "NUVIContextualSubMenu.h"
+NUVImplementInterface(NUVIContextualSubMenu, NUVBaseUnknown);
+NUVImplementHostClass(NUVExtIContextualSubMenu, NUVBaseUnknown);
