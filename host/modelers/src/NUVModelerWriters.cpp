@@ -11,14 +11,19 @@
 #include <Interface_Static.hxx>
 #include <STEPControl_Writer.hxx>
 #include <Standard_Failure.hxx>
+#include <StepData_Protocol.hxx>
+#include <StepData_StepModel.hxx>
+#include <StepData_StepWriter.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopoDS_Compound.hxx>
 #include <VrmlAPI_Writer.hxx>
+#include <XSControl_WorkSession.hxx>
 
 #include <unistd.h>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "NUVDocument.h"
@@ -140,7 +145,13 @@ HRESULT ShapeWriter(NUVDocument* document, const char* path, NUVString& error, c
     if (k == "stp") {
       STEPControl_Writer w;
       if (w.Transfer(shape, STEPControl_AsIs) != IFSelect_RetDone) return false;
-      return w.Write(tmp.c_str()) == IFSelect_RetDone;
+      // Written through our own stream: the writer's Write announces the file on stdout.
+      Handle(StepData_Protocol) protocol = Handle(StepData_Protocol)::DownCast(w.WS()->Protocol());
+      if (protocol.IsNull() || w.Model().IsNull()) return false;
+      StepData_StepWriter sw(w.Model());
+      sw.SendModel(protocol);
+      std::ofstream out(tmp, std::ios::binary);
+      return sw.Print(out) && out.flush().good();
     }
     if (k == "igs") {
       IGESControl_Controller::Init();

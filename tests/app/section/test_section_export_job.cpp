@@ -1,0 +1,148 @@
+// `nuvreview section … --export FILE` on a real file: every type written, STEP and IGES read back
+// by Open CASCADE against the job's own report; refusals and failures leave no file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <IGESControl_Reader.hxx>
+#include <STEPControl_Reader.hxx>
+#include <ShapeAnalysis_FreeBounds.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_HSequenceOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kScrew = "/usr/share/opencascade/data/step/screw.step";
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+fs::path Folder() {
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->name());
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  const fs::path dir = fs::path(testing::TempDir()) / ("nuv_export_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir / "settings");
+  return dir;
+}
+
+int RunExport(const fs::path& dir, const std::string& target, std::string& out) {
+  const std::string cmd = "NUV_SETTINGS_DIR=" + (dir / "settings").string() + " " + NUV_RUNTIME +
+                          " section " + kScrew + " --quiet --export '" + target + "' >" +
+                          (dir / "stdout").string() + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  out = Slurp(dir / "stdout");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Closed loops and total length the job reports for the cut.
+void Reported(const std::string& out, int& closed, double& length) {
+  closed = 0, length = 0;
+  const std::regex line(R"(polylines (\d+)\s+closed (\d+)\s+length\s+([0-9.]+) mm)");
+  for (std::sregex_iterator i(out.begin(), out.end(), line), e; i != e; ++i)
+    closed += std::stoi((*i)[2]), length += std::stod((*i)[3]);
+}
+
+std::vector<double> Wires(const TopoDS_Shape& shape) {
+  Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape, wires;
+  for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) edges->Append(e.Current());
+  ShapeAnalysis_FreeBounds::ConnectEdgesToWires(edges, 1e-6, Standard_False, wires);
+  std::vector<double> out;
+  for (int i = 1; !wires.IsNull() && i <= wires->Length(); ++i) {
+    double l = 0;
+    for (TopExp_Explorer e(wires->Value(i), TopAbs_EDGE); e.More(); e.Next()) {
+      BRepAdaptor_Curve c(TopoDS::Edge(e.Current()));
+      l += GCPnts_AbscissaPoint::Length(c);
+    }
+    out.push_back(l);
+  }
+  return out;
+}
+
+TEST(SectionExportJob, StepAndIgesHoldTheReportedContours) {
+  const fs::path dir = Folder();
+  for (const char* ext : {"stp", "igs"}) {
+    const std::string target = (dir / (std::string("cut.") + ext)).string();
+    std::string out;
+    ASSERT_EQ(RunExport(dir, target, out), 0) << out;
+    int closed = 0;
+    double length = 0;
+    Reported(out, closed, length);
+    ASSERT_GT(closed, 0) << out;
+    TopoDS_Shape shape;
+    if (std::string(ext) == "stp") {
+      STEPControl_Reader r;
+      ASSERT_EQ(r.ReadFile(target.c_str()), IFSelect_RetDone);
+      r.TransferRoots();
+      shape = r.OneShape();
+    } else {
+      IGESControl_Reader r;
+      ASSERT_EQ(r.ReadFile(target.c_str()), IFSelect_RetDone);
+      r.TransferRoots();
+      shape = r.OneShape();
+    }
+    const std::vector<double> wires = Wires(shape);
+    EXPECT_EQ(int(wires.size()), closed) << ext;
+    double total = 0;
+    for (double l : wires) total += l;
+    // The report rounds to 0.001 mm; the part drops points closer than 0.001 mm.
+    EXPECT_NEAR(total, length, 0.01 + 1e-4 * length) << ext;
+  }
+}
+
+TEST(SectionExportJob, OwnFormatsAndVrml) {
+  const fs::path dir = Folder();
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"cut.NUVPart", "<NUVPart version=\"1\">"},
+      {"cut.NUVDrawing", "<NUVDrawing version=\"1\">"},
+      {"cut.wrl", "#VRML V2.0"}};
+  for (const auto& [name, head] : cases) {
+    std::string out;
+    ASSERT_EQ(RunExport(dir, (dir / name).string(), out), 0) << out;
+    EXPECT_NE(Slurp(dir / name).find(head), std::string::npos) << name;
+    if (head[0] == '<') {
+      EXPECT_NE(Slurp(dir / name).find("<polyline closed=\"1\""), std::string::npos) << name;
+    }
+  }
+}
+
+TEST(SectionExportJob, RefusedTypesAndFailedSavesWriteNothing) {
+  const fs::path dir = Folder();
+  struct Case {
+    std::string target;
+    int code;
+    const char* says;
+  };
+  const std::vector<Case> cases{{(dir / "cut.dwg").string(), 2, "cannot be written"},
+                                {(dir / "cut.model").string(), 2, "cannot be written"},
+                                {(dir / "cut.txt").string(), 2, "extension must be"},
+                                {(dir / "no/such/cut.stp").string(), 1, "could not be written"},
+                                {(dir / "no/such/cut.NUVPart").string(), 1, "no/such"}};
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(RunExport(dir, c.target, out), c.code) << c.target << "\n" << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(c.target)) << c.target;
+  }
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+}  // namespace
