@@ -81,11 +81,15 @@ const char* const kUsage =
     "                     (DIR/section.nuvdoc), two pictures of the cut (section_3d.png,\n"
     "                     section_face.png), what the section window shows (section,\n"
     "                     grid with labels, plane axes, pointer read-out: section_window.png)\n"
-    "                     and that window printed (section_window.pdf); nothing is left in DIR\n"
+    "                     and that window printed (section_window.pdf); a further plane N\n"
+    "                     has its own section_face_N.png, section_window_N.png and\n"
+    "                     section_window_N.pdf (N = 2, 3, ...); nothing is left in DIR\n"
     "                     when the job fails\n"
     "  --print-scale S    scale of section_window.pdf: paper length over model length\n"
     "                     (default 1, full size; 0.5 prints at 1:2)\n"
-    "  --summary FILE     write the same report as JSON, with each polyline's points\n"
+    "  --summary FILE     write the same report as JSON, with each polyline's points:\n"
+    "                     \"plane\" and \"products\" for the first plane, \"planes\" for every\n"
+    "                     plane in order (\"index\", \"plane\", \"products\")\n"
     "  --exchange FILE    write the plane and its result as an exchange file (VZXML), which\n"
     "                     nuvreview import reads back\n"
     "  --export FILE      write the first plane's cut as a part (.NUVPart; .stp, .igs, .wrl:\n"
@@ -505,33 +509,43 @@ std::string Point(const NUVMathPoint& p) {
   return "[" + Num(p.x) + ", " + Num(p.y) + ", " + Num(p.z) + "]";
 }
 
-std::string SummaryJson(const Job& job, const std::vector<std::string>& files,
-                        const NUVMathAxis& frame, double height, double width, double thickness,
-                        const std::vector<ProductOut>& products) {
+// One plane of the job as the summary tells it: where it is, its look and what it cut.
+struct PlaneOut {
+  NUVMathAxis frame;
+  int style = 1;
+  double height = 0.0, width = 0.0, thickness = 0.0;
+  std::vector<ProductOut> products;
+};
+
+std::string PlaneJson(const PlaneOut& plane) {
   static const char* const styles[] = {"", "plane", "slice", "box"};
+  const NUVMathVector n = plane.frame.GetThirdDirection();
+  const int style = plane.style >= 1 && plane.style <= 3 ? plane.style : 1;
+  return "{\"origin\": " + Point(plane.frame.GetOrigin()) +
+         ", \"normal\": " + Point(NUVMathPoint(n.x, n.y, n.z)) +
+         ", \"style\": " + Json(styles[style]) + ", \"height\": " + Num(plane.height) +
+         ", \"width\": " + Num(plane.width) + ", \"thickness\": " + Num(plane.thickness) + "}";
+}
+
+// The products' entries, each line indented by indent more spaces than at the top level.
+std::string ProductsJson(const std::vector<ProductOut>& products, const std::string& indent) {
   std::ostringstream o;
-  o << "{\n  \"files\": [";
-  for (std::size_t i = 0; i < files.size(); ++i) o << (i ? ", " : "") << Json(files[i]);
-  const NUVMathVector n = frame.GetThirdDirection();
-  o << "],\n  \"plane\": {\"origin\": " << Point(frame.GetOrigin())
-    << ", \"normal\": " << Point(NUVMathPoint(n.x, n.y, n.z))
-    << ", \"style\": " << Json(styles[job.style]) << ", \"height\": " << Num(height)
-    << ", \"width\": " << Num(width) << ", \"thickness\": " << Num(thickness)
-    << "},\n  \"products\": [";
   for (std::size_t i = 0; i < products.size(); ++i) {
     const ProductOut& p = products[i];
-    o << (i ? "," : "") << "\n    {\"name\": " << Json(p.name) << ", \"colour\": [" << p.red << ", "
+    o << (i ? "," : "") << "\n"
+      << indent << "    {\"name\": " << Json(p.name) << ", \"colour\": [" << p.red << ", "
       << p.green << ", " << p.blue << "], \"polylines\": " << p.polylines.size()
       << ", \"closed\": " << p.closed << ", \"open\": " << p.open
-      << ", \"length\": " << Num(p.length) << ", \"area\": " << Num(p.area)
-      << ",\n     \"faces\": [";
+      << ", \"length\": " << Num(p.length) << ", \"area\": " << Num(p.area) << ",\n"
+      << indent << "     \"faces\": [";
     for (std::size_t k = 0; k < p.faces.size(); ++k)
       o << (k ? ", " : "") << "{\"face\": " << Json(p.faces[k].name)
         << ", \"loops\": " << p.faces[k].loops << ", \"area\": " << Num(p.faces[k].area)
         << (p.faces[k].note.empty() ? "" : ", \"fill\": " + Json(p.faces[k].note)) << "}";
-    o << "],\n     \"polyline_points\": [";
+    o << "],\n" << indent << "     \"polyline_points\": [";
     for (std::size_t k = 0; k < p.polylines.size(); ++k) {
-      o << (k ? ",\n       " : "\n       ")
+      o << (k ? "," : "") << "\n"
+        << indent << "       "
         << "{\"closed\": " << (p.polylines[k].closed ? "true" : "false");
       if (!p.polylines[k].closed) o << ", \"gap\": " << Num(p.polylines[k].gap);
       o << ", \"points\": [";
@@ -539,12 +553,47 @@ std::string SummaryJson(const Job& job, const std::vector<std::string>& files,
         o << (j ? ", " : "") << Point(p.polylines[k].points[j]);
       o << "]}";
     }
-    o << "],\n     \"points\": [";
+    o << "],\n" << indent << "     \"points\": [";
     for (std::size_t j = 0; j < p.points.size(); ++j) o << (j ? ", " : "") << Point(p.points[j]);
     o << "]}";
   }
+  return o.str();
+}
+
+// "plane" and "products" are the first plane's, where readers of one plane find them; "planes"
+// lists every plane in order, the first included, each with its products.
+std::string SummaryJson(const std::vector<std::string>& files,
+                        const std::vector<PlaneOut>& planes) {
+  std::ostringstream o;
+  o << "{\n  \"files\": [";
+  for (std::size_t i = 0; i < files.size(); ++i) o << (i ? ", " : "") << Json(files[i]);
+  o << "],\n  \"plane\": " << PlaneJson(planes.front()) << ",\n  \"products\": ["
+    << ProductsJson(planes.front().products, "") << "\n  ],\n  \"planes\": [";
+  for (std::size_t k = 0; k < planes.size(); ++k)
+    o << (k ? "," : "") << "\n    {\"index\": " << k + 1 << ", \"plane\": " << PlaneJson(planes[k])
+      << ",\n     \"products\": [" << ProductsJson(planes[k].products, "    ") << "\n     ]}";
   o << "\n  ]\n}\n";
   return o.str();
+}
+
+// The section face-on as the section window shows it, filled.
+bool WriteFace(const fs::path& folder, NUVISiSectionResult* result, const NUVMathAxis& frame,
+               const std::string& name, std::string& error) {
+  const NUVMathVector u = frame.GetFirstDirection(), w = frame.GetThirdDirection();
+  result->SetFillMode(1);
+  NUVSnapshotView face;
+  face.visuInterface = &IID_NUVIZEBGeoVisu;
+  face.width = 1024;
+  face.height = 768;
+  face.sight = NUVMathVector(-w.x, -w.y, -w.z);
+  face.up = u;
+  std::vector<NUVBaseUnknown*> section{result};
+  std::string why;
+  if (FAILED(NUVWriteSnapshot(section, face, (folder / name).string(), &why))) {
+    error = "cannot draw the face-on image " + name + ": " + why;
+    return false;
+  }
+  return true;
 }
 
 // The two pictures of the cut: the 3D scene with the products clipped at the plane and the
@@ -581,18 +630,7 @@ bool WriteImages(const fs::path& folder, const NUVListValNUVBaseUnknown_var& pro
     return false;
   }
 
-  NUVSnapshotView face;
-  face.visuInterface = &IID_NUVIZEBGeoVisu;
-  face.width = 1024;
-  face.height = 768;
-  face.sight = NUVMathVector(-w.x, -w.y, -w.z);
-  face.up = u;
-  std::vector<NUVBaseUnknown*> section{result};
-  if (FAILED(NUVWriteSnapshot(section, face, (folder / "section_face.png").string(), &why))) {
-    error = "cannot draw the face-on image: " + why;
-    return false;
-  }
-  return true;
+  return WriteFace(folder, result, frame, "section_face.png", error);
 }
 
 }  // namespace
@@ -750,6 +788,12 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
                      f.note.c_str());
   std::fflush(stdout);
 
+  std::vector<PlaneOut> planesOut(1);
+  planesOut[0].frame = frame;
+  planesOut[0].style = job.style;
+  planesOut[0].height = height, planesOut[0].width = width, planesOut[0].thickness = thickness;
+  planesOut[0].products = products;
+
   // The further planes go into the same container, each cut and reported in turn.
   std::vector<NUVISiSectionResult_var> moreResults;
   for (std::size_t k = 0; k < job.more.size(); ++k) {
@@ -778,7 +822,15 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
     NUVISiSectionResult_var r = extra->GetSectionResult();
     if (!r || NUVPrintSectionReport(r.get(), at) == 0)
       std::fprintf(stderr, "nuvreview: plane %zu cuts nothing\n", k + 2);
-    if (r) moreResults.push_back(r);
+    PlaneOut made;
+    made.frame = at;
+    made.style = style;
+    made.height = extra->GetHeight(), made.width = extra->GetWidth();
+    made.thickness = extra->GetThickness();
+    if (r) made.products = ReadRecords(*r, at);
+    planesOut.push_back(std::move(made));
+    // A plane that cuts nothing has no pictures; the ones after it keep their number.
+    moreResults.push_back(r);
   }
 
   // Before the records become interferences: the export reads either.
@@ -786,7 +838,7 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
   NUVJobOutput output;
   if (!job.out.empty()) {
     for (auto& r : moreResults)
-      if (FAILED(r->CreateInterferencesFromContours()))
+      if (r && FAILED(r->CreateInterferencesFromContours()))
         std::fprintf(stderr, "nuvreview: a further section could not be kept as interferences\n");
     const HRESULT hr = result->CreateInterferencesFromContours();
     if (FAILED(hr))
@@ -799,6 +851,29 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
     output.dir = job.out;
     output.names = {"section.nuvdoc", "section_3d.png", "section_face.png", "section_window.png",
                     "section_window.pdf"};
+    // A DIR of an earlier run may hold the pictures of more planes than this one.
+    std::error_code ec;
+    std::size_t numbered = moreResults.size() + 1;
+    for (const auto& e : fs::directory_iterator(job.out, ec)) {
+      const std::string name = e.path().filename().string();
+      for (const char* stem : {"section_face_", "section_window_"}) {
+        const std::size_t n = std::strlen(stem);
+        if (name.compare(0, n, stem) != 0) continue;
+        const std::string rest = name.substr(n);
+        const std::size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string::npos || dot > 9 ||
+            !std::all_of(rest.begin(), rest.begin() + long(dot),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+          continue;
+        numbered = std::max(numbered, std::size_t(std::stoul(rest.substr(0, dot))));
+      }
+    }
+    for (std::size_t k = 2; k <= numbered; ++k) {
+      const std::string n = std::to_string(k);
+      output.names.push_back("section_face_" + n + ".png");
+      output.names.push_back("section_window_" + n + ".png");
+      output.names.push_back("section_window_" + n + ".pdf");
+    }
     output.fill = [&](const fs::path& folder, std::string& why) {
       NUVReportProgress("save", 0.0, job.out.c_str());
       const fs::path file = folder / "section.nuvdoc";
@@ -811,13 +886,24 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
         std::fprintf(stderr, "nuvreview: %s\n",
                      NUVDocumentServices::GetLastError().CastToCharPtr());
       NUVReportProgress("pictures", 0.0);
-      return WriteImages(folder, leaves, result.get(), frame, why) &&
-             NUVWriteSectionWindow(folder.string(), result.get(), job.printScale, why);
+      if (!WriteImages(folder, leaves, result.get(), frame, why) ||
+          !NUVWriteSectionWindow(folder.string(), result.get(), job.printScale, why))
+        return false;
+      for (std::size_t k = 0; k < moreResults.size(); ++k) {
+        if (!moreResults[k]) continue;
+        const std::string n = std::to_string(k + 2);
+        if (!WriteFace(folder, moreResults[k].get(), planesOut[k + 1].frame,
+                       "section_face_" + n + ".png", why) ||
+            !NUVWriteSectionWindow(folder.string(), moreResults[k].get(), job.printScale, why,
+                                   "section_window_" + n))
+          return false;
+      }
+      return true;
     };
   }
   if (!job.summary.empty()) {
     output.summary = job.summary;
-    output.summaryText = SummaryJson(job, files, frame, height, width, thickness, products);
+    output.summaryText = SummaryJson(files, planesOut);
   }
   if (!output.dir.empty() || !output.summary.empty()) {
     std::string error;

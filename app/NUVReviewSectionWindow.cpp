@@ -42,7 +42,7 @@ struct Frame {
 }  // namespace
 
 bool NUVWriteSectionWindow(const std::string& folder, NUVISiSectionResult* result,
-                           double printScale, std::string& error) {
+                           double printScale, std::string& error, const std::string& stem) {
   if (!result) return error = "no section result", false;
   NUVEventScope event;
   Frame frame;
@@ -84,7 +84,7 @@ bool NUVWriteSectionWindow(const std::string& folder, NUVISiSectionResult* resul
     vp->SetOrigin(target - vp->GetSightDirection() * f);
   }
   std::string why;
-  bool ok = SUCCEEDED(viewer->WritePNG(folder + "/section_window.png", &why));
+  bool ok = SUCCEEDED(viewer->WritePNG(folder + "/" + stem + ".png", &why));
   if (!ok) error = "cannot draw the section window: " + why;
   if (ok) {
     NUVIPrintable_var printable(window.get());
@@ -92,7 +92,7 @@ bool NUVWriteSectionWindow(const std::string& folder, NUVISiSectionResult* resul
         NUVVar<NUVPrintImage>::Adopt(printable ? printable->CreatePrintableImage() : nullptr);
     if (!image) {
       ok = false, error = "the section window gives nothing to print";
-    } else if (FAILED(NUVPrinter::PrintPDF(image.get(), folder + "/section_window.pdf", printScale,
+    } else if (FAILED(NUVPrinter::PrintPDF(image.get(), folder + "/" + stem + ".pdf", printScale,
                                            300, &why))) {
       ok = false, error = "cannot print the section window: " + why;
     }

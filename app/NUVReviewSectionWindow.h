@@ -7,7 +7,8 @@
 
 class NUVISiSectionResult;
 
-// Writes folder/section_window.png and folder/section_window.pdf (printed at printScale, paper
-// length per model length). False with a reason.
+// Writes folder/STEM.png and folder/STEM.pdf (printed at printScale, paper length per model
+// length). False with a reason.
 bool NUVWriteSectionWindow(const std::string& folder, NUVISiSectionResult* result,
-                           double printScale, std::string& error);
+                           double printScale, std::string& error,
+                           const std::string& stem = "section_window");

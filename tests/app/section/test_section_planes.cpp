@@ -160,8 +160,63 @@ TEST(SectionPlanes, TheBoxPictureShowsTheCappedInsideOnly) {
   EXPECT_GT(background, image.width * image.height / 2) << "the cube outside the box is drawn";
 }
 
+TEST(SectionPlanes, EveryPlaneHasItsSummaryFacePictureAndWindow) {
+  const fs::path dir = TestDir().string() + "_in";
+  fs::create_directories(dir);
+  const fs::path out = dir / "out";
+  const fs::path json = dir / "s.json";
+  const std::string sample = std::string(NUV_SOURCE_DIR) + "/data/sample_assembly.step";
+  // The first plane lies across the base plate; the second stands in x = 0 through the plate's
+  // middle and the bushing, missing the pocket blocks and the pin.
+  const JobRun r = Job(sample + " --quiet --plane 0,0,-2.5,0,0,1 --plane 0,0,-2.5,1,0,0 --out " +
+                       out.string() + " --summary " + json.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string summary = Slurp(json);
+  const std::size_t planes = summary.find("\"planes\": [");
+  ASSERT_NE(planes, std::string::npos) << summary.substr(0, 2000);
+  const std::size_t first = summary.find("{\"index\": 1,", planes);
+  const std::size_t second = summary.find("{\"index\": 2,", planes);
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(summary.find("{\"index\": 3,", planes), std::string::npos);
+  auto area = [&](std::size_t from, std::size_t to, const std::string& name) {
+    const std::string part = summary.substr(from, to - from);
+    std::smatch m;
+    if (!std::regex_search(part, m,
+                           std::regex("\"name\": \"" + name + "\"[^\\n]*\"area\": ([-0-9.e+]+)")))
+      return -1.0;
+    return std::stod(m[1]);
+  };
+  // The first plane's entries stay where readers of one plane find them, and agree.
+  EXPECT_NEAR(area(0, planes, "BasePlate.1"), area(first, second, "BasePlate.1"), 1e-9);
+  EXPECT_GT(area(first, second, "PocketBlock.1"), 1000.0);
+  EXPECT_NE(summary.find("\"normal\": [1, 0, 0]", second), std::string::npos);
+  EXPECT_NEAR(area(second, summary.size(), "BasePlate.1"), 1760.0, 0.5);
+  EXPECT_NEAR(area(second, summary.size(), "FlangedBushing.1"), 813.08, 0.5);
+  EXPECT_LT(area(second, summary.size(), "PocketBlock.1"), 0.0) << "the second plane cuts a block";
+
+  for (const char* f : {"section_window_2.png", "section_window_2.pdf"})
+    EXPECT_GT(fs::file_size(out / f), 1000u) << f;
+  auto pixels = [](const fs::path& png, int red, int green, int blue) {
+    nuv::raster::Image image;
+    if (!nuv::raster::ReadPNG(png.string(), &image).ok()) return -1;
+    int n = 0;
+    for (const auto& px : image.pixels) n += px.r == red && px.g == green && px.b == blue;
+    return n;
+  };
+  // Filled in the products' colours: the plate and the bushing, and no block.
+  const fs::path face2 = out / "section_face_2.png";
+  EXPECT_GT(pixels(face2, 70, 110, 180), 5000) << "no base plate in the second face";
+  EXPECT_GT(pixels(face2, 230, 140, 30), 5000) << "no bushing in the second face";
+  EXPECT_EQ(pixels(face2, 60, 170, 90), 0) << "a pocket block in the second face";
+  EXPECT_GT(pixels(out / "section_face.png", 60, 170, 90), 1000)
+      << "the first face lost its blocks";
+}
+
 TEST(SectionPlanes, HelpTellsHowPlanesAreGiven) {
   const JobRun r = Job("--help");
   ASSERT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("repeat --plane"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("section_face_N.png"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"planes\""), std::string::npos) << r.out;
 }
