@@ -25,6 +25,7 @@ class NUVDlgStateControl;
 class NUVStateCommand;
 class NUVPickPath;
 class NUVRepPath;
+class NUV3DViewer;
 
 class NUVSiLaSectionEditor : public NUVDlgDialog {
   // clang-format off
@@ -69,6 +70,18 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   static NUV4x4Matrix& ComputePathMatrix(NUV4x4Matrix& out, NUVRepPath* path);
   // Unit vector; a zero vector stays zero.
   static NUVMathVector NormalizeVector(const NUVMathVector& v);
+
+  // Turns (2, 1: a quarter turn each way about the sight) or flips (-1 vertically, -2
+  // horizontally, about the target) the view of a section window's viewer, and sets its ground
+  // (NUVSiLaSectionEditor_DisplayOptions.cpp). 1 when the view changed; 0 for another code or
+  // without viewer or viewpoint.
+  static int TurnSectionViewer(NUV3DViewer* viewer, int code);
+  // Size and placement of the section window's grid for result (NUVSiLaSectionEditor_SectionWindow
+  // .cpp): with autoResize 1 the box of its contours with a margin, centred on them; otherwise,
+  // or when the result has no contour point, the plane's height and width at its position. 0
+  // (outputs untouched) without result, father plane or plane position.
+  static int ComputeSectionGrid(NUVISiSectionResult* result, int autoResize, float& firstSize,
+                                float& secondSize, NUV4x4Matrix& matrix);
 
  protected:
   ~NUVSiLaSectionEditor() override;
