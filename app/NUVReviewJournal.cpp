@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "NUVCommandHeader.h"
 #include "NUVDlgControls.h"
 #include "NUVDlgDialog.h"
 #include "NUVDlgDriver.h"
 #include "NUVDocument.h"
 #include "NUVDocumentServices.h"
 #include "NUVFrmLayout.h"
+#include "NUVIContextualSubMenu.h"
 #include "NUVIProduct.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionPlaneFactory.h"
@@ -72,9 +74,10 @@ const std::map<std::string, std::pair<int, int>> kWords = {
     {"open", {1, 1000}}, {"select", {1, 1000}}, {"command", {1, 1}}, {"set", {2, 2}},
     {"press", {1, 1}},   {"close", {1, 1}},     {"undo", {0, 0}},    {"redo", {0, 0}},
     {"save", {1, 1}},    {"snapshot", {1, 1}},  {"expect", {3, 5}},  {"setting", {3, 3}},
+    {"menu", {2, 2}},
 };
 // Words of the language that this runtime does not run yet.
-const char* const kNotAvailable[] = {"pick", "drag", "menu", "key"};
+const char* const kNotAvailable[] = {"pick", "drag", "key"};
 
 std::string JsonText(const std::string& s) {
   std::string out = "\"";
@@ -105,6 +108,9 @@ class Session {
  public:
   explicit Session(fs::path base, fs::path out) : base_(std::move(base)), out_(std::move(out)) {
     doc_ = NUVDocument::Create("NUVProduct", "Journal");
+    // The headers of the result's contextual menu, as the workbench defines them.
+    for (const auto& [name, command] : MenuHeaders())
+      headers_.push_back(NUVVar<NUVCommandHeader>::Adopt(new NUVCommandHeader(name)));
     editor_ = new NUVFrmEditor(doc_);
     NUVFrmEditor::SetCurrentEditor(editor_);
   }
@@ -126,6 +132,7 @@ class Session {
     if (verb == "open") return Open(w, why);
     if (verb == "select") return Select(w, why);
     if (verb == "command") return Command(w[1], why);
+    if (verb == "menu") return Menu(w[1], w[2], why);
     if (verb == "set")
       return Driven(NUVDlgDriver::SetValue(Resolve(w[1]).c_str(), w[2].c_str(), 1), w[1], why);
     if (verb == "press") return Driven(NUVDlgDriver::Press(Resolve(w[1]).c_str()), w[1], why);
@@ -259,6 +266,88 @@ class Session {
       return 2;
     }
     cmd->Start();  // a refusal is the command's own answer, not an error of the journal
+    return 0;
+  }
+
+  // Menu item (header name) -> command class and argument.
+  static const std::map<std::string, std::pair<std::string, std::string>>& MenuHeaders() {
+    static const std::map<std::string, std::pair<std::string, std::string>> table = {
+        {"OpenSectionResult", {"NUVSiLaSectionResult_OpenCmd", ""}},
+        {"SectionUpdateMode", {"NUVSiLaSectionPlane_UpdateCmd", ""}},
+        {"ManualUpdateCheck", {"NUVSiLaSectionResult_SectionBehaviorCmd", "Manual"}},
+        {"AutoUpdateCheck", {"NUVSiLaSectionResult_SectionBehaviorCmd", "Automatic"}},
+        {"FreezeUpdateCheck", {"NUVSiLaSectionResult_SectionBehaviorCmd", "Freeze"}},
+        {"ActDesactSectionCut", {"NUVSiLaSectionPlane_ADSectionCutCmd", ""}},
+        {"ActDesactSectionFill", {"NUVSiLaSectionResult_ADSectionFillCmd", ""}},
+        {"HideShowPlaneVisu", {"NUVSiLaSectionResult_HideShowPlaneVisu", ""}},
+        {"SectionResultToPart", {"NUVSiLaSectionResult_ExportToPartCmd", ""}},
+        {"ProductSelectFromSection", {"NUVSiLaSectionResult_ProdSelectionCmd", ""}},
+    };
+    return table;
+  }
+
+  // The object of a menu: results[N], or a result or plane by name (a plane stands for its
+  // result).
+  NUVBaseUnknown_var MenuObject(const std::string& name) {
+    auto results = Results();
+    if (name.rfind("results[", 0) == 0 && name.back() == ']') {
+      const std::string n = name.substr(8, name.size() - 9);
+      char* end = nullptr;
+      const long i = std::strtol(n.c_str(), &end, 10);
+      if (end && *end == 0 && i >= 1 && i <= long(results.size())) return results[size_t(i - 1)];
+      return nullptr;
+    }
+    for (const auto& r : results)
+      if (NUVISiSectionResult_var res{r.get()}; res && res->GetName().str() == name) return r;
+    for (const auto& p : Planes())
+      if (ProductName(p.get()) == name)
+        if (NUVISiSectionPlane_var plane{p.get()})
+          if (NUVISiSectionResult_var res = plane->GetSectionResult())
+            return NUVBaseUnknown_var(res->GetImpl());
+    return nullptr;
+  }
+
+  static NUVCmdStarter* FindItem(NUVCmdAccess* first, const std::string& name) {
+    for (NUVCmdAccess* a = first; a; a = a->GetNext()) {
+      if (auto* s = dynamic_cast<NUVCmdStarter*>(a); s && s->GetName().str() == name) return s;
+      if (auto* c = dynamic_cast<NUVCmdContainer*>(a))
+        if (NUVCmdStarter* s = FindItem(c->GetFirstChild(), name)) return s;
+    }
+    return nullptr;
+  }
+
+  int Menu(const std::string& object, const std::string& item, std::string& why) {
+    NUVBaseUnknown_var target = MenuObject(object);
+    if (!target) {
+      why = "no object named \"" + object + "\"";
+      return 2;
+    }
+    NUVIContextualSubMenu_var menu(target->GetImpl());
+    NUVCmdStarter* starter = menu ? FindItem(menu->GetContextualSubMenu(), item) : nullptr;
+    auto known = MenuHeaders().find(item);
+    if (!starter || known == MenuHeaders().end()) {
+      why = "no menu item " + item + " on " + object;
+      return 2;
+    }
+    NUVCommandHeader* header = starter->GetHeader();
+    if (!header || !header->IsAvailable()) {
+      why = "menu item " + item + " is greyed on " + object;
+      return 1;
+    }
+    // The menu acts on the object it was opened on.
+    NUVGetCSO().Empty();
+    NUVGetCSO().AddElement(target.get());
+    const std::string& argument = known->second.second;
+    NUVBaseUnknown* made =
+        NUVCreateCommandByName(known->second.first.c_str(),
+                               argument.empty() ? nullptr : const_cast<char*>(argument.c_str()));
+    auto* cmd = dynamic_cast<NUVStateCommand*>(made);
+    if (!cmd) {
+      if (made) made->Release();
+      why = "no command " + known->second.first;
+      return 2;
+    }
+    cmd->Start();
     return 0;
   }
 
@@ -499,6 +588,7 @@ class Session {
   NUVDocument* doc_ = nullptr;
   NUVFrmEditor* editor_ = nullptr;
   std::vector<NUVBaseUnknown_var> products_;
+  std::vector<NUVVar<NUVCommandHeader>> headers_;
 };
 
 }  // namespace

@@ -87,6 +87,13 @@ const BadCase kBad[] = {
     {"UnknownWord", "open KSAMPLE\nfly away\n", 2, "j.journal:2: unknown word 'fly'"},
     {"NotAvailableWord", "# x\nopen KSAMPLE\npick 3D 0,0,0\n", 2,
      "j.journal:3: 'pick' is not available"},
+    {"GreyedMenuItem",
+     "open KSAMPLE\ncommand NUVSiLaSectionCommand\npress OK\nmenu results[1] FreezeUpdateCheck\n"
+     "menu results[1] FreezeUpdateCheck\n",
+     1, "j.journal:5: menu item FreezeUpdateCheck is greyed"},
+    {"UnknownMenuItem",
+     "open KSAMPLE\ncommand NUVSiLaSectionCommand\npress OK\nmenu results[1] Fly\n", 2,
+     "j.journal:4: no menu item Fly"},
     {"WrongCount", "press\n", 2, "j.journal:1: wrong number of words for 'press'"},
     {"OpenQuote", "select \"Base plate\n", 2, "j.journal:1: unterminated quote"},
     {"MissingFile", "open nothing_here.step\n", 2, "j.journal:1: no file"},
