@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "NUVKeySetNUVSiMuStUpDocument.h"
 #include "NUVMathAxis.h"
 #include "NUVPLVServices.h"
+#include "NUVProductLoader.h"
 #include "NUVSiLaSectionPlane_3DGeoVisu.h"
 #include "NUVSiLaSectionPlane_SectionPlane.h"
 #include "NUVSiMuModelEvents.h"
@@ -472,6 +475,25 @@ TEST_F(PlaneCutTest, ACompoundChangeAppliesTheCutAgain) {
   const auto sets = Sets(viewer_);
   ASSERT_EQ(sets.size(), 1u) << "the compound notification did not reach the plane";
   ExpectEntries(sets[0].planes, {PlaneAt(0, 0, 5)}, "after the notification");
+}
+
+TEST_F(PlaneCutTest, LoadingProductsAppliesTheCutAgain) {
+  NUVISiSectionPlane_var p = Add({1, 1, 0, 0, 5});
+  ASSERT_NE(NUVSiLaSectionPlane_3DGeoVisu::Of(p), nullptr);
+  viewer_->RemoveClippingPlane();
+  ASSERT_TRUE(Sets(viewer_).empty());
+  const std::string file = testing::TempDir() + "/nuv_plane_cut_loaded.stl";
+  {
+    std::ofstream f(file);
+    f << "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 10 0 0\n"
+         "   vertex 0 10 0\n  endloop\n endfacet\nendsolid t\n";
+  }
+  const NUVProductLoadResult loaded = NUVLoadProducts(doc_, file);
+  std::remove(file.c_str());
+  ASSERT_EQ(loaded.status, S_OK) << loaded.message;
+  const auto sets = Sets(viewer_);
+  ASSERT_EQ(sets.size(), 1u) << "loading products left the 3D view without the plane's cut";
+  ExpectEntries(sets[0].planes, {PlaneAt(0, 0, 5)}, "after loading products");
 }
 
 TEST_F(PlaneCutTest, ACompoundChangeNeverMovesAStoredPlane) {

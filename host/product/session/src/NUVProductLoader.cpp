@@ -13,6 +13,7 @@
 #include "NUVISpecObject.h"
 #include "NUVIVisu.h"
 #include "NUVOsmSUHandler.h"
+#include "NUVPLVServices.h"
 #include "NUVProductSessionPrivate.h"
 #include "NUVProductSources.h"
 #include "NUVSettingRepository.h"
@@ -222,6 +223,9 @@ NUVProductLoadResult PlaceProducts(NUVDocument* document, const Assembly& a,
     if (node.parent < 0) r.roots.Append(NUVBaseUnknown_var(product->GetImpl()));
   }
   undo.done = true;
+  // The document's product set changed: whatever follows its compound (a plane's 3D cut) must
+  // catch up.
+  NUVPLVServices::NotifyCompoundChanged(document);
   return r;
 }
 
