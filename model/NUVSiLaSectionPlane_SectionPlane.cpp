@@ -18,6 +18,7 @@
 #include "NUVISpecEvents.h"
 #include "NUVISpecObject.h"
 #include "NUVIVisu.h"
+#include "NUVPrdWorkModeServices.h"
 #include "NUVProductSession.h"
 #include "NUVRep.h"
 #include "NUVSettingRepository.h"
@@ -435,7 +436,17 @@ HRESULT NUVSiLaSectionPlane_SectionPlane::SubscribeToProducts() {
     NUVBaseUnknown_var shape;
     if (!product || FAILED(product->GetShapeOfProduct(shape)) || !shape) continue;
     NUVIPrtPart_var isPart(shape.get());
-    if (!isPart) continue;
+    if (!isPart) {
+      // Shown from its representation only, the product has no part to follow: its cut may
+      // already be behind.
+      NUVString mode;
+      if (SUCCEEDED(NUVPrdWorkModeServices::CurrentWorkMode(object.get(), mode)) &&
+          mode.str() == "VisuMode") {
+        SetUpdatePending(1);
+        ++handled;
+      }
+      continue;
+    }
     ++handled;
     NUVISpecEvents_var events(shape.get());
     if (!events) continue;

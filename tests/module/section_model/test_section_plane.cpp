@@ -5,6 +5,7 @@
 
 #include "NUVISiAxis.h"
 #include "NUVISiList.h"
+#include "NUVPrdWorkModeServices.h"
 #include "NUVSiLaSectionPlane_SectionPlane.h"
 #include "NUVSiSimServices.h"
 #include "NUVViewer.h"
@@ -421,6 +422,37 @@ TEST_F(SectionTest, SubscribeToProductsHoldsOneSubscriptionPerPart) {
   edit->RemoveObject(b);
   EXPECT_EQ(plane->SubscribeToProducts(), E_FAIL);
   EXPECT_EQ(impl->GetProductSubscriptionCount(), 0);
+}
+
+TEST_F(SectionTest, AProductInVisuModeGetsAnUpdatePending) {
+  NUVISiSectionPlane_var plane = NewPlane();
+  NUVIProduct_var v = NewPartProduct("V", NUVMathPoint(0, 0, 0), 10);
+  ASSERT_TRUE(v);
+  NUVString mode;
+  ASSERT_EQ(NUVPrdWorkModeServices::CurrentWorkMode(v, mode), S_OK);
+  EXPECT_EQ(mode.str(), "DesignMode");
+  EXPECT_EQ(NUVPrdWorkModeServices::SetWorkMode(v, "Sketch"), E_INVALIDARG);
+  EXPECT_EQ(NUVPrdWorkModeServices::CurrentWorkMode(plane, mode), E_FAIL);
+  ASSERT_EQ(NUVPrdWorkModeServices::SetWorkMode(v, "VisuMode"), S_OK);
+  ASSERT_EQ(NUVPrdWorkModeServices::CurrentWorkMode(v, mode), S_OK);
+  EXPECT_EQ(mode.str(), "VisuMode");
+
+  NUVISiList_var list = NUVSiSimServices::CreateList(doc_, "cut", NUVSiListExplicitType);
+  NUVISiListExplicit_var(list.get())->AddObject(v);
+  plane->SetList(list, 0);
+  auto* impl = NUVSiLaSectionPlane_SectionPlane::From(plane);
+  ASSERT_NE(impl, nullptr);
+  plane->SetUpdatePending(0);
+  EXPECT_EQ(plane->SubscribeToProducts(), S_OK);
+  EXPECT_EQ(plane->GetUpdatePending(), 1) << "a product in visualisation mode is not pending";
+  EXPECT_EQ(impl->GetProductSubscriptionCount(), 0);
+
+  // Back in design mode its part is followed instead, and nothing is pending until it changes.
+  ASSERT_EQ(NUVPrdWorkModeServices::SetWorkMode(v, "DesignMode"), S_OK);
+  plane->SetUpdatePending(0);
+  EXPECT_EQ(plane->SubscribeToProducts(), S_OK);
+  EXPECT_EQ(plane->GetUpdatePending(), 0);
+  EXPECT_EQ(impl->GetProductSubscriptionCount(), 1);
 }
 
 TEST_F(SectionTest, PlaneAttributesSurviveSaveAndLoad) {

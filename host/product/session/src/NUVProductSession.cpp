@@ -11,6 +11,7 @@
 #include "NUVIProductInSession.h"
 #include "NUVIPrtPart.h"
 #include "NUVISpecObject.h"
+#include "NUVPrdWorkModeServices.h"
 #include "NUVProductPaths.h"
 #include "NUVProductSessionPrivate.h"
 #include "NUVRepPath.h"
@@ -68,7 +69,13 @@ end
     }
     HRESULT GetShapeOfProduct(NUVBaseUnknown_var& shape) override {
       shape = part_;
-      return part_ ? S_OK : E_FAIL;
+      // Shown from its representation only, the product has no design data to give.
+      if (visuMode_) {
+        NUVIPrtPart_var part(part_.get());
+        NUVRep* rep = part ? part->GetPartRep() : nullptr;
+        shape = rep;
+      }
+      return shape ? S_OK : E_FAIL;
     }
     NUVRep* GetProductRep() override { return NUVProductServices::GetShape(GetImpl()); }
 
@@ -113,6 +120,7 @@ end
     }
 
     NUVBaseUnknown_var part_;
+    bool visuMode_ = false;
   };
   NUVImplementExtensionClass(NUVProductSessionExt, DataExtension, NUVIProductInSession,
                              "NUVProduct")
@@ -174,6 +182,17 @@ HRESULT SetPartData(NUVBaseUnknown* part, NUVRep* rep,
   return S_OK;
 }
 
+HRESULT SetProductVisuMode(NUVBaseUnknown* product, bool* visuMode, bool set) {
+  NUVIProductInSession_var p(product);
+  auto* ext = dynamic_cast<NUVProductSessionExt*>(p.get());
+  if (!ext || !visuMode) return E_FAIL;
+  if (set)
+    ext->visuMode_ = *visuMode;
+  else
+    *visuMode = ext->visuMode_;
+  return S_OK;
+}
+
 HRESULT SetProductPart(NUVBaseUnknown* product, NUVBaseUnknown* part) {
   NUVIProductInSession_var p(product);
   auto* ext = dynamic_cast<NUVProductSessionExt*>(p.get());
@@ -183,6 +202,20 @@ HRESULT SetProductPart(NUVBaseUnknown* product, NUVBaseUnknown* part) {
 }
 
 }  // namespace nuv_product_session
+
+HRESULT NUVPrdWorkModeServices::CurrentWorkMode(NUVBaseUnknown* product, NUVString& mode) {
+  mode = NUVString();
+  bool visu = false;
+  if (FAILED(nuv_product_session::SetProductVisuMode(product, &visu, false))) return E_FAIL;
+  mode = visu ? "VisuMode" : "DesignMode";
+  return S_OK;
+}
+
+HRESULT NUVPrdWorkModeServices::SetWorkMode(NUVBaseUnknown* product, const NUVString& mode) {
+  bool visu = mode.str() == "VisuMode";
+  if (!visu && mode.str() != "DesignMode") return E_INVALIDARG;
+  return nuv_product_session::SetProductVisuMode(product, &visu, true);
+}
 
 NUVRepPath* GetRepPathFromSpecObject(NUVBaseUnknown* object, int& a, int& madeForCall) {
   a = 0;

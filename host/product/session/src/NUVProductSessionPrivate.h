@@ -21,6 +21,8 @@ inline constexpr const char* kPartContainer = "NUVPartCont";
 // The part's representation and the face colours of its bodies.
 HRESULT SetPartData(NUVBaseUnknown* part, NUVRep* rep,
                     std::vector<std::vector<nuv::import::Colour>> bodies);
+// Reads (set false) or sets (set true) whether the product is in visualisation mode.
+HRESULT SetProductVisuMode(NUVBaseUnknown* product, bool* visuMode, bool set);
 // The part a product instantiates (null: none).
 HRESULT SetProductPart(NUVBaseUnknown* product, NUVBaseUnknown* part);
 
