@@ -29,6 +29,7 @@ NUVSiLaSectionEditor::NUVSiLaSectionEditor(NUVStateCommand* father, NUVISiSectio
   }
   // The layout comes last: its start states read the plane and the result.
   BuildLayout(OldEditorDesign);
+  StartManipulation();
   // Subscribed once every control holds its start state: start-up does not depend on the order
   // of notifications.
   SubscribeControls();
@@ -47,5 +48,6 @@ void NUVSiLaSectionEditor::GetPlaneAndResult(NUVISiSectionPlane_var& plane,
 void NUVSiLaSectionEditor::Clean() {
   if (_Cleaned) return;
   _Cleaned = true;
+  EndManipulation();
   if (_Plane && _Plane->GetEditor() == this) _Plane->SetEditor(nullptr);
 }

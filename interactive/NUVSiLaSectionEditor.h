@@ -12,6 +12,10 @@
 // GetPlaneAndResult and keeps them; nothing here reads the process-wide current pair.
 #pragma once
 
+#include <array>
+#include <memory>
+#include <vector>
+
 #include "NUV4x4Matrix.h"
 #include "NUVDlgDialog.h"
 #include "NUVISiSectionPlane.h"
@@ -25,7 +29,11 @@ class NUVDlgStateControl;
 class NUVStateCommand;
 class NUVPickPath;
 class NUVRepPath;
+class NUV3DManipulator;
 class NUV3DViewer;
+class NUV3DCustomRep;
+class NUVRep;
+class NUVSiLaSectionViewer;
 
 class NUVSiLaSectionEditor : public NUVDlgDialog {
   // clang-format off
@@ -83,6 +91,76 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   static int ComputeSectionGrid(NUVISiSectionResult* result, int autoResize, float& firstSize,
                                 float& secondSize, NUV4x4Matrix& matrix);
 
+  // Manipulators (NUVSiLaSectionEditor_Manipulators.cpp, _Teardown.cpp).
+  enum Manip { kTrans, kRotX, kRotY, kRotZ, kBackX, kFrontX, kBackY, kFrontY, kThickness, kManips };
+  static const char* ManipName(int manip);
+  void CreateManipulators();
+  void PlaceManipulators();
+  void AttachPlaneRepToManipulators();
+  // Handle representations of the plane's representation builder (each may be null).
+  void AttachHandleRepsToManipulators(NUVRep* h1, NUVRep* h2, NUVRep* h3, NUVRep* h4, NUVRep* h5,
+                                      NUVRep* h6, NUVRep* h7, NUVRep* h8, NUVRep* h9, NUVRep* h10,
+                                      NUVRep* h11, NUVRep* h12, NUVRep* h13, NUVRep* h14,
+                                      NUVRep* h15);
+  void AddPlaneToManipController();
+  void DetachPlaneRepFromManipulators();
+  void DestroyManipulators();
+  // The manipulator of that kind or name, or null.
+  NUV3DManipulator* GetManipulator(int manip) const;
+  NUV3DManipulator* GetManipulator(const char* name) const;
+  // The plane representation's children that manip reacts on, for a plane of that section
+  // style and 3D cut mode: the one mapping both the attach and the detach use.
+  static std::vector<int> PlaneRepChildren(int manip, int style, int cut, bool swap);
+
+  // Plane matrix and saved positions (NUVSiLaSectionEditor_PlaneMatrix.cpp). The matrix is kept
+  // in double precision with orthonormal directions.
+  static constexpr int kSavedPositionMax = 21;
+  void SetPlaneMatrix(const NUV4x4Matrix* matrix);
+  const NUV4x4Matrix& GetPlaneMatrix() const { return _PlaneMatrix; }
+  void SavePosition(const NUV4x4Matrix* matrix);
+  int GetSavedPositionCount() const { return _SavedPositionCount; }
+  // Entry index of the list, or null outside it.
+  const NUV4x4Matrix* GetSavedPosition(int index) const;
+  int GetSavedPositionMark(int index) const;
+  // Back to two equal entries: the starting position.
+  void ResetSavedPositions();
+  void SetPlaneMatrices(const NUV4x4Matrix& matrix);
+  const NUV4x4Matrix* GetReferenceMatrix() const { return _ReferenceMatrix.get(); }
+  const NUV4x4Matrix* GetCurrentMatrix() const { return _CurrentMatrix.get(); }
+  void ResetPlanePosition();
+  void CommitSizeToPlane();
+  void CommitThicknessToPlane();
+  void AlignViewpointOnPlane(const NUVMathPointf* focus);
+  // The 3D viewer of the editor's window (a counted reference; null: none) and the section
+  // window (not owned; null: none).
+  void SetViewer3D(NUV3DViewer* viewer);
+  NUV3DViewer* GetViewer3D() const;
+  void SetSectionViewer(NUVSiLaSectionViewer* viewer) { _SectionViewer = viewer; }
+  void SetForceViewReorientation(int force) { _ForceViewReorientation = force ? 1 : 0; }
+
+  // Applying the editor's values to the plane (NUVSiLaSectionEditor_ApplyToPlane.cpp).
+  void UpdateAfterMatrixChange();
+  void UpdatePlane();
+  void ApplyThicknessToPlane();
+  void ApplySizeToPlane();
+  void AlignPlaneWithView();
+
+  // Drags (NUVSiLaSectionEditor_Drag.cpp).
+  void OnMoveManipulator(NUVBaseUnknown* sender, NUVNotification* notification);
+  void OnFaceManipulator(NUVBaseUnknown* sender, NUVNotification* notification);
+  void OnThicknessManipulator(NUVBaseUnknown* sender, NUVNotification* notification);
+  void OnViewerUpdate();
+  double GetLiveHeight() const { return _Height; }
+  double GetLiveWidth() const { return _Width; }
+  double GetLiveThickness() const { return _Thickness; }
+  double GetCommittedHeight() const { return _CommittedHeight; }
+  double GetCommittedWidth() const { return _CommittedWidth; }
+  double GetCommittedThickness() const { return _CommittedThickness; }
+  void SetRecordedSizes(double height, double width, double thickness);
+  // The text the drag annotation shows, or null outside a face or thickness drag.
+  const char* GetDragAnnotationText() const;
+  const NUVMathPointf& GetAnchorPoint() const { return _AnchorPoint; }
+
  protected:
   ~NUVSiLaSectionEditor() override;
 
@@ -104,4 +182,37 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   int _PlainLayout = 0;
   bool _InStyleRule = false;
   bool _Cleaned = false;
+
+  // Manipulators and drags.
+  void StartManipulation();
+  void EndManipulation();
+  bool _InManipController = false;
+  void SubscribeManipulator(NUV3DManipulator* man, int manip);
+  void EndViewerUpdate();
+  void EndDragAnnotation();
+  void BeginDragAnnotation(NUVBaseUnknown* sender, NUVNotification* notification);
+  void SetDragAnnotationText(const char* text);
+  void ViewAlignmentStep();
+  void FaceStep(int manip, double d);
+  std::array<NUV3DManipulator*, kManips> _Manips{};  // counted references
+  std::array<std::vector<NUVCallback>, kManips> _ManipCBs;
+  int _ManipTransOn = 1, _ManipRotXOn = 1, _ManipRotYOn = 1, _ManipRotZOn = 1, _ManipFacesOn = 1;
+  NUVRep* _AttachedRep = nullptr;  // counted: the representation whose children are attached
+  std::vector<std::pair<int, NUVRep*>> _Attached;  // (manip, child) counted
+  NUV4x4Matrix _PlaneMatrix;
+  std::array<NUV4x4Matrix, kSavedPositionMax> _SavedPositions{};
+  std::array<int, kSavedPositionMax> _SavedPositionMarks{};
+  int _SavedPositionCount = 0;
+  std::unique_ptr<NUV4x4Matrix> _ReferenceMatrix, _CurrentMatrix;
+  double _Thickness = 0, _CommittedThickness = 0, _Height = 0, _CommittedHeight = 0, _Width = 0,
+         _CommittedWidth = 0;
+  NUVBaseUnknown* _Viewer3D = nullptr;  // counted
+  NUVSiLaSectionViewer* _SectionViewer = nullptr;
+  int _ViewerReframe = 1;
+  unsigned char _ForceViewReorientation = 0, _FlipInProgress = 0, _FlippedViewWanted = 0;
+  int _MovedDuringDrag = 0;
+  NUV3DCustomRep* _DragAnnotation = nullptr;  // counted
+  NUVMathPointf _AnchorPoint{0, 0, 0};
+  NUVCallback _ViewerUpdateCB = 0;
+  bool _RedrawPending = false;  // the editor's own: no process-wide flag
 };

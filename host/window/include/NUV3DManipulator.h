@@ -4,8 +4,14 @@
 // closing NUVEndContext. SendCommandSpecificObject hands out the point of the last action.
 #pragma once
 
+#include <vector>
+
 #include "NUVCommand.h"
+#include "NUVMathAxis.h"
+#include "NUVMathLine.h"
+#include "NUVMathPlane.h"
 #include "NUVMathPoint.h"
+#include "NUVMathTransformation.h"
 #include "NUVMathVector.h"
 #include "NUVNotification.h"
 
@@ -37,6 +43,46 @@ class NUVEdit : public NUVNotification {
   ~NUVEdit() override = default;
 };
 
+// Drag notifications: the pointer comes over a handle (NUVPreactivate), presses on it
+// (NUVBeginManipulate), moves while pressed (NUVManipulate, carrying the increment since the last
+// one) and releases it (NUVEndManipulate).
+class NUVPreactivate : public NUVNotification {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ protected:
+  ~NUVPreactivate() override = default;
+};
+class NUVBeginManipulate : public NUVNotification {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ protected:
+  ~NUVBeginManipulate() override = default;
+};
+class NUVManipulate : public NUVNotification {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ public:
+  // The motion since the previous manipulate notification of the same drag.
+  const NUVMathTransformation& GetTransformation() const { return increment_; }
+  void SetTransformation(const NUVMathTransformation& t) { increment_ = t; }
+
+ protected:
+  ~NUVManipulate() override = default;
+
+ private:
+  NUVMathTransformation increment_;
+};
+class NUVEndManipulate : public NUVNotification {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ protected:
+  ~NUVEndManipulate() override = default;
+};
+
 // Where a pointer action met a representation: the point (world coordinates) and the normal.
 class NUVGraphicElementIntersection : public NUVBaseUnknown {
   // clang-format off
@@ -64,9 +110,38 @@ class NUVManipulator : public NUVCommand {
   NUVEdit* GetRUREdit() { return edit_; }
   NUVContext* GetRURContext() { return context_; }
   NUVEndContext* GetRUREndContext() { return endContext_; }
+  NUVPreactivate* GetRURPreactivate() { return preactivate_; }
+  NUVBeginManipulate* GetRURBeginManipulate() { return begin_; }
+  NUVManipulate* GetRURManipulate() { return manipulate_; }
+  NUVEndManipulate* GetRUREndManipulate() { return end_; }
+
+  // Feedback mode (kept; 1 shows the handle highlighted while held).
+  void SetFeedbackMode(int mode) { feedback_ = mode; }
+  int GetFeedbackMode() const { return feedback_; }
+
+  // Representations whose picking starts a drag of this manipulator (counted references, each at
+  // most once). Null is ignored; removing one that is not held does nothing.
+  void AddRepToManipulate(NUVRep* rep);
+  void RemoveRepToManipulate(NUVRep* rep);
+  bool IsManipulating(const NUVRep* rep) const;
+  const std::vector<NUVRep*>& GetRepsToManipulate() const { return reps_; }
+
+  // Ends the manipulator: the held representations are released, later drags are refused, and
+  // it is handed to delayed destruction (safe inside one of its own dispatches). Subscribers drop
+  // their own subscriptions first.
+  void Destroy();
 
  protected:
   ~NUVManipulator() override;
+  // Dispatches notification (kept alive across the dispatch, like the manipulator).
+  void Send(NUVNotification* notification);
+  NUVPreactivate* preactivate_;
+  NUVBeginManipulate* begin_;
+  NUVManipulate* manipulate_;
+  NUVEndManipulate* end_;
+  std::vector<NUVRep*> reps_;
+  int feedback_ = 0;
+  bool destroyed_ = false;
   NUVMove* move_;
   NUVActivate* activate_;
   NUVEdit* edit_;
@@ -100,8 +175,39 @@ class NUV3DManipulator : public NUVManipulator {
   // manipulator: a new intersection at the last point (the caller releases it); else null.
   NUVBaseUnknown* SendCommandSpecificObject(const char* className, NUVNotification* notification);
 
+  // Styles given at construction: 1 translation along a direction, 2 translation in a plane,
+  // 4 rotation about a line, 0 none.
+  int GetStyle(int i) const { return i == 0 || i == 1 ? styles_[i] : 0; }
+  bool HasStyle(int style) const { return styles_[0] == style || styles_[1] == style; }
+
+  // Placement moved by the drags.
+  void SetPosition(const NUVMathAxis& axis) { position_ = axis; }
+  const NUVMathAxis& GetPosition() const { return position_; }
+  // Constraints of the drags (a zero direction or an invalid line constrains nothing).
+  void SetTranslationDirection(const NUVMathVector& direction) { direction_ = direction; }
+  const NUVMathVector& GetTranslationDirection() const { return direction_; }
+  void SetTranslationPlane(const NUVMathPlane& plane);
+  const NUVMathVector& GetTranslationPlaneNormal() const { return planeNormal_; }
+  void SetRotationLine(const NUVMathLine& line) { line_ = line; }
+  const NUVMathLine& GetRotationLine() const { return line_; }
+
+  // Simulated pointer drags. Preactivate: the pointer over the handle. BeginDrag: pressed at
+  // picked (a world point: the intersection that the begin notification hands out). DragBy: the
+  // pointer moved by delta (world) while pressed; the motion kept is delta on the translation
+  // direction (style 1 alone), in the translation plane (style 2 alone) or the whole delta
+  // (both); the position moves by it and one manipulate notification carries it. RotateBy: the
+  // same for a turn of degrees about the rotation line (style 4). EndDrag: released. A move or a
+  // release without a begin does nothing; S_FALSE then.
+  HRESULT Preactivate();
+  HRESULT BeginDrag(const NUVMathPoint& picked);
+  HRESULT DragBy(const NUVMathVector& delta);
+  HRESULT RotateBy(double degrees);
+  HRESULT EndDrag();
+  bool IsDragging() const { return dragging_; }
+
  protected:
   ~NUV3DManipulator() override;
+  void SendManipulate(const NUVMathTransformation& increment);
 
  private:
   bool FlatHit(NUVViewer* viewer, double x, double y, NUVMathPoint& hit,
@@ -113,4 +219,10 @@ class NUV3DManipulator : public NUVManipulator {
   bool hasPoint_ = false;
   NUVMathPoint point_;
   NUVMathVector normal_{0, 0, 1};
+  NUVMathAxis position_;
+  NUVMathVector direction_{0, 0, 0};
+  NUVMathVector planeNormal_{0, 0, 0};
+  NUVMathLine line_{NUVMathPoint(0, 0, 0), NUVMathVector(0, 0, 0)};
+  bool dragging_ = false;
+  bool pickedForBegin_ = false;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "NUV4x4Matrix.h"
 #include "NUVRep.h"
 #include "NUVSceneTraversal.h"
 #include "NUVViewer.h"
@@ -12,22 +13,68 @@
 NUVImplementHostClass(NUVMove, NUVNotification);
 NUVImplementHostClass(NUVActivate, NUVNotification);
 NUVImplementHostClass(NUVEdit, NUVNotification);
+NUVImplementHostClass(NUVPreactivate, NUVNotification);
+NUVImplementHostClass(NUVBeginManipulate, NUVNotification);
+NUVImplementHostClass(NUVManipulate, NUVNotification);
+NUVImplementHostClass(NUVEndManipulate, NUVNotification);
 NUVImplementHostClass(NUVGraphicElementIntersection, NUVBaseUnknown);
 NUVImplementHostClass(NUVManipulator, NUVCommand);
 NUVImplementHostClass(NUV3DManipulator, NUVManipulator);
 
 NUVManipulator::NUVManipulator(NUVCommand* father, const NUVString& name)
     : NUVCommand(name, father),
+      preactivate_(new NUVPreactivate()),
+      begin_(new NUVBeginManipulate()),
+      manipulate_(new NUVManipulate()),
+      end_(new NUVEndManipulate()),
       move_(new NUVMove()),
       activate_(new NUVActivate()),
       edit_(new NUVEdit()) {}
 
 NUVManipulator::~NUVManipulator() {
+  for (NUVRep* r : reps_) r->Release();
+  preactivate_->Release();
+  begin_->Release();
+  manipulate_->Release();
+  end_->Release();
   move_->Release();
   activate_->Release();
   edit_->Release();
   if (context_) context_->Release();
   if (endContext_) endContext_->Release();
+}
+
+void NUVManipulator::AddRepToManipulate(NUVRep* rep) {
+  if (!rep || destroyed_ || IsManipulating(rep)) return;
+  rep->AddRef();
+  reps_.push_back(rep);
+}
+
+void NUVManipulator::RemoveRepToManipulate(NUVRep* rep) {
+  auto it = std::find(reps_.begin(), reps_.end(), rep);
+  if (it == reps_.end()) return;
+  reps_.erase(it);
+  rep->Release();
+}
+
+bool NUVManipulator::IsManipulating(const NUVRep* rep) const {
+  return rep && std::find(reps_.begin(), reps_.end(), rep) != reps_.end();
+}
+
+void NUVManipulator::Destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  std::vector<NUVRep*> held;
+  held.swap(reps_);
+  for (NUVRep* r : held) r->Release();
+  RequestDelayedDestruction();
+}
+
+void NUVManipulator::Send(NUVNotification* notification) {
+  NUVVar<NUVManipulator> self(this);
+  NUVVar<NUVNotification> keep(notification);
+  NUVEventScope event;
+  GetCallbackManager()->DispatchCallbacks(notification->IsA(), notification);
 }
 
 NUV3DManipulator::NUV3DManipulator(NUVCommand* father, const NUVString& name, NUVRep* rep,
@@ -149,6 +196,71 @@ bool NUV3DManipulator::FlatHit(NUVViewer* viewer, double x, double y, NUVMathPoi
 NUVBaseUnknown* NUV3DManipulator::SendCommandSpecificObject(const char* className,
                                                             NUVNotification* notification) {
   if (!className || std::strcmp(className, "NUVGraphicElementIntersection") != 0) return nullptr;
-  if (!hasPoint_ || (notification != move_ && notification != activate_)) return nullptr;
+  if (!hasPoint_) return nullptr;
+  if (notification != move_ && notification != activate_ &&
+      !(notification == begin_ && pickedForBegin_))
+    return nullptr;
   return new NUVGraphicElementIntersection(point_, normal_);
+}
+
+void NUV3DManipulator::SetTranslationPlane(const NUVMathPlane& plane) {
+  planeNormal_ = plane.GetNormal();
+  if (planeNormal_.Normalize() != 0) planeNormal_ = NUVMathVector(0, 0, 0);
+}
+
+HRESULT NUV3DManipulator::Preactivate() {
+  if (destroyed_) return E_FAIL;
+  Send(preactivate_);
+  return S_OK;
+}
+
+HRESULT NUV3DManipulator::BeginDrag(const NUVMathPoint& picked) {
+  if (destroyed_) return E_FAIL;
+  if (dragging_) return S_FALSE;
+  dragging_ = true;
+  hasPoint_ = true, point_ = picked, pickedForBegin_ = true;
+  Send(begin_);
+  return S_OK;
+}
+
+HRESULT NUV3DManipulator::DragBy(const NUVMathVector& delta) {
+  if (!dragging_ || destroyed_) return S_FALSE;
+  NUVMathVector kept = delta;
+  const bool along = HasStyle(1), inPlane = HasStyle(2);
+  if (along && !inPlane) {
+    NUVMathVector d = direction_;
+    kept = d.Normalize() == 0 ? d * delta.Dot(d) : NUVMathVector(0, 0, 0);
+  } else if (inPlane && !along) {
+    kept = delta - planeNormal_ * delta.Dot(planeNormal_);
+  } else if (!along && !inPlane) {
+    return S_FALSE;
+  }
+  position_.SetOrigin(position_.GetOrigin() + kept);
+  SendManipulate(NUVMathTransformation(kept));
+  return S_OK;
+}
+
+HRESULT NUV3DManipulator::RotateBy(double degrees) {
+  if (!dragging_ || destroyed_ || !HasStyle(4) || !line_.IsValid()) return S_FALSE;
+  const double angle = degrees * 3.14159265358979323846 / 180.0;
+  const NUV4x4Matrix turn = NUV4x4Matrix::Rotation(angle, line_.GetDirection(), line_.GetOrigin());
+  NUVMathAxis moved = (turn * NUV4x4Matrix(position_)).GetAxis();
+  moved.Orthonormalize();
+  position_ = moved;
+  SendManipulate(NUVMathTransformation(angle, line_));
+  return S_OK;
+}
+
+HRESULT NUV3DManipulator::EndDrag() {
+  if (!dragging_) return S_FALSE;
+  dragging_ = false;
+  pickedForBegin_ = false;
+  if (destroyed_) return S_FALSE;
+  Send(end_);
+  return S_OK;
+}
+
+void NUV3DManipulator::SendManipulate(const NUVMathTransformation& increment) {
+  manipulate_->SetTransformation(increment);
+  Send(manipulate_);
 }
