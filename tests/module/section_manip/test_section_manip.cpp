@@ -183,10 +183,17 @@ TEST_P(MappingTest, OneMappingMatchesThePlaneRepLayout) {
       EXPECT_TRUE(seen.insert(r).second) << "child held twice";
   EXPECT_EQ(e->GetManipulator(E::kTrans)->GetRepsToManipulate().size(), c.cut ? 2u : 1u);
   e->DetachPlaneRepFromManipulators();
-  for (int i = 0; i < E::kManips; ++i)
-    if (NUV3DManipulator* m = e->GetManipulator(i))
-      for (int k = 0; k < bag->GetChildCount(); ++k)
-        EXPECT_FALSE(m->IsManipulating(bag->GetChild(k))) << E::ManipName(i) << " child " << k;
+  for (int i = 0; i < E::kManips; ++i) {
+    NUV3DManipulator* m = e->GetManipulator(i);
+    if (i == E::kThickness && c.style == 1) {
+      EXPECT_EQ(m, nullptr);
+      continue;
+    }
+    ASSERT_NE(m, nullptr) << E::ManipName(i);
+    for (int k = 0; k < bag->GetChildCount(); ++k) {
+      EXPECT_FALSE(m->IsManipulating(bag->GetChild(k))) << E::ManipName(i) << " child " << k;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MappingTest,
