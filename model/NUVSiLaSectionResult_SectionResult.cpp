@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "NUV3DBagRep.h"
 #include "NUVISiInterference.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISpecObject.h"
+#include "NUVIVisu.h"
 #include "NUVSettingRepository.h"
+#include "NUVSiLaExportRepToPart.h"
 #include "NUVSiLaExportToDrawing.h"
 #include "NUVSiLaExportToPart.h"
 #include "NUVSiLaModelTools.h"
@@ -558,8 +561,56 @@ HRESULT NUVSiLaSectionResult_SectionResult::ExportToDrawing(NUVDocument*& docume
   return document ? S_OK : E_FAIL;
 }
 
-HRESULT NUVSiLaSectionResult_SectionResult::ExportRepToPart(NUVDocument*&, NUVRep*) {
-  return E_NOTIMPL;
+HRESULT NUVSiLaSectionResult_SectionResult::ExportRepToPart(NUVDocument*& document,
+                                                            NUVRep* representation) {
+  NUVBaseUnknown_var hold(GetImpl());
+  NUVISiSectionResult_var self(hold.get());
+  if (!self) return E_FAIL;
+  NUVISiSectionPlane_var plane = self->GetFather();
+  const int fill = GetFillMode();
+  const int cut = plane ? plane->Get3DCutMode() : 0;
+  // Each interference gets its own state back afterwards (state 14 is never touched).
+  std::vector<std::pair<NUVISiInterference_var, int>> states;
+  NUVListValNUVISpecObject_var list;
+  int count = 0;
+  const bool interferences = SUCCEEDED(self->GetInterferences(list, count));
+  if (plane) {
+    if (interferences) {
+      SetFillMode(0);
+      for (int i = 1; i <= list.Size(); ++i) {
+        NUVISiInterference_var f(list[i].get());
+        if (!f || f->GetState() == 14) continue;
+        states.emplace_back(f, f->GetState());
+        f->SetState(12);
+        NUVSiLaSectionVisuServices::Modify3DRepEvent(NUVBaseUnknown_var(f.get()), 1);
+      }
+    }
+    plane->Set3DCutMode(0);
+    NUVSiLaSectionVisuServices::Modify3DRepEvent(NUVBaseUnknown_var(self.get()), 1);
+  }
+  auto restore = [&] {
+    if (!plane) return;
+    SetFillMode(fill);
+    plane->Set3DCutMode(cut);
+    for (auto& [f, state] : states) {
+      f->SetState(state);
+      NUVSiLaSectionVisuServices::Modify3DRepEvent(NUVBaseUnknown_var(f.get()), 1);
+    }
+    NUVSiLaSectionVisuServices::Modify3DRepEvent(NUVBaseUnknown_var(self.get()), 1);
+  };
+  NUVRep* rep = representation;
+  if (!rep)
+    if (NUVI3DGeoVisu_var visu{hold.get()})
+      rep = visu->GiveRep() ? visu->GiveRep() : visu->GetRep();
+  auto* bag = dynamic_cast<NUV3DBagRep*>(rep);
+  if (!bag) {
+    restore();
+    return E_FAIL;
+  }
+  const int number = NextExportNumber();
+  const HRESULT hr = ExportResultToPart(bag, number, document);
+  restore();
+  return FAILED(hr) ? E_FAIL : S_OK;
 }
 
 HRESULT NUVSiLaSectionResult_SectionResult::OpenViewer(NUVCommand* receiver) {
