@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,8 +28,12 @@
 #include "NUVISpecObject.h"
 #include "NUVMathAxis.h"
 #include "NUVProductLoader.h"
+#include "NUVReviewSectionCut.h"
+#include "NUVSession.h"
 #include "NUVSettingRepository.h"
 #include "NUVStateCommand.h"
+#include "NUVViewer.h"
+#include "NUVZEBWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -113,12 +118,24 @@ class Session {
       headers_.push_back(NUVVar<NUVCommandHeader>::Adopt(new NUVCommandHeader(name)));
     editor_ = new NUVFrmEditor(doc_);
     NUVFrmEditor::SetCurrentEditor(editor_);
+    // The 3D window of the session, current in its layout, as the section windows expect.
+    main_ = NUVVar<NUV3DViewer>::Adopt(new NUV3DViewer("Main", 1024, 768));
+    main_->SetBackgroundColor(1, 1, 1);
+    window_ =
+        NUVVar<NUVFrmNavigGraphicWindow>::Adopt(new NUVFrmNavigGraphicWindow("Main", editor_));
+    window_->SetViewer(main_.get());
+    layout_->AddWindow(window_.get());
+    layout_->SetCurrent();
   }
   ~Session() {
     while (NUVStateCommand* c = NUVStateCommand::GetActiveCommand()) {
       if (c->IsDestructionRequested()) break;
       c->RequestDelayedDestruction();
     }
+    for (NUVZEBWindow* w : std::vector<NUVZEBWindow*>(NUVZEBWindow::GetWindows()))
+      w->DeleteWindow();
+    layout_->RemoveWindow(window_.get());
+    window_->SetViewer(nullptr);
     NUVFrmEditor::SetCurrentEditor(nullptr);
     editor_->Release();
     if (doc_) NUVDocumentServices::Remove(doc_);
@@ -242,6 +259,9 @@ class Session {
       if (!found)
         for (const auto& p : Planes())
           if (ProductName(p.get()) == w[i]) found = p.get();
+      if (!found)
+        for (const auto& r : Results())
+          if (ProductName(r.get()) == w[i]) found = r.get();
       if (!found) {
         why = "no object named \"" + w[i] + "\"";
         cso.Empty();
@@ -391,6 +411,28 @@ class Session {
     return out;
   }
 
+  struct SectionWindow {
+    NUVZEBWindow* window;
+    std::string result;
+    int locked = 0, grid = 0;
+    double sight[3] = {0, 0, 0}, up[3] = {0, 0, 0};
+  };
+  // The open section windows, as the module reports them.
+  static std::vector<SectionWindow> SectionWindows() {
+    using State = int (*)(NUVBaseUnknown*, NUVBaseUnknown**, int*, int*, double*, double*);
+    auto state = reinterpret_cast<State>(NUVSession::Get().FindSymbol("NUVOrvSectionWindowState"));
+    std::vector<SectionWindow> out;
+    if (!state) return out;
+    for (NUVZEBWindow* w : NUVZEBWindow::GetWindows()) {
+      SectionWindow s{w, ""};
+      NUVBaseUnknown* result = nullptr;
+      if (!state(w, &result, &s.locked, &s.grid, s.sight, s.up)) continue;
+      s.result = result ? ProductName(result) : "";
+      out.push_back(s);
+    }
+    return out;
+  }
+
   // The state as (path, value) pairs and as JSON.
   void State(std::map<std::string, std::string>& flat, std::string& json) {
     flat.clear();
@@ -467,6 +509,20 @@ class Session {
       Controls(d, prefix, flat);
     }
     flat["dialogs.count"] = std::to_string(shown);
+    j << "},\n  \"windows\": {";
+    const auto windows = SectionWindows();
+    for (size_t i = 0; i < windows.size(); ++i) {
+      const SectionWindow& w = windows[i];
+      const std::string prefix = "windows[\"" + w.result + "\"]";
+      flat[prefix + ".locked"] = std::to_string(w.locked);
+      flat[prefix + ".grid"] = std::to_string(w.grid);
+      flat[prefix + ".sight"] = Vec(w.sight);
+      flat[prefix + ".up"] = Vec(w.up);
+      j << (i ? "," : "") << "\n    " << JsonText(w.result) << ": {\"locked\": " << w.locked
+        << ", \"grid\": " << w.grid << ", \"sight\": " << JsonText(Vec(w.sight))
+        << ", \"up\": " << JsonText(Vec(w.up)) << "}";
+    }
+    flat["windows.count"] = std::to_string(windows.size());
     j << "},\n  \"document\": {\"planes\": " << planes.size() << ", \"results\": " << results.size()
       << "}\n}\n";
     flat["document.planes"] = std::to_string(planes.size());
@@ -495,6 +551,7 @@ class Session {
     State(flat, json);
     std::error_code ec;
     fs::create_directories(out_, ec);
+    if (int rc = Pictures(name, why)) return rc;
     const fs::path file = out_ / (name + ".json");
     fs::path part = file;
     part += ".part";
@@ -510,6 +567,43 @@ class Session {
     if (ec) {
       why = "cannot write " + file.string();
       return 1;
+    }
+    return 0;
+  }
+
+  // The 3D view's picture and one picture per open section window.
+  int Pictures(const std::string& name, std::string& why) {
+    std::vector<NUVBaseUnknown*> scene;
+    for (const auto& p : products_) scene.push_back(p.get());
+    const int framed = static_cast<int>(scene.size());
+    auto planes = Planes(), results = Results();
+    for (const auto& p : planes)
+      if (NUVISiSectionPlane_var plane{p.get()}) scene.push_back(plane->GetImpl());
+    for (const auto& r : results) scene.push_back(r.get());
+    // Looking from the side the first plane removes, else from a corner.
+    NUVMathVector sight(-1, -1, -1), up(0, 0, 1);
+    if (!planes.empty())
+      if (NUVISiSectionPlane_var plane{planes.front().get()}) {
+        std::unique_ptr<NUVMathAxis> axis(plane->GetPosition());
+        if (axis) {
+          const NUVMathVector u = axis->GetFirstDirection(), w = axis->GetThirdDirection();
+          sight = w * 1.0 - u * 0.6 - (w ^ u) * 0.8;
+          up = w;
+        }
+      }
+    std::string error;
+    const fs::path picture = out_ / (name + "_3d.png");
+    if (!NUVWriteCutPicture(doc_, scene, sight, up, framed, picture.string(), error)) {
+      why = "cannot write " + picture.string() + ": " + error;
+      return 1;
+    }
+    for (const SectionWindow& w : SectionWindows()) {
+      NUVViewer* viewer = w.window->GetViewer();
+      const fs::path file = out_ / (name + "_window_" + w.result + ".png");
+      if (!viewer || FAILED(viewer->WritePNG(file.string(), &error))) {
+        why = "cannot write " + file.string() + ": " + error;
+        return 1;
+      }
     }
     return 0;
   }
@@ -587,6 +681,9 @@ class Session {
   fs::path base_, out_;
   NUVDocument* doc_ = nullptr;
   NUVFrmEditor* editor_ = nullptr;
+  NUVVar<NUVFrmLayout> layout_ = NUVVar<NUVFrmLayout>::Adopt(new NUVFrmLayout());
+  NUVVar<NUV3DViewer> main_;
+  NUVVar<NUVFrmNavigGraphicWindow> window_;
   std::vector<NUVBaseUnknown_var> products_;
   std::vector<NUVVar<NUVCommandHeader>> headers_;
 };

@@ -766,3 +766,22 @@ extern "C" int NUVOrvSectionWindowShowGrid(NUVBaseUnknown* window, const double*
   }
   return 1;
 }
+
+// For the runtime's journal state: the result a section window shows, its 2D lock, whether its
+// grid is shown, and the viewing frame of its viewer. 1 when window is a section window, else 0.
+extern "C" int NUVOrvSectionWindowState(NUVBaseUnknown* window, NUVBaseUnknown** result,
+                                        int* locked, int* grid, double* sight, double* up) {
+  auto* w = window ? dynamic_cast<NUVSiLaSectionViewer*>(window->GetImpl()) : nullptr;
+  if (!w || w->IsDeleted()) return 0;
+  if (result) *result = w->GetResult();
+  if (locked) *locked = w->IsLocked();
+  if (grid) *grid = w->GetGrid() ? 1 : 0;
+  NUVViewer* viewer = w->GetViewer();
+  NUV3DViewpoint* vp = viewer ? viewer->GetMain3DViewpoint() : nullptr;
+  if (vp) {
+    const NUVMathVector s = vp->GetSightDirection(), u = vp->GetUpDirection();
+    if (sight) sight[0] = s.x, sight[1] = s.y, sight[2] = s.z;
+    if (up) up[0] = u.x, up[1] = u.y, up[2] = u.z;
+  }
+  return 1;
+}

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "nuv/raster/image.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -74,6 +76,28 @@ TEST(Journal, ShippedExamplesReplayClean) {
   ASSERT_FALSE(kept.empty());
   EXPECT_NE(kept.find("\"document\": {\"planes\": 1, \"results\": 1}"), std::string::npos) << kept;
   EXPECT_NE(kept.find("\"normal\": \"1,0,0\""), std::string::npos) << kept;
+
+  // The snapshot with a section window: the 3D picture shows the plate's blue, the window's
+  // picture the section's lines, and the state names the window.
+  const fs::path opened = scratch / "section_window_snapshot";
+  const std::string state = Slurp(opened / "opened.json");
+  EXPECT_NE(state.find("\"windows\": {\n    \"SectionResult.1\": {\"locked\": 1"),
+            std::string::npos)
+      << state;
+  nuv::raster::Image scene, window;
+  ASSERT_TRUE(nuv::raster::ReadPNG((opened / "opened_3d.png").string(), &scene).ok());
+  ASSERT_TRUE(
+      nuv::raster::ReadPNG((opened / "opened_window_SectionResult.1.png").string(), &window).ok());
+  int blue = 0, lines = 0;
+  for (const auto& px : scene.pixels) blue += int(px.b) > int(px.r) + 40 && int(px.b) > px.g + 20;
+  for (const auto& px : window.pixels) lines += int(px.r) + px.g + px.b < 3 * 128;
+  EXPECT_GT(blue, scene.width * scene.height / 100) << "no plate in the 3D picture";
+  EXPECT_GT(lines, 100) << "the window's picture is blank";
+  // A journal with no section window writes its 3D picture only.
+  const fs::path single = scratch / "new_section_ok";
+  EXPECT_TRUE(fs::exists(single / "kept_3d.png"));
+  for (const auto& e : fs::directory_iterator(single))
+    EXPECT_EQ(e.path().filename().string().find("kept_window_"), std::string::npos) << e.path();
 }
 
 struct BadCase {
