@@ -84,6 +84,9 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   // (NUVSiLaSectionEditor_DisplayOptions.cpp). 1 when the view changed; 0 for another code or
   // without viewer or viewpoint.
   static int TurnSectionViewer(NUV3DViewer* viewer, int code);
+  // After a fill toggle of a result whose section lives in interference objects (no contour
+  // records): every interference but those in state 14 goes to state 13 and is announced.
+  static void ApplyFillToInterferences(NUVISiSectionResult* result);
   // Size and placement of the section window's grid for result (NUVSiLaSectionEditor_SectionWindow
   // .cpp): with autoResize 1 the box of its contours with a margin, centred on them; otherwise,
   // or when the result has no contour point, the plane's height and width at its position. 0

@@ -1,4 +1,7 @@
+#include "NUVISiInterference.h"
+#include "NUVISpecObject.h"
 #include "NUVSiLaSectionEditor.h"
+#include "NUVSiMuModelEvents.h"
 #include "NUVViewer.h"
 #include "NUVViewpoint.h"
 
@@ -24,4 +27,20 @@ int NUVSiLaSectionEditor::TurnSectionViewer(NUV3DViewer* viewer, int code) {
   vp->EndModification(1);
   viewer->SetGround(vp->GetUpDirection(), vp->GetSightDirection());
   return 1;
+}
+
+void NUVSiLaSectionEditor::ApplyFillToInterferences(NUVISiSectionResult* result) {
+  // Only a frozen result without contour records keeps its section in interference objects.
+  if (!result || result->GetNbContours() != 0) return;
+  NUVListValNUVISpecObject_var list;
+  int count = 0;
+  if (FAILED(result->GetInterferences(list, count))) return;
+  for (int i = 1; i <= list.Size(); ++i) {
+    NUVISiInterference_var interference(list.Get(i).get());
+    if (!interference) continue;
+    // State 14 is the interference's own and must survive fill toggles; every other state
+    // becomes 13, drawn filled or as contours by the result's fill flag.
+    if (interference->GetState() != 14) interference->SetState(13);
+    NUVSiMuModifyModelEvent(list.Get(i).get(), nullptr);
+  }
 }
