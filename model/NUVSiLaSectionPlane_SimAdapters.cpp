@@ -6,13 +6,17 @@
 
 #include "NUV3DBagRep.h"
 #include "NUV3DSimpleReps.h"
+#include "NUVCommandHeader.h"
 #include "NUVINavigateObject.h"
 #include "NUVISiAxis.h"
 #include "NUVISiList.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
 #include "NUVISpecObject.h"
+#include "NUVIVisu.h"
 #include "NUVMathTransformation.h"
+#include "NUVPathElement.h"
+#include "NUVStateCommand.h"
 
 NUVOrvImplementClass(NUVSiLaSectionPlane_SiDrivableObject, DataExtension, NUVIASiSiDrivableObject,
                      "SECTIONPLANE");
@@ -95,8 +99,28 @@ void NUVSiLaSectionPlane_SiInfos::GetName(NUVUnicodeString& name) {
   if (NUVISpecObject_var spec{GetImpl()}) name = spec->GetName();
 }
 
-HRESULT NUVSiLaSectionPlane_SiInfos::Edit(NUVPathElement*) {
-  return 0;
+HRESULT NUVSiLaStartSectionCommandOn(NUVISiSectionPlane* plane) {
+  if (!plane) return 0;
+  NUVCommandHeader* header = NUVCommandHeader::GetHeaderFromList("NUVSiLaSectionCommand", 1);
+  if (!header) header = NUVCommandHeader::GetHeaderFromList("OrvanSection", 1);
+  if (!header) return 0;
+  NUVVar<NUVCommandHeader> hold(header);
+  if (!header->IsAvailable()) {
+    header->SetLockUnavailable(0);
+    header->BecomeAvailable();
+  }
+  header->SetArgument(plane->GetImpl());
+  const HRESULT started = NUVStartHeaderCommand(header, "NUVSiLaSectionCommand");
+  header->SetArgument(nullptr);
+  return started;
+}
+
+HRESULT NUVSiLaSectionPlane_SiInfos::Edit(NUVPathElement* path) {
+  if (!path) return 0;
+  NUVI3DGeoVisu_var visu(GetImpl());
+  if (!visu || !visu->GetRep()) return 0;
+  NUVISiSectionPlane_var plane(path->SearchObject("NUVISiSectionPlane"));
+  return NUVSiLaStartSectionCommandOn(plane.get());
 }
 
 NUVListValNUVBaseUnknown_var* NUVSiLaSectionPlane_SiInfos::GetParents() {

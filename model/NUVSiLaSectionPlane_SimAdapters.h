@@ -33,6 +33,12 @@ class NUVSiLaSectionPlane_SiDrivableObject : public NUVIASiSiDrivableObject {
   ~NUVSiLaSectionPlane_SiDrivableObject() override = default;
 };
 
+// Starts the section command on plane through its command header ("NUVSiLaSectionCommand", else
+// "OrvanSection"; an unavailable one is made available): what the start answers; 0 without plane
+// or header.
+class NUVISiSectionPlane;
+HRESULT NUVSiLaStartSectionCommandOn(NUVISiSectionPlane* plane);
+
 class NUVSiLaSectionPlane_SiInfos : public NUVISiInfos {
   // clang-format off
   NUVOrvDeclareClass
@@ -40,7 +46,8 @@ class NUVSiLaSectionPlane_SiInfos : public NUVISiInfos {
  public:
   NUVSiLaSectionPlane_SiInfos() = default;
   void GetName(NUVUnicodeString& name) override;
-  // Editing goes through the section command, which this library does not offer: 0.
+  // Starts the section command on the plane of path through its command header: what the start
+  // answers; 0 when nothing is started.
   HRESULT Edit(NUVPathElement* path) override;
   NUVListValNUVBaseUnknown_var* GetParents() override;
   NUVListValNUVBaseUnknown_var* GetChildren() override;

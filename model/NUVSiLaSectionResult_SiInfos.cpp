@@ -14,6 +14,8 @@
 #include "NUVISpecAttrAccess.h"
 #include "NUVISpecObject.h"
 #include "NUVKeySetNUVSiMuStUpDocument.h"
+#include "NUVPathElement.h"
+#include "NUVSiLaSectionPlane_SimAdapters.h"
 
 NUVOrvImplementClass(NUVSiLaSectionResult_SiInfos, TransientExtension, NUVISiInfos,
                      "SECTION_RESULT");
@@ -48,8 +50,11 @@ void NUVSiLaSectionResult_SiInfos::GetName(NUVUnicodeString& name) {
   name = spec ? spec->GetDisplayName() : NUVUnicodeString();
 }
 
-HRESULT NUVSiLaSectionResult_SiInfos::Edit(NUVPathElement*) {
-  return 0;
+HRESULT NUVSiLaSectionResult_SiInfos::Edit(NUVPathElement* path) {
+  if (!path) return 0;
+  NUVISiSectionResult_var result(path->SearchObject("NUVISiSectionResult"));
+  NUVISiSectionPlane_var plane = result ? result->GetFather() : nullptr;
+  return NUVSiLaStartSectionCommandOn(plane.get());
 }
 
 NUVListValNUVBaseUnknown_var* NUVSiLaSectionResult_SiInfos::GetParents() {

@@ -233,6 +233,13 @@ class NUVUndoStack {
 // The current selection of the process, fed to CSO clients.
 NUVCSO& NUVGetCSO();
 
+class NUVCommandHeader;
+
+// Starts the command of commandClass (null: the header's name) on the header's argument, as the
+// header's start does: what the command's Start answers; E_FAIL for an unavailable header or a
+// class that makes no state command.
+HRESULT NUVStartHeaderCommand(NUVCommandHeader* header, const char* commandClass = nullptr);
+
 class NUVStateCommand : public NUVCommand {
   // clang-format off
   NUVDeclareClass

@@ -1,5 +1,7 @@
 #include "NUVStateCommand.h"
 
+#include "NUVCommandHeader.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -417,4 +419,16 @@ void NUVShowNotify(NUVDialog* parent, const char* kind, const char* catalog, con
     text = NUVString(key ? key : "");
   box->SetText(text);
   box->SetVisibility(NUVDlgShow);  // answered at once; the box ends itself
+}
+
+HRESULT NUVStartHeaderCommand(NUVCommandHeader* header, const char* commandClass) {
+  if (!header || !header->IsAvailable()) return E_FAIL;
+  NUVBaseUnknown* made = NUVCreateCommandByName(
+      commandClass ? commandClass : header->GetID().CastToCharPtr(), header->GetArgument());
+  auto* command = dynamic_cast<NUVStateCommand*>(made);
+  if (!command) {
+    if (made) made->Release();
+    return E_FAIL;
+  }
+  return command->Start();
 }

@@ -23,13 +23,20 @@ class NUVCommandHeader : public virtual NUVBaseUnknown {
   static NUVCommandHeader* GetHeaderFromList(const char* name, int flag = 1);
 
   const NUVString& GetID() const { return name_; }
-  void BecomeAvailable() { available_ = true; }
+  // A locked header stays unavailable until it is unlocked.
+  void BecomeAvailable() {
+    if (!locked_) available_ = true;
+  }
+  void SetLockUnavailable(int lock) { locked_ = lock != 0; }
   void BecomeUnavailable() { available_ = false; }
   bool IsAvailable() const { return available_; }
   // The argument the header starts its command with, and the command's state value; both as the
   // header's owner sets them (empty and 0 by default).
   const NUVString& GetCurrentArgument() const { return argument_; }
   void SetCurrentArgument(const NUVString& argument) { argument_ = argument; }
+  // The object the header's command is started on (held while set; null: none).
+  void SetArgument(NUVBaseUnknown* object) { object_ = object; }
+  NUVBaseUnknown* GetArgument() const { return object_.get(); }
   int GetCmdState() const { return state_; }
   void SetCmdState(int state) { state_ = state; }
 
@@ -41,6 +48,8 @@ class NUVCommandHeader : public virtual NUVBaseUnknown {
   bool available_ = true;
   NUVString argument_;
   int state_ = 0;
+  bool locked_ = false;
+  NUVBaseUnknown_var object_;
 };
 
 class NUVFrmRadioHeader : public NUVCommandHeader {

@@ -3,13 +3,16 @@
 #include <memory>
 #include <string>
 
+#include "NUVCommandHeader.h"
 #include "NUVDlgControls.h"
 #include "NUVDlgDialog.h"
 #include "NUVDlgDriver.h"
 #include "NUVFrmLayout.h"
+#include "NUVISiInfos.h"
 #include "NUVISiList.h"
 #include "NUVMathAxis.h"
 #include "NUVOrvSectioningGlobals.h"
+#include "NUVPathElement.h"
 #include "NUVSiLaSectionCommand.h"
 #include "NUVSiLaSectionEditor.h"
 #include "NUVStateCommand.h"
@@ -123,6 +126,43 @@ INSTANTIATE_TEST_SUITE_P(Ends, SectionCommandEnd, testing::ValuesIn(kEnds),
 
 // A newer command ends the older one after the current event; the older one's end removes its
 // own unvalidated plane and leaves the newer command's plane and the current pair alone.
+TEST_F(SectionCommandTest, EditingAPlaneOrResultStartsTheCommandThroughItsHeader) {
+  NUVISiSectionPlane_var plane = NewPlane();
+  ASSERT_TRUE(plane);
+  NUVISiInfos_var infos(plane.get());
+  ASSERT_TRUE(infos);
+  NUVPathElement path(plane.get());
+  EXPECT_EQ(infos->Edit(&path), 0) << "started without a command header";
+  EXPECT_EQ(NUVSiLaSectionCommand::GetRunning(), nullptr);
+  EXPECT_EQ(infos->Edit(nullptr), 0);
+
+  NUVVar<NUVCommandHeader> header =
+      NUVVar<NUVCommandHeader>::Adopt(new NUVCommandHeader("NUVSiLaSectionCommand"));
+  header->BecomeUnavailable();
+  header->SetLockUnavailable(1);
+  EXPECT_EQ(infos->Edit(&path), S_OK);
+  NUVSiLaSectionCommand* cmd = NUVSiLaSectionCommand::GetRunning();
+  ASSERT_NE(cmd, nullptr) << "editing the plane started no section command";
+  watched_.emplace_back(cmd);
+  EXPECT_TRUE(SamePlane(cmd->GetPlane(), plane.get()));
+  EXPECT_TRUE(header->IsAvailable());
+  EXPECT_EQ(header->GetArgument(), nullptr);
+  ASSERT_EQ(NUVDlgDriver::Press("NUVSiLaSectionEditor/OK"), S_OK);
+  EXPECT_EQ(NUVSiLaSectionCommand::GetRunning(), nullptr);
+
+  // The result's information starts it on the result's plane.
+  NUVISiSectionResult_var result = NewResult(plane.get());
+  ASSERT_TRUE(result);
+  NUVISiInfos_var resultInfos(result.get());
+  ASSERT_TRUE(resultInfos);
+  NUVPathElement resultPath(result.get());
+  EXPECT_EQ(resultInfos->Edit(&resultPath), S_OK);
+  NUVSiLaSectionCommand* again = NUVSiLaSectionCommand::GetRunning();
+  ASSERT_NE(again, nullptr);
+  watched_.emplace_back(again);
+  EXPECT_TRUE(SamePlane(again->GetPlane(), plane.get()));
+}
+
 TEST_F(SectionCommandTest, OlderCommandEndingLateWorksOnItsOwnSection) {
   NUVSiLaSectionCommand* first = Run();
   NUVISiSectionPlane_var firstPlane = first->GetPlane();
