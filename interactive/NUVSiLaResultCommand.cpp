@@ -4,6 +4,15 @@
 
 NUVImplementHostClass(NUVSiLaResultCommand, NUVStateCommand);
 
+namespace {
+class ResultFilter : public NUVAcquisitionFilter {
+ public:
+  bool Test(NUVPathElementAgent*, NUVBaseUnknown* object) override {
+    return object && NUVISiSectionResult_var(object);
+  }
+};
+}  // namespace
+
 NUVSiLaResultCommand::NUVSiLaResultCommand(const char* name, const char* resourceFile,
                                            const char* resourceClass)
     : NUVStateCommand(name, 64, 0),
@@ -27,14 +36,18 @@ int NUVSiLaResultCommand::IsOtherResourceFile(int level) const {
 }
 
 void NUVSiLaResultCommand::BuildGraph() {
-  _Agent = NUVVar<NUVPathElementAgent>::Adopt(new NUVPathElementAgent("Element"));
-  _Agent->SetElementType("NUVISiSectionResult");
-  _Agent->SetBehavior(0x841000);
-  AddCSOClient(_Agent.get());
   NUVDialogState* state = GetInitialState("initialState");
   if (!state) return;
-  state->AddDialogAgent(_Agent.get());
-  AddTransition(state, nullptr, IsOutputSetCondition(_Agent.get()),
+  _Agent = new NUVPathElementAgent("Element");
+  // Results are told by a typed query: the agent's type-by-name test does not release what its
+  // query returns.
+  _Agent->SetFilter(NUVVar<NUVAcquisitionFilter>::Adopt(new ResultFilter()).get());
+  _Agent->SetBehavior(0x841000);
+  AddCSOClient(_Agent);
+  state->AddDialogAgent(_Agent);
+  // The state holds the agent from here on.
+  _Agent->Release();
+  AddTransition(state, nullptr, IsOutputSetCondition(_Agent),
                 Action(&NUVSiLaResultCommand::ApplyToSelection));
 }
 

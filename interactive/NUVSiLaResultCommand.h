@@ -31,7 +31,7 @@ class NUVSiLaResultCommand : public NUVStateCommand {
   // Answers 1.
   int ApplyToSelection(void* data = nullptr);
 
-  NUVPathElementAgent* GetAgent() const { return _Agent.get(); }
+  NUVPathElementAgent* GetAgent() const { return _Agent; }
 
  protected:
   ~NUVSiLaResultCommand() override;
@@ -43,7 +43,7 @@ class NUVSiLaResultCommand : public NUVStateCommand {
   // The selected results, in selection order, without repeats.
   std::vector<NUVISiSectionResult_var> SelectedResults() const;
 
-  NUVVar<NUVPathElementAgent> _Agent;
+  NUVPathElementAgent* _Agent = nullptr;  // held by the initial state
 
  private:
   NUVString _ResourceFile, _ResourceClass;
