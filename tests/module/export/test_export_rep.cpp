@@ -9,6 +9,8 @@
 #include "NUV3DCustomRep.h"
 #include "NUV3DPrimitives.h"
 #include "NUV3DSimpleReps.h"
+#include "NUVISiInterference.h"
+#include "NUVISiInterferenceFactory.h"
 #include "NUVPartModeler.h"
 #include "NUVSiLaExportRepToPart.h"
 
@@ -106,6 +108,46 @@ TEST_F(SectionTest, ExportRepToPartRestoresFillAndCut) {
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(std::string(doc->GetDocId()->GetName().CastToCharPtr()), "SectionResult1.NUVPart");
   EXPECT_EQ(plane->Get3DCutMode(), 1);
+  EXPECT_EQ(r->GetFillMode(), 1);
+  NUVDocumentServices::Remove(doc);
+  bag->Destroy();
+}
+
+// Interferences get back the state each had (not 13 for all); state 14 stays untouched.
+TEST_F(SectionTest, ExportRepToPartGivesEachInterferenceItsOwnStateBack) {
+  NUVISiSectionPlane_var plane = NewPlane("S");
+  NUVISiSectionResult_var r = NewResult(plane);
+  NUVISiInterferenceFactory_var factory(r.get());
+  ASSERT_TRUE(factory);
+  const int states[3] = {5, 14, 13};
+  std::vector<NUVISiInterference_var> list;
+  for (int state : states) {
+    std::vector<double> c{0, 0, 0, 1, 0, 0, 1, 1, 0};
+    std::vector<int> ppp{3};
+    int zero = 0;
+    double* coords[1] = {c.data()};
+    int counts[1] = {int(c.size())};
+    int* polylines[1] = {ppp.data()};
+    int polylineCounts[1] = {1};
+    NUVISpecObject_var f =
+        factory->CreateInterference("", 1, nullptr, nullptr, 1, &zero, coords, counts, polylines,
+                                    polylineCounts, nullptr, nullptr, nullptr, 1, 2, 3, nullptr);
+    NUVISiInterference_var i(f.get());
+    ASSERT_TRUE(i);
+    ASSERT_EQ(r->AddObject(NUVBaseUnknown_var(f.get()), 0), S_OK);
+    ASSERT_EQ(i->SetState(state), S_OK);
+    list.push_back(i);
+  }
+  NUVListValNUVISpecObject_var held;
+  int count = 0;
+  ASSERT_EQ(r->GetInterferences(held, count), S_OK);
+  ASSERT_EQ(count, 3);
+  r->SetFillMode(1);
+  std::vector<float> circle;
+  NUV3DBagRep* bag = Bag(1, 2, 3, circle);
+  NUVDocument* doc = nullptr;
+  ASSERT_EQ(r->ExportRepToPart(doc, bag), S_OK);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(list[std::size_t(k)]->GetState(), states[k]) << k;
   EXPECT_EQ(r->GetFillMode(), 1);
   NUVDocumentServices::Remove(doc);
   bag->Destroy();
