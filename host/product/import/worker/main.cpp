@@ -1,10 +1,12 @@
 // nuv-import-worker: the reader process of nuv::import::Load. Started by the loader, never by a
 // user: reads one file and hands the result back through descriptor 3, progress through 4.
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "../src/Isolated.h"
 
@@ -32,6 +34,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nuv-import-worker: bad arguments\n");
     return 2;
   }
+  // Tests stand a reader that never finishes here ("NUV_INJECT_FAULT=reader-hang"): a damaged
+  // file's hang depends on what the third-party reader finds in memory, so it cannot pin the
+  // time budget down.
+  if (const char* fault = std::getenv("NUV_INJECT_FAULT");
+      fault && std::string(fault) == "reader-hang")
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   options.threads = unsigned(threads);
   options.memoryLimit = std::size_t(memory);
   return nuv::import::detail::RunReaderProcess(argv[1], options, 3, 4);
