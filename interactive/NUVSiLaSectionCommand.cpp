@@ -4,16 +4,46 @@
 #include "NUVCommandHeader.h"
 #include "NUVDocument.h"
 #include "NUVFrmLayout.h"
+#include "NUVIVisu.h"
 #include "NUVOrvRegistration.h"
 #include "NUVOrvSectioningGlobals.h"
 #include "NUVSettingRepository.h"
 #include "NUVSiLaSectionEditor.h"
 #include "NUVViewer.h"
+#include "NUVVisProperties.h"
+#include "NUVVisuNotifications.h"
 
 NUVImplementHostClass(NUVSiLaSectionCommand, NUVStateCommand);
 
 namespace {
 NUVSiLaSectionCommand* RunningSectionCommand = nullptr;
+
+// The result's show value (NUVShow, NUVNoShow); -1 when it has none.
+int ResultShow(NUVISiSectionResult* result) {
+  NUVIVisProperties_var vp(static_cast<NUVBaseUnknown*>(result));
+  if (!vp) return -1;
+  // A value never set is the default: shown.
+  NUVVisPropertiesValues values;
+  int show = NUVShow;
+  if (FAILED(vp->GetPropertiesAtt(values, NUVPropertyShow, NUVGeomObject)) ||
+      FAILED(values.GetShow(show)))
+    return NUVShow;
+  return show;
+}
+
+// Sets the result's show value and tells its viewers.
+void SetResultShow(NUVISiSectionResult* result, int show) {
+  NUVIVisProperties_var vp(static_cast<NUVBaseUnknown*>(result));
+  if (!vp) return;
+  NUVVisPropertiesValues values;
+  values.SetShow(show);
+  vp->SetPropertiesAtt(values, NUVPropertyShow, NUVGeomObject);
+  if (NUVIModelEvents_var events(result->GetImpl()); events) {
+    NUVVar<NUVModifyVisProperties> n = NUVVar<NUVModifyVisProperties>::Adopt(
+        new NUVModifyVisProperties(result->GetImpl(), nullptr, 0, NUVPropertyShow, values));
+    events->Dispatch(n.get());
+  }
+}
 
 int ReadIntSetting(const char* key, int fallback) {
   NUVSettingRepository* repo = NUVSettingRepository::GetRepository("SectioningRepository");
@@ -81,7 +111,8 @@ NUVSiLaSectionCommand::NUVSiLaSectionCommand(NUVBaseUnknown* object)
   _Result = NUVISiSectionResult_var(object);
   if (!_Plane && _Result) _Plane = _Result->GetFather();
   NUVISiSectionResult_var planeResult = _Plane ? _Plane->GetSectionResult() : nullptr;
-  if (planeResult) _RestoreResultShow = 1;
+  // A result the user had hidden is hidden again at the end.
+  if (planeResult && ResultShow(planeResult.get()) != NUVShow) _RestoreResultShow = 1;
   CurrentSectionPlane = NUVISiSectionPlane_var(object);
   CurrentSectionResult = _Result;
   NUVISiSectionResult_var stale = _Result ? _Result : planeResult;
@@ -157,6 +188,8 @@ int NUVSiLaSectionCommand::Desactivate(NUVCommand*, NUVNotification*) {
 int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
   if (_Refused) return 0;
   if (_Plane && _PlaneInNoShow == 1) _Plane->SetPlaneModeVisu(1);
+  if (ReadIntSetting("ResultInNoShow", 1) == 0 && _Plane)
+    SetResultShow(NUVISiSectionResult_var(_Plane->GetSectionResult()).get(), NUVNoShow);
   // A new section that was not validated is removed with its result; the removal of the result
   // removes the plane, and the plane's removal its result.
   const bool temporary = _CreatedPlane && !_Validated;
@@ -180,6 +213,8 @@ int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
   }
   if (_Plane) _Plane->SetHideShowState(_PlaneInNoShow);
   if (_IsCurrentInstance == 1 && RunningSectionCommand == this) RunningSectionCommand = nullptr;
+  if (_RestoreResultShow == 1 && _Plane)
+    SetResultShow(NUVISiSectionResult_var(_Plane->GetSectionResult()).get(), NUVNoShow);
   return 0;
 }
 

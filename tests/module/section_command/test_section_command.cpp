@@ -13,9 +13,11 @@
 #include "NUVMathAxis.h"
 #include "NUVOrvSectioningGlobals.h"
 #include "NUVPathElement.h"
+#include "NUVSettingRepository.h"
 #include "NUVSiLaSectionCommand.h"
 #include "NUVSiLaSectionEditor.h"
 #include "NUVStateCommand.h"
+#include "NUVVisProperties.h"
 #include "section_fixture.h"
 
 namespace {
@@ -85,6 +87,56 @@ TEST_F(SectionCommandTest, NewSectionOKKeepsThePlaneAndItsResult) {
   EXPECT_EQ(NUVDlgDriver::Find("NUVSiLaSectionEditor"), nullptr);
   // The current pair keeps its last values after the end.
   EXPECT_TRUE(SamePlane(CurrentSectionPlane.get(), plane.get()));
+}
+
+int ShowOf(NUVISiSectionResult* result) {
+  NUVIVisProperties_var vp(static_cast<NUVBaseUnknown*>(result));
+  if (!vp) return -1;
+  // A value never set is the default: shown.
+  NUVVisPropertiesValues values;
+  int show = NUVShow;
+  if (FAILED(vp->GetPropertiesAtt(values, NUVPropertyShow, NUVGeomObject)) ||
+      FAILED(values.GetShow(show)))
+    return NUVShow;
+  return show;
+}
+
+// "ResultInNoShow" 0 hides the kept result at the end; by default it stays shown.
+TEST_F(SectionCommandTest, ResultInNoShowHidesTheKeptResult) {
+  NUVSettingRepository* repo = NUVSettingRepository::GetRepository("SectioningRepository", 0, 1);
+  ASSERT_NE(repo, nullptr);
+  for (int setting : {1, 0}) {
+    ASSERT_EQ(repo->WriteSetting("ResultInNoShow", setting), S_OK);
+    NUVSiLaSectionCommand* cmd = Run();
+    ASSERT_NE(cmd, nullptr);
+    NUVISiSectionPlane_var plane = cmd->GetPlane();
+    ASSERT_TRUE(plane);
+    ASSERT_EQ(NUVDlgDriver::Press("NUVSiLaSectionEditor/OK"), S_OK);
+    NUVISiSectionResult_var result = plane->GetSectionResult();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(ShowOf(result.get()), setting == 0 ? NUVNoShow : NUVShow) << setting;
+  }
+  repo->WriteSetting("ResultInNoShow", 1);
+}
+
+// A result the user hid stays hidden after its plane is edited and kept.
+TEST_F(SectionCommandTest, HiddenResultStaysHiddenAfterAnEdit) {
+  NUVSiLaSectionCommand* first = Run();
+  ASSERT_NE(first, nullptr);
+  NUVISiSectionPlane_var plane = first->GetPlane();
+  ASSERT_EQ(NUVDlgDriver::Press("NUVSiLaSectionEditor/OK"), S_OK);
+  NUVISiSectionResult_var result = plane->GetSectionResult();
+  ASSERT_TRUE(result);
+  NUVIVisProperties_var vp(static_cast<NUVBaseUnknown*>(result.get()));
+  ASSERT_TRUE(vp);
+  NUVVisPropertiesValues hidden;
+  hidden.SetShow(NUVNoShow);
+  vp->SetPropertiesAtt(hidden, NUVPropertyShow, NUVGeomObject);
+  NUVSiLaSectionCommand* edit = Run(plane.get());
+  ASSERT_NE(edit, nullptr);
+  ASSERT_EQ(NUVDlgDriver::Press("NUVSiLaSectionEditor/OK"), S_OK);
+  EXPECT_TRUE(edit->IsEnded());
+  EXPECT_EQ(ShowOf(NUVISiSectionResult_var(plane->GetSectionResult()).get()), NUVNoShow);
 }
 
 struct EndCase {
