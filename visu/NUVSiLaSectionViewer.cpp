@@ -335,6 +335,8 @@ void NUVSiLaSectionViewer::UpdateViewerAttributes(float firstExtent, float secon
   if (planeMatrix) planeMatrix_ = *planeMatrix;
   extent1_ = firstExtent, extent2_ = secondExtent;
   NUVViewer* own = GetViewer();
+  // A window locked before it knew its plane faced the identity frame: face the plane now.
+  if (planeMatrix && lockedEditor_) SetFrontView();
   if (axisRep_) {
     DisplayPlaneAxes();
     DisplayPlaneAxes();

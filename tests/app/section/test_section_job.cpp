@@ -246,6 +246,20 @@ TEST(SectionJob, SectionWindowPrintsAtTheGivenScale) {
   EXPECT_GE(ColourBox(window, 70, 110, 180).x1, 0);
 }
 
+// A plane across X: the window locked in 2D faces that plane, so the plate's cut shows as a filled
+// band, not as the edge-on line of a window still looking along Z.
+TEST(SectionJob, SectionWindowFacesAPlaneThatIsNotAlongZ) {
+  const fs::path out = Fresh("nuv_section_window_x");
+  const JobRun r = Job("--plane 0,0,0,1,0,0 --out " + out.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  nuv::raster::Image window;
+  ASSERT_TRUE(nuv::raster::ReadPNG((out / "section_window.png").string(), &window).ok());
+  const Box plate = ColourBox(window, 70, 110, 180);
+  ASSERT_GE(plate.x1, 0) << "no plate in the window";
+  EXPECT_GT(plate.x1 - plate.x0, 10);
+  EXPECT_GT(plate.y1 - plate.y0, 10);
+}
+
 TEST(SectionJob, PrintScaleMustBePositive) {
   for (const char* bad : {"0", "-1", "nan", "abc"}) {
     const fs::path out = Fresh("nuv_section_window_bad_scale");
