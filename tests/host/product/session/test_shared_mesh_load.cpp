@@ -26,7 +26,10 @@ std::vector<NUVSurfacicRep*> Surfaces(const NUVProductLoadResult& r) {
   for (const auto& leaf : r.leaves) {
     int a = 0, made = 0;
     std::unique_ptr<NUVRepPath> path(GetRepPathFromSpecObject(leaf.get(), a, made));
-    if (!path) continue;
+    if (!path) {
+      ADD_FAILURE() << "a leaf without a representation path";
+      continue;
+    }
     std::vector<NUVPlacedSurface> surfaces;
     NUVCollectPlacedGeometry(path->GetLeafRep(), path->GetPlacement(), surfaces);
     for (const auto& s : surfaces) out.push_back(s.rep);
