@@ -97,10 +97,11 @@ class PlaneLookTest : public VisuTest {
     for (int i = first; i < first + count && i < bag->GetChildCount(); ++i) {
       auto* rep = dynamic_cast<NUV3DCustomRep*>(bag->GetChild(i));
       if (!rep || rep->GetGPSize() != 1) continue;
-      auto* line = dynamic_cast<NUV3DLineGP*>(rep->GetGP(0));
-      if (!line) continue;
+      // Children that are not single lines (faces, texts) carry no ticks; the counts asserted by
+      // the callers fail when a tick line is missing.
+      const auto* line = dynamic_cast<NUV3DLineGP*>(rep->GetGP(0));
       const int t = rep->GetAttribut(0) ? int(rep->GetAttribut(0)->GetThickness()) : 0;
-      if (t >= 1 && t <= 3) n[t - 1] += line->GetNbPoints() / 4;
+      if (line && t >= 1 && t <= 3) n[t - 1] += line->GetNbPoints() / 4;
     }
     return n;
   }
