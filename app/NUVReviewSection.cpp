@@ -93,8 +93,9 @@ const char* const kUsage =
     "  --exchange FILE    write the plane and its result as an exchange file (VZXML), which\n"
     "                     nuvreview import reads back\n"
     "  --export FILE      write the first plane's cut as a part (.NUVPart; .stp, .igs, .wrl:\n"
-    "                     its contours as wires) or a drawing (.NUVDrawing), the type taken\n"
-    "                     from the extension; .dwg and .model are refused\n"
+    "                     its contours as wires; \"SectionExportType\" 0: its 3D points and\n"
+    "                     wires) or a drawing (.NUVDrawing, .dxf), the type taken from the\n"
+    "                     extension; .dwg and .model are refused\n"
     "  --quiet            no progress lines on standard error\n";
 
 // A plane after the first: its own place, and what it does not set comes from the defaults.

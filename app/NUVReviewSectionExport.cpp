@@ -6,7 +6,9 @@
 
 #include "NUVDocument.h"
 #include "NUVDocumentServices.h"
+#include "NUVDrawingModeler.h"
 #include "NUVISiSectionResult.h"
+#include "NUVSettingRepository.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ std::string TypeOf(const std::string& path) {
 }
 
 bool IsDrawingType(const std::string& t) {
-  return t == "NUVDrawing";
+  return t == "NUVDrawing" || t == "dxf";
 }
 bool IsPartType(const std::string& t) {
   return t == "NUVPart" || t == "stp" || t == "igs" || t == "wrl";
@@ -27,7 +29,7 @@ bool IsPartType(const std::string& t) {
 }  // namespace
 
 const char* NUVSectionExportTypes() {
-  return ".NUVPart .NUVDrawing .igs .stp .wrl";
+  return ".NUVPart .NUVDrawing .dxf .igs .stp .wrl";
 }
 
 bool NUVCheckSectionExportPath(const std::string& path, std::string& why) {
@@ -52,8 +54,21 @@ int NUVExportSection(NUVISiSectionResult* result, const std::string& path) {
   }
   const std::string type = TypeOf(path);
   NUVDocument* doc = nullptr;
-  const HRESULT made =
-      IsDrawingType(type) ? result->ExportToDrawing(doc) : result->ExportToPart(doc);
+  HRESULT made = E_FAIL;
+  if (IsDrawingType(type)) {
+    made = result->ExportToDrawing(doc);
+    // Drawings are written at full size; a DXF also in place, its origin the plane's.
+    const double origin[2] = {0.0, 0.0};
+    if (SUCCEEDED(made))
+      NUVDrawingModeler::PlaceActiveView(doc, 1.0, type == "dxf" ? origin : nullptr);
+  } else {
+    // "SectionExportType" 0: the section's 3D representation (its points and wires on fitted
+    // curves); any other value its contours as sketches.
+    int kind = 1;
+    if (NUVSettingRepository* repo = NUVSettingRepository::GetRepository("SectioningRepository"))
+      if (FAILED(repo->ReadSetting("SectionExportType", &kind, 1))) kind = 1;
+    made = kind == 0 ? result->ExportRepToPart(doc, nullptr) : result->ExportToPart(doc);
+  }
   if (FAILED(made) || !doc) {
     std::fprintf(stderr, "nuvreview: --export %s: the section gave nothing to export\n",
                  path.c_str());

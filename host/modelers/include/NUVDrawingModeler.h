@@ -41,4 +41,7 @@ class NUVDrawingModeler {
   // The drawing of a "NUVDrawing" document (made on first ask); null for any other document.
   static NUVDrwDrawing* GetDrawing(NUVDocument* document);
   static std::string ToXml(const NUVDrwDrawing& drawing);
+  // Gives the active view of the active sheet the scale and, when position is not null, the
+  // position (x, y). false when the document has no drawing or the sheet no active view.
+  static bool PlaceActiveView(NUVDocument* document, double scale, const double* position);
 };

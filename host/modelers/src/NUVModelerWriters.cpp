@@ -9,6 +9,9 @@
 #include <IGESControl_Controller.hxx>
 #include <IGESControl_Writer.hxx>
 #include <Interface_Static.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
 #include <STEPControl_Writer.hxx>
 #include <Standard_Failure.hxx>
 #include <StepData_Protocol.hxx>
@@ -21,9 +24,18 @@
 #include <VrmlAPI_Writer.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include <dl_attributes.h>
+#include <dl_codes.h>
+#include <dl_dxf.h>
+#include <dl_entities.h>
+#include <dl_writer_ascii.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "NUVDocument.h"
@@ -123,7 +135,20 @@ HRESULT WriteThroughTemp(const char* path, NUVString& error, F write) {
   return S_OK;
 }
 
+// The exchange writers report their transfer statistics through the default messenger, which
+// prints on standard output: the runtime's output is its own, so only failures are printed, on
+// standard error.
+void QuietTransferMessages() {
+  [[maybe_unused]] static const bool done = [] {
+    const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
+    messenger->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    messenger->AddPrinter(new Message_PrinterOStream("cerr", Standard_False, Message_Fail));
+    return true;
+  }();
+}
+
 HRESULT ShapeWriter(NUVDocument* document, const char* path, NUVString& error, const char* kind) {
+  QuietTransferMessages();
   NUVPrtPart* part = NUVPartModeler::GetPart(document);
   if (!part) {
     error = NUVString((std::string(path) + ": only a part is written as " + kind).c_str());
@@ -202,6 +227,94 @@ HRESULT WriteDrawingXml(NUVDocument* d, const char* path, NUVString& error) {
   return WriteXml(path, NUVDrawingModeler::ToXml(*drawing), error);
 }
 
+// The drawing's views in the DXF model space: each view's polylines at their place and scale on
+// the sheet (millimetres), one layer per view ("View1", "View2", ... over all sheets), each
+// polyline an LWPOLYLINE in its own colour (24-bit true colour, white as the index colour).
+bool WriteDxfFile(const NUVDrwDrawing& drawing, const std::string& file) {
+  int layers = 0;
+  for (const NUVDrwSheet& s : drawing.sheets) layers += int(s.views.size());
+  DL_Dxf dxf;
+  std::unique_ptr<DL_WriterA> dw(dxf.out(file.c_str(), DL_VERSION_2000));
+  if (!dw || dw->openFailed()) return false;
+  const DL_Attributes none(std::string(""), DL_Codes::white, -1, "CONTINUOUS", 1.0);
+  dxf.writeHeader(*dw);
+  dw->sectionEnd();
+  dw->sectionTables();
+  dxf.writeVPort(*dw);
+  dw->tableLinetypes(3);
+  dxf.writeLinetype(*dw, DL_LinetypeData("BYBLOCK", "BYBLOCK", 0, 0, 0.0));
+  dxf.writeLinetype(*dw, DL_LinetypeData("BYLAYER", "BYLAYER", 0, 0, 0.0));
+  dxf.writeLinetype(*dw, DL_LinetypeData("CONTINUOUS", "Continuous", 0, 0, 0.0));
+  dw->tableEnd();
+  dw->tableLayers(layers + 1);
+  dxf.writeLayer(*dw, DL_LayerData("0", 0), none);
+  for (int i = 1; i <= layers; ++i)
+    dxf.writeLayer(*dw, DL_LayerData("View" + std::to_string(i), 0), none);
+  dw->tableEnd();
+  dw->tableStyle(1);
+  dxf.writeStyle(*dw, DL_StyleData("standard", 0, 2.5, 1.0, 0.0, 0, 2.5, "txt", ""));
+  dw->tableEnd();
+  dxf.writeView(*dw);
+  dxf.writeUcs(*dw);
+  dw->tableAppid(1);
+  dxf.writeAppid(*dw, "ACAD");
+  dw->tableEnd();
+  dxf.writeDimStyle(*dw, 1, 1, 1, 1, 1);
+  dxf.writeBlockRecord(*dw);
+  dw->tableEnd();
+  dw->sectionEnd();
+  dw->sectionBlocks();
+  for (const char* block : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
+    dxf.writeBlock(*dw, DL_BlockData(block, 0, 0.0, 0.0, 0.0));
+    dxf.writeEndBlock(*dw, block);
+  }
+  dw->sectionEnd();
+  dw->sectionEntities();
+  int layer = 0;
+  for (const NUVDrwSheet& s : drawing.sheets)
+    for (const NUVDrwView& v : s.views) {
+      const std::string name = "View" + std::to_string(++layer);
+      for (const NUVDrwPolyline& p : v.polylines) {
+        const int n = int(p.xy.size() / 2);
+        if (n < 2) continue;
+        for (double c : p.xy)
+          if (!std::isfinite(c)) return false;
+        const auto byte = [](int c) { return std::clamp(c, 0, 255); };
+        const int rgb = byte(p.rgb[0]) << 16 | byte(p.rgb[1]) << 8 | byte(p.rgb[2]);
+        const DL_Attributes a(name, DL_Codes::white, rgb, -1, "BYLAYER");
+        dxf.writePolyline(*dw, DL_PolylineData(n, 0, 0, p.closed ? 1 : 0), a);
+        for (int i = 0; i < n; ++i)
+          dxf.writeVertex(*dw, DL_VertexData(v.x + v.scale * p.xy[std::size_t(2 * i)],
+                                             v.y + v.scale * p.xy[std::size_t(2 * i + 1)], 0.0));
+        dxf.writePolylineEnd(*dw);
+      }
+    }
+  dw->sectionEnd();
+  dxf.writeObjects(*dw);
+  dxf.writeObjectsEnd(*dw);
+  dw->dxfEOF();
+  dw->close();
+  std::ifstream check(file, std::ios::binary | std::ios::ate);
+  return check && check.tellg() > 0;
+}
+
+HRESULT WriteDxf(NUVDocument* d, const char* path, NUVString& error) {
+  NUVDrwDrawing* drawing = NUVDrawingModeler::GetDrawing(d);
+  if (!drawing) {
+    error = NUVString((std::string(path) + ": only a drawing is written as dxf").c_str());
+    return E_FAIL;
+  }
+  int polylines = 0;
+  for (const NUVDrwSheet& s : drawing->sheets)
+    for (const NUVDrwView& v : s.views) polylines += int(v.polylines.size());
+  if (polylines == 0) {
+    error = NUVString((std::string(path) + ": not written: the drawing holds no geometry").c_str());
+    return E_FAIL;
+  }
+  return WriteThroughTemp(path, error,
+                          [&](const std::string& tmp) { return WriteDxfFile(*drawing, tmp); });
+}
+
 HRESULT Refuse(const char* path, const char* kind, NUVString& error) {
   error = NUVString(
       (std::string(path) + ": no writer for \"" + kind + "\" files here; nothing was written")
@@ -221,6 +334,7 @@ HRESULT RefuseModel(NUVDocument*, const char* p, NUVString& e) {
   NUVDocumentServices::RegisterFormat("stp", &WriteStep);
   NUVDocumentServices::RegisterFormat("igs", &WriteIges);
   NUVDocumentServices::RegisterFormat("wrl", &WriteVrml);
+  NUVDocumentServices::RegisterFormat("dxf", &WriteDxf);
   NUVDocumentServices::RegisterFormat("dwg", &RefuseDwg);
   NUVDocumentServices::RegisterFormat("model", &RefuseModel);
   return true;

@@ -89,6 +89,18 @@ NUVDrwDrawing* NUVDrawingModeler::GetDrawing(NUVDocument* document) {
   return slot.get();
 }
 
+bool NUVDrawingModeler::PlaceActiveView(NUVDocument* document, double scale,
+                                        const double* position) {
+  NUVDrwDrawing* drawing = GetDrawing(document);
+  NUVDrwSheet* sheet = drawing ? drawing->ActiveSheet() : nullptr;
+  if (!sheet || sheet->activeView < 0 || sheet->activeView >= int(sheet->views.size()))
+    return false;
+  NUVDrwView& view = sheet->views[std::size_t(sheet->activeView)];
+  view.scale = scale;
+  if (position) view.x = position[0], view.y = position[1];
+  return true;
+}
+
 std::string NUVPartModeler::ToXml(const NUVPrtPart& part) {
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NUVPart version=\"1\">\n";
   for (const NUVPrtSet& set : part.sets) {

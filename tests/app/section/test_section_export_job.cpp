@@ -82,6 +82,9 @@ TEST(SectionExportJob, StepAndIgesHoldTheReportedContours) {
     const std::string target = (dir / (std::string("cut.") + ext)).string();
     std::string out;
     ASSERT_EQ(RunExport(dir, target, out), 0) << out;
+    // Open CASCADE's transfer statistics stay off the runtime's output.
+    EXPECT_EQ(out.find("Statistics on Transfer"), std::string::npos) << out;
+    EXPECT_EQ(out.find("****"), std::string::npos) << out;
     int closed = 0;
     double length = 0;
     Reported(out, closed, length);
@@ -105,6 +108,33 @@ TEST(SectionExportJob, StepAndIgesHoldTheReportedContours) {
     // The report rounds to 0.001 mm; the part drops points closer than 0.001 mm.
     EXPECT_NEAR(total, length, 0.01 + 1e-4 * length) << ext;
   }
+}
+
+// "SectionExportType" 0: the section's 3D representation, its wires on curves fitted through the
+// contour points: one closed wire per reported loop, as long as the loop within the fit's
+// departure from the chords.
+TEST(SectionExportJob, RepresentationExportGivesFittedWires) {
+  const fs::path dir = Folder();
+  {
+    std::ofstream settings(dir / "settings" / "SectioningRepository.toml");
+    settings << "SectionExportType = 0\n";
+  }
+  const std::string target = (dir / "rep.stp").string();
+  std::string out;
+  ASSERT_EQ(RunExport(dir, target, out), 0) << out;
+  int closed = 0;
+  double length = 0;
+  Reported(out, closed, length);
+  ASSERT_GT(closed, 0) << out;
+  STEPControl_Reader r;
+  ASSERT_EQ(r.ReadFile(target.c_str()), IFSelect_RetDone);
+  r.TransferRoots();
+  const std::vector<double> wires = Wires(r.OneShape());
+  EXPECT_EQ(int(wires.size()), closed);
+  double total = 0;
+  for (double l : wires) total += l;
+  EXPECT_NEAR(total, length, 0.005 * length);
+  EXPECT_EQ(Slurp(target).find("B_SPLINE_CURVE") == std::string::npos, false);
 }
 
 TEST(SectionExportJob, OwnFormatsAndVrml) {
@@ -134,6 +164,7 @@ TEST(SectionExportJob, RefusedTypesAndFailedSavesWriteNothing) {
                                 {(dir / "cut.model").string(), 2, "cannot be written"},
                                 {(dir / "cut.txt").string(), 2, "extension must be"},
                                 {(dir / "no/such/cut.stp").string(), 1, "could not be written"},
+                                {(dir / "no/such/cut.dxf").string(), 1, "could not be written"},
                                 {(dir / "no/such/cut.NUVPart").string(), 1, "no/such"}};
   for (const Case& c : cases) {
     std::string out;
