@@ -116,6 +116,11 @@ class Session {
     // The headers of the result's contextual menu, as the workbench defines them.
     for (const auto& [name, command] : MenuHeaders())
       headers_.push_back(NUVVar<NUVCommandHeader>::Adopt(new NUVCommandHeader(name)));
+    // The section command's header as the workbench defines it: its undo drops the emptied
+    // section container.
+    headers_.push_back(
+        NUVVar<NUVCommandHeader>::Adopt(new NUVCommandHeader("NUVSiLaSectionCommand")));
+    headers_.back()->SetCmdState(1);
     editor_ = new NUVFrmEditor(doc_);
     NUVFrmEditor::SetCurrentEditor(editor_);
     // The 3D window of the session, current in its layout, as the section windows expect.
@@ -132,6 +137,8 @@ class Session {
       if (c->IsDestructionRequested()) break;
       c->RequestDelayedDestruction();
     }
+    // The undo entries hold the session's document: they go before it.
+    NUVUndoStack::Clear();
     for (NUVZEBWindow* w : std::vector<NUVZEBWindow*>(NUVZEBWindow::GetWindows()))
       w->DeleteWindow();
     layout_->RemoveWindow(window_.get());
@@ -411,6 +418,14 @@ class Session {
     return out;
   }
 
+  // Product lists of the document (the planes' lists among them).
+  int DocumentLists() {
+    NUVIContainer_var lists = doc_->FindContainer("NUVSiListCont");
+    NUVListValNUVBaseUnknown_var out;
+    if (lists) lists->ListMembers(out, "NUVISiList");
+    return out.Size();
+  }
+
   struct SectionWindow {
     NUVZEBWindow* window;
     std::string result;
@@ -523,10 +538,13 @@ class Session {
         << ", \"up\": " << JsonText(Vec(w.up)) << "}";
     }
     flat["windows.count"] = std::to_string(windows.size());
+    const int lists = DocumentLists(), containers = doc_->FindContainer("contsectionplane") ? 1 : 0;
     j << "},\n  \"document\": {\"planes\": " << planes.size() << ", \"results\": " << results.size()
-      << "}\n}\n";
+      << ", \"lists\": " << lists << ", \"containers\": " << containers << "}\n}\n";
     flat["document.planes"] = std::to_string(planes.size());
     flat["document.results"] = std::to_string(results.size());
+    flat["document.lists"] = std::to_string(lists);
+    flat["document.containers"] = std::to_string(containers);
     json = j.str();
   }
 

@@ -160,6 +160,7 @@ int NUVSiLaSectionCommand::ValidateSection(void*) {
 
 int NUVSiLaSectionCommand::CancelSection(void*) {
   if (_CancelAgent) _CancelAgent->InitializeAcquisition();
+  _Cancelled = 1;
   ExecuteUndoAtEnd();
   ApplyPlaneEndDisplay();
   return 1;
@@ -202,6 +203,7 @@ int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
     if (CurrentSectionResult.get() == _Result.get()) CurrentSectionResult = nullptr;
     _Plane = nullptr;
     _Result = nullptr;
+    ForgetRemovedSection();
   } else if (_Result && _ConvertContoursAtEnd == 1) {
     if (_Result->GetNbContours() != 0) _Result->CreateInterferencesFromContours();
     _ConvertContoursAtEnd = 0;
@@ -216,11 +218,4 @@ int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
   if (_RestoreResultShow == 1 && _Plane)
     SetResultShow(NUVISiSectionResult_var(_Plane->GetSectionResult()).get(), NUVNoShow);
   return 0;
-}
-
-NUVCommandGlobalUndo* NUVSiLaSectionCommand::GetGlobalUndo() {
-  // The end of a cancelled command already removed its own plane and result (their removal
-  // closes the result's window), so there is nothing left to undo at its end; a validated
-  // section offers no user undo yet.
-  return nullptr;
 }

@@ -8,15 +8,19 @@
 // ends late cannot act on a newer command's section. A refused command changes nothing.
 //
 // Files: NUVSiLaSectionCommand.cpp (construction, refusals, end, undo),
-// NUVSiLaSectionCommand_Graph.cpp (states, agents, transitions and their actions).
+// NUVSiLaSectionCommand_Graph.cpp (states, agents, transitions and their actions),
+// NUVSiLaSectionCommand_Undo.cpp (undo and redo of the command's own section).
 #pragma once
 
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
 #include "NUVStateCommand.h"
 
+#include <memory>
+
 class NUVSiLaSectionEditor;
 class NUVDocument;
+struct NUVSiLaSectionHistory;
 
 class NUVSiLaSectionCommand : public NUVStateCommand {
   // clang-format off
@@ -71,6 +75,13 @@ class NUVSiLaSectionCommand : public NUVStateCommand {
   NUVISiSectionResult_var _Result;
   NUVDocument* _Document = nullptr;
   int _Validated = 0;
+  int _Cancelled = 0;
   int _CreatedPlane = 0;
   bool _Refused = false;
+
+  // Undo and redo (NUVSiLaSectionCommand_Undo.cpp): the history the undo objects share.
+  void StartHistory();
+  // The end removed the command's new section: the history no longer holds it.
+  void ForgetRemovedSection();
+  std::shared_ptr<NUVSiLaSectionHistory> _History;
 };

@@ -22,6 +22,7 @@ void NUVSiLaSectionCommand::BuildGraph() {
   _Result = result;
   CurrentSectionPlane = _Plane;
   CurrentSectionResult = _Result;
+  StartHistory();
   _Editor->SetVisibility(NUVDlgShow);
 
   _OKAgent = new NUVDialogAgent("OKAgent");

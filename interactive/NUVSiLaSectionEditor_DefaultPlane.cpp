@@ -27,6 +27,10 @@ NUVMathVector Unit(double x, double y, double z) {
   if (!(n > 0) || !std::isfinite(n)) return NUVMathVector(1, 0, 0);
   return NUVMathVector(x / n, y / n, z / n);
 }
+// A list made for the plane alone is removed with it.
+void MarkTemporary(NUVISiList* list) {
+  if (NUVISiTemporaryObject_var temporary{list}) temporary->SetTemporary(1);
+}
 }  // namespace
 
 int NUVSiLaSectionEditor::GetDefaultPlaneCount() {
@@ -71,6 +75,7 @@ NUVISiSectionPlane_var NUVSiLaSectionEditor::CreateDefaultPlane() {
     if (lists) {
       list = lists->CreateList(NUVString(group.c_str()), 2, 1);
       if (list) list->SetListName(NUVString(group.c_str()));
+      MarkTemporary(list.get());
       NUVListValNUVBaseUnknown_var objects;
       if (list) list->GetListOfObjects(objects);
       if (list && objects.Size() == 0) {
@@ -78,6 +83,8 @@ NUVISiSectionPlane_var NUVSiLaSectionEditor::CreateDefaultPlane() {
         list = lists->CreateList(NUVString(group.c_str()), 4, 1);
         if (list) {
           list->SetListName(NUVString(group.c_str()));
+          // The plane's own list goes with it, like the one it replaces.
+          MarkTemporary(list.get());
           list->MarkForRebuild(0);
         }
       } else if (NUVISiListExplicit_var explicitList{list.get()}) {

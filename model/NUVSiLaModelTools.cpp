@@ -2,10 +2,16 @@
 
 #include <cmath>
 
+#include "LifeCycleObject.h"
 #include "NUVApplicationFrame.h"
+#include "NUVDocument.h"
+#include "NUVFrmLayout.h"
 #include "NUVILinkableObject.h"
+#include "NUVISiSectionPlane.h"
 #include "NUVSettingRepository.h"
+#include "NUVSiLaSectionPlane_3DGeoVisu.h"
 #include "NUVSystem.h"
+#include "NUVViewer.h"
 
 namespace nuv_orv {
 
@@ -55,6 +61,58 @@ unsigned char ReadVolumeCutMode() {
   if (repo && SUCCEEDED(repo->ReadSetting("VolumeCutMode", &value, 1)))
     return static_cast<unsigned char>(value & 0xFFu);
   return 0;
+}
+
+namespace {
+bool Is3DWindow(NUVFrmWindow* w) {
+  return w && (w->IsAKindOf("NUVFrmNavigGraphicWindow") || w->IsAKindOf("NUVNewInventorySpaceWnd"));
+}
+}  // namespace
+
+NUVViewer* CutViewer() {
+  NUVFrmLayout* layout = NUVFrmLayout::GetCurrentLayout();
+  if (!layout) return nullptr;
+  NUVFrmWindow* current = layout->GetCurrentWindow();
+  NUVFrmWindow* found = nullptr;
+  if (Is3DWindow(current)) {
+    found = current;
+  } else {
+    NUVFrmEditor* editor = NUVFrmEditor::GetCurrentEditor();
+    for (NUVFrmWindow* w : layout->GetWindowList())
+      if (w && w->GetEditor() == editor && Is3DWindow(w)) {
+        found = w;
+        break;
+      }
+  }
+  NUVViewer* viewer = found ? found->GetViewer() : nullptr;
+  if (!viewer && current) viewer = current->GetViewer();
+  return viewer;
+}
+
+void TakeCutOutOfView(NUVISiSectionPlane* plane) {
+  const int cut = plane ? plane->Get3DCutMode() : 0;
+  if (cut == 0) return;
+  auto* viewer = dynamic_cast<NUV3DViewer*>(CutViewer());
+  if (!viewer) return;
+  viewer->RemoveClippingPlane();
+  if (NUVSiLaSectionPlane_3DGeoVisu* visu = NUVSiLaSectionPlane_3DGeoVisu::Of(plane->GetImpl())) {
+    plane->Set3DCutMode(0);
+    visu->Apply3DCut(1);
+    plane->Set3DCutMode(cut);
+  }
+}
+
+bool RemoveContainerIfEmpty(NUVDocument* document, const char* containerType) {
+  NUVIContainer_var container = document ? document->FindContainer(containerType) : nullptr;
+  if (!container) return false;
+  NUVListValNUVBaseUnknown_var planes, results;
+  container->ListMembers(planes, "NUVISiSectionPlane");
+  container->ListMembers(results, "NUVISiSectionResult");
+  if (planes.Size() != 0 || results.Size() != 0) return false;
+  LifeCycleObject_var life(container.get());
+  if (!life) return false;
+  life->remove(0);
+  return !document->FindContainer(containerType);
 }
 
 }  // namespace nuv_orv

@@ -7,6 +7,8 @@
 #include "NUVString.h"
 
 class NUVDocument;
+class NUVISiSectionPlane;
+class NUVViewer;
 
 namespace nuv_orv {
 
@@ -37,5 +39,17 @@ bool AlternativeLookOn();
 
 // Low byte of the unsigned setting "VolumeCutMode" of "SectioningRepository"; 0 when missing.
 unsigned char ReadVolumeCutMode();
+
+// The viewer a plane's 3D cut clips: the current 3D window's, else that of the first 3D window of
+// the current editor, else the current window's whatever its kind; null without layout.
+NUVViewer* CutViewer();
+
+// When plane's 3D cut is on: its clipping leaves the cut viewer (the planes that still cut clip
+// it again) and the plane keeps its 3D-cut setting.
+void TakeCutOutOfView(NUVISiSectionPlane* plane);
+
+// Removes document's container of containerType when it holds no section plane and no section
+// result any more. True when it was removed.
+bool RemoveContainerIfEmpty(NUVDocument* document, const char* containerType);
 
 }  // namespace nuv_orv

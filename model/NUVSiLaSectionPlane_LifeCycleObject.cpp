@@ -7,7 +7,7 @@
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
 #include "NUVISpecObject.h"
-#include "NUVSiLaSectionPlane_3DGeoVisu.h"
+#include "NUVSiLaModelTools.h"
 #include "NUVSiMuModelEvents.h"
 #include "NUVSiMuSpecServices.h"
 #include "NUVViewer.h"
@@ -17,32 +17,6 @@ NUVOrvImplementClass(NUVSiLaSectionPlane_LifeCycleObject, CodeExtension, NUVSpec
 NUVOrvTIERow(LifeCycleObject, NUVSiLaSectionPlane_LifeCycleObject);
 
 namespace {
-
-bool Is3DWindow(NUVFrmWindow* w) {
-  return w && (w->IsAKindOf("NUVFrmNavigGraphicWindow") || w->IsAKindOf("NUVNewInventorySpaceWnd"));
-}
-
-// The viewer the plane's 3D cut clips: the current 3D window's, else that of the first 3D window
-// of the current editor, else the current window's whatever its kind.
-NUVViewer* ClipViewer() {
-  NUVFrmLayout* layout = NUVFrmLayout::GetCurrentLayout();
-  if (!layout) return nullptr;
-  NUVFrmWindow* current = layout->GetCurrentWindow();
-  NUVFrmWindow* found = nullptr;
-  if (Is3DWindow(current)) {
-    found = current;
-  } else {
-    NUVFrmEditor* editor = NUVFrmEditor::GetCurrentEditor();
-    for (NUVFrmWindow* w : layout->GetWindowList())
-      if (w && w->GetEditor() == editor && Is3DWindow(w)) {
-        found = w;
-        break;
-      }
-  }
-  NUVViewer* viewer = found ? found->GetViewer() : nullptr;
-  if (!viewer && current) viewer = current->GetViewer();
-  return viewer;
-}
 
 // Every list answers NUVISiListSearchable; one made from a search text is the user's and stays.
 bool IsTemporaryList(NUVISiList* list) {
@@ -65,17 +39,7 @@ void NUVSiLaSectionPlane_LifeCycleObject::remove(int mode) {
     return;
   }
 
-  if (plane->Get3DCutMode() != 0) {
-    if (auto* viewer = dynamic_cast<NUV3DViewer*>(ClipViewer())) {
-      viewer->RemoveClippingPlane();
-      // The planes that still cut clip the view again, without this one.
-      if (NUVSiLaSectionPlane_3DGeoVisu* visu = NUVSiLaSectionPlane_3DGeoVisu::Of(hold.get())) {
-        plane->Set3DCutMode(0);
-        visu->Apply3DCut(1);
-        plane->Set3DCutMode(1);
-      }
-    }
-  }
+  nuv_orv::TakeCutOutOfView(plane.get());
 
   NUVISiList_var list = plane->GetList();
   if (NUVISiSectionResult_var result = plane->GetSectionResult()) {

@@ -74,7 +74,10 @@ TEST(Journal, ShippedExamplesReplayClean) {
   // The snapshot of the kept section holds one plane and one result.
   const std::string kept = Slurp(scratch / "new_section_ok" / "kept.json");
   ASSERT_FALSE(kept.empty());
-  EXPECT_NE(kept.find("\"document\": {\"planes\": 1, \"results\": 1}"), std::string::npos) << kept;
+  EXPECT_NE(
+      kept.find("\"document\": {\"planes\": 1, \"results\": 1, \"lists\": 1, \"containers\": 1}"),
+      std::string::npos)
+      << kept;
   EXPECT_NE(kept.find("\"normal\": \"1,0,0\""), std::string::npos) << kept;
 
   // The snapshot with a section window: the 3D picture shows the plate's blue, the window's

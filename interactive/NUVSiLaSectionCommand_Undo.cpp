@@ -1,0 +1,217 @@
+// Undo and redo of a whole section command, on the command's own section only.
+//
+// A new section that was kept is undone by removing it (its window closes, its 3D cut leaves the
+// view, the emptied section container goes) and redone by making it again from the values
+// recorded when it was undone. An edited plane is undone by giving it back the values it had
+// when the command started, and redone with those it had when it was undone. The history holds
+// the document and the section by counted references and checks that both are still alive.
+#include <memory>
+
+#include "LifeCycleObject.h"
+#include "NUVCommandHeader.h"
+#include "NUVDocument.h"
+#include "NUVISiList.h"
+#include "NUVISiSectionPlaneFactory.h"
+#include "NUVISpecObject.h"
+#include "NUVMathAxis.h"
+#include "NUVSiLaModelTools.h"
+#include "NUVSiLaSectionCommand.h"
+#include "NUVSiLaSectionExchange.h"
+#include "NUVSiMuModelEvents.h"
+#include "NUVSiMuSpecServices.h"
+
+namespace {
+
+bool Alive(NUVBaseUnknown* object) {
+  return object && nuv_orv::DocumentOf(object) != nullptr;
+}
+
+// The values of a plane and its result that the user changes through the command.
+struct SectionValues {
+  NUVString planeName, resultName;
+  std::unique_ptr<NUVMathAxis> axis;
+  double height = 0, width = 0, thickness = 0;
+  int style = 1, cut = 0, update = 0, dynamic = 1, planeVisu = 0, hideShow = 0;
+  unsigned char volume = 0;
+  NUVISiList_var list;
+  // To make the list again when it went with its plane.
+  NUVUnicodeString listName;
+  int listType = 0, listExplicit = 0;
+  NUVListValNUVBaseUnknown_var listObjects;
+  bool hasResult = false;
+  int visuMode = 0, freeze = 0, fill = 0, fillStyle = 0;
+};
+
+SectionValues Capture(NUVISiSectionPlane* plane) {
+  SectionValues v;
+  v.planeName = nuv_orv::ExchangeNameOf(plane->GetImpl());
+  v.axis.reset(plane->GetPosition());
+  v.height = plane->GetHeight();
+  v.width = plane->GetWidth();
+  v.thickness = plane->GetThickness();
+  v.style = plane->GetSectionStyle();
+  v.cut = plane->Get3DCutMode();
+  v.update = plane->GetUpdateMode();
+  v.dynamic = plane->GetDynamicUpdate();
+  v.volume = plane->GetVolumeCutMode();
+  v.planeVisu = plane->GetPlaneModeVisu();
+  v.hideShow = plane->GetHideShowState();
+  v.list = plane->GetList();
+  if (v.list) {
+    v.listName = v.list->GetListName();
+    v.listType = v.list->GetType();
+    if (NUVISiListExplicit_var e{v.list.get()}) v.listExplicit = e->GetExplicit();
+    v.list->GetListOfObjects(v.listObjects);
+  }
+  if (NUVISiSectionResult_var r = plane->GetSectionResult()) {
+    v.hasResult = true;
+    v.resultName = nuv_orv::ExchangeNameOf(r->GetImpl());
+    v.visuMode = r->GetResultVisuMode();
+    v.freeze = r->GetFreezeMode();
+    v.fill = r->GetFillMode();
+    v.fillStyle = r->GetFillStyle();
+  }
+  return v;
+}
+
+// The recorded list, or a new one like it when it went with its plane.
+NUVISiList_var ListFor(SectionValues& v, NUVDocument* document) {
+  if (!v.list || Alive(v.list.get())) return v.list;
+  NUVISiListFactory_var lists(static_cast<NUVBaseUnknown*>(document));
+  NUVISiList_var list = lists ? lists->CreateList(v.listName, v.listType, 1) : nullptr;
+  if (!list) return nullptr;
+  list->SetListName(v.listName);
+  if (NUVISiTemporaryObject_var t{list.get()}) t->SetTemporary(1);
+  if (NUVISiListExplicit_var e{list.get()}; e && v.listExplicit) {
+    e->SetExplicit(1);
+    for (int i = 1; i <= v.listObjects.Size(); ++i)
+      if (Alive(v.listObjects[i].get())) e->AddObject(v.listObjects[i].get());
+  }
+  list->MarkForRebuild(0);
+  v.list = list;
+  return list;
+}
+
+void Apply(NUVISiSectionPlane* plane, SectionValues& v, NUVDocument* document) {
+  NUVISiSectionResult_var result = plane->GetSectionResult();
+  // A frozen result would not follow the plane: it is frozen again after the update.
+  if (result) result->SetFreezeMode(0);
+  NUVISiList_var list = ListFor(v, document);
+  if (list && (!plane->GetList() || plane->GetList()->GetImpl() != list->GetImpl()))
+    plane->SetList(list, 0);
+  plane->SetHeight(v.height, 0);
+  plane->SetWidth(v.width, 0);
+  plane->SetThickness(v.thickness, 0);
+  plane->SetSectionStyle(v.style);
+  plane->Set3DCutMode(v.cut);
+  plane->SetUpdateMode(v.update);
+  plane->SetDynamicUpdate(v.dynamic);
+  plane->SetVolumeCutMode(v.volume);
+  if (v.axis) plane->SetPosition(*v.axis, 0);
+  if (NUVISpecObject_var spec{plane}) spec->Update();
+  plane->SetPlaneModeVisu(v.planeVisu);
+  plane->SetHideShowState(v.hideShow);
+  result = plane->GetSectionResult();
+  if (result && v.hasResult) {
+    result->SetResultVisuMode(v.visuMode);
+    result->SetFillMode(v.fill);
+    result->SetFillStyle(v.fillStyle);
+    result->SetFreezeMode(v.freeze);
+    if (!v.resultName.IsEmpty()) nuv_orv::SetExchangeName(result->GetImpl(), v.resultName);
+  }
+  if (!v.planeName.IsEmpty()) nuv_orv::SetExchangeName(plane->GetImpl(), v.planeName);
+  NUVSiMuModify3DRepEvent(plane->GetImpl());
+  if (result) NUVSiMuModify3DRepEvent(result->GetImpl());
+}
+
+}  // namespace
+
+// What the undo and redo objects of one command share with it.
+struct NUVSiLaSectionHistory {
+  NUVBaseUnknown_var document;   // the command's document, held
+  NUVISiSectionPlane_var plane;  // the section as it is now; null while a new one is undone
+  bool created = false;          // the command made the section
+  std::unique_ptr<SectionValues> start, end;
+
+  NUVDocument* Document() const {
+    auto* d = dynamic_cast<NUVDocument*>(document.get());
+    return d && d->IsOpen() ? d : nullptr;
+  }
+  bool PlaneAlive() const { return plane && Alive(plane.get()) && Document(); }
+
+  // The section container goes when it is left empty, as the section command's header asks.
+  void DropEmptyContainer() const {
+    NUVCommandHeader* header = NUVCommandHeader::GetHeaderFromList("NUVSiLaSectionCommand", 1);
+    if (header && header->GetCmdState() == 1)
+      nuv_orv::RemoveContainerIfEmpty(Document(), "contsectionplane");
+  }
+
+  void RemoveSection() {
+    if (PlaneAlive()) {
+      end = std::make_unique<SectionValues>(Capture(plane.get()));
+      NUVISiSectionResult_var result = plane->GetSectionResult();
+      // The result's removal closes its window and removes its plane, whose cut leaves the view.
+      if (LifeCycleObject_var life{result ? static_cast<NUVBaseUnknown*>(result.get())
+                                          : static_cast<NUVBaseUnknown*>(plane.get())})
+        life->remove(0);
+    }
+    plane = nullptr;
+    DropEmptyContainer();
+  }
+
+  void MakeSectionAgain() {
+    NUVDocument* doc = Document();
+    if (plane || !end || !doc) return;
+    NUVIContainer_var container =
+        NUVSiMuFindContainers(doc, "NUVISiSectionPlaneFactory", "contsectionplane", 1);
+    NUVISiSectionPlaneFactory_var factory(container.get());
+    if (!factory) return;
+    NUVISpecObject_var feature =
+        factory->CreateSectionPlane("", nullptr, nullptr, nullptr, nullptr);
+    NUVISiSectionPlane_var made(feature.get());
+    if (!made) return;
+    factory->NotifyCreation(feature);
+    Apply(made.get(), *end, doc);
+    plane = made;
+  }
+
+  void RestoreStart() {
+    if (!PlaneAlive() || !start) return;
+    end = std::make_unique<SectionValues>(Capture(plane.get()));
+    Apply(plane.get(), *start, Document());
+  }
+  void RestoreEnd() {
+    if (PlaneAlive() && end) Apply(plane.get(), *end, Document());
+  }
+};
+
+void NUVSiLaSectionCommand::StartHistory() {
+  _History = std::make_shared<NUVSiLaSectionHistory>();
+  _History->document = static_cast<NUVBaseUnknown*>(_Document);
+  _History->plane = _Plane;
+  _History->created = _CreatedPlane != 0;
+  if (_Plane && !_CreatedPlane)
+    _History->start = std::make_unique<SectionValues>(Capture(_Plane.get()));
+}
+
+void NUVSiLaSectionCommand::ForgetRemovedSection() {
+  if (_History) _History->plane = nullptr;
+}
+
+NUVCommandGlobalUndo* NUVSiLaSectionCommand::GetGlobalUndo() {
+  std::shared_ptr<NUVSiLaSectionHistory> h = _History;
+  if (_Refused || !h) return nullptr;
+  if (_Cancelled) {
+    // Run at the end, after the end removed a new section: only the emptied container is left.
+    return new NUVCommandGlobalUndo([h] { h->DropEmptyContainer(); });
+  }
+  if (!_Validated || !h->plane) return nullptr;
+  if (h->created) {
+    auto* undo = new NUVCommandGlobalUndo([h] { h->RemoveSection(); });
+    undo->SetRedoObject(new NUVCommandGlobalUndo({}, [h] { h->MakeSectionAgain(); }));
+    return undo;
+  }
+  auto* undo = new NUVCommandGlobalUndo([h] { h->RestoreStart(); });
+  undo->SetRedoObject(new NUVCommandGlobalUndo({}, [h] { h->RestoreEnd(); }));
+  return undo;
+}

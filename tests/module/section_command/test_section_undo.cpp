@@ -1,0 +1,241 @@
+// The end of the section command and the undo and redo of whole sections, checked by the
+// document's planes, results and containers and by the 3D view's clipping.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "LifeCycleObject.h"
+#include "NUVCommandHeader.h"
+#include "NUVDlgDriver.h"
+#include "NUVFrmLayout.h"
+#include "NUVISiList.h"
+#include "NUVMathAxis.h"
+#include "NUVOrvSectioningGlobals.h"
+#include "NUVSiLaSectionCommand.h"
+#include "NUVSiLaSectionEditor.h"
+#include "NUVSiLaSectionPlane_3DGeoVisu.h"
+#include "NUVStateCommand.h"
+#include "NUVViewer.h"
+#include "section_fixture.h"
+
+namespace {
+
+using nuv_test::SectionTest;
+
+// A session as a user has it: a current editor on the document, a layout whose current window
+// is a 3D window, and the section command's header.
+class SectionEndTest : public SectionTest {
+ protected:
+  void SetUp() override {
+    SectionTest::SetUp();
+    NUVUndoStack::Clear();
+    editor_ = new NUVFrmEditor(doc_);
+    NUVFrmEditor::SetCurrentEditor(editor_);
+    viewer_ = NUVVar<NUV3DViewer>::Adopt(new NUV3DViewer("Main", 400, 300));
+    window_ =
+        NUVVar<NUVFrmNavigGraphicWindow>::Adopt(new NUVFrmNavigGraphicWindow("Main", editor_));
+    window_->SetViewer(viewer_.get());
+    layout_->AddWindow(window_.get());
+    layout_->SetCurrent();
+    header_ = NUVVar<NUVCommandHeader>::Adopt(new NUVCommandHeader("NUVSiLaSectionCommand"));
+    header_->SetCmdState(1);
+  }
+  void TearDown() override {
+    while (NUVSiLaSectionCommand* c = NUVSiLaSectionCommand::GetRunning())
+      c->RequestDelayedDestruction();
+    NUVUndoStack::Clear();
+    layout_->RemoveWindow(window_.get());
+    window_->SetViewer(nullptr);
+    NUVFrmEditor::SetCurrentEditor(nullptr);
+    editor_->Release();
+    CurrentSectionPlane = nullptr;
+    CurrentSectionResult = nullptr;
+    SectionTest::TearDown();
+  }
+  NUVSiLaSectionCommand* Run(NUVBaseUnknown* object = nullptr) {
+    auto* cmd = dynamic_cast<NUVSiLaSectionCommand*>(
+        NUVCreateCommandByName("NUVSiLaSectionCommand", object));
+    EXPECT_NE(cmd, nullptr);
+    if (!cmd) return nullptr;
+    cmd->Start();
+    return cmd;
+  }
+  int Count(bool results) {
+    NUVISiSectionPlaneFactory_var f(static_cast<NUVBaseUnknown*>(doc_));
+    if (!f) return 0;
+    NUVListValNUVBaseUnknown_var list;
+    results ? f->ListSectionResults(list) : f->ListSectionPlanes(list);
+    return list.Size();
+  }
+  int Lists() {
+    NUVIContainer_var lists = doc_->FindContainer("NUVSiListCont");
+    NUVListValNUVBaseUnknown_var out;
+    if (lists) lists->ListMembers(out, "NUVISiList");
+    return out.Size();
+  }
+  bool HasSectionContainer() { return doc_->FindContainer("contsectionplane") != nullptr; }
+  static HRESULT Set(const char* control, const char* value) {
+    return NUVDlgDriver::SetValue((std::string("NUVSiLaSectionEditor/") + control).c_str(), value,
+                                  1);
+  }
+  static HRESULT Press(const char* button) {
+    return NUVDlgDriver::Press((std::string("NUVSiLaSectionEditor/") + button).c_str());
+  }
+
+  NUVFrmEditor* editor_ = nullptr;
+  NUVVar<NUVFrmLayout> layout_ = NUVVar<NUVFrmLayout>::Adopt(new NUVFrmLayout());
+  NUVVar<NUV3DViewer> viewer_;
+  NUVVar<NUVFrmNavigGraphicWindow> window_;
+  NUVVar<NUVCommandHeader> header_;
+};
+
+struct EndCase {
+  const char* name;
+  HRESULT (*act)();
+};
+const EndCase kEnds[] = {
+    {"Cancel", [] { return NUVDlgDriver::Press("NUVSiLaSectionEditor/Cancel"); }},
+    {"CloseBox", [] { return NUVDlgDriver::CloseWindow("NUVSiLaSectionEditor"); }},
+};
+
+class SectionEndCase : public SectionEndTest, public testing::WithParamInterface<EndCase> {};
+
+// A new section given up leaves neither its cut in the view nor its emptied container.
+TEST_P(SectionEndCase, NewSectionGivenUpLeavesNoCutAndNoContainer) {
+  NUVSiLaSectionCommand* cmd = Run();
+  ASSERT_NE(cmd, nullptr);
+  ASSERT_EQ(Set("Section3DCut", "on"), S_OK) << NUVDlgDriver::GetLastError();
+  ASSERT_EQ(cmd->GetPlane()->Get3DCutMode(), 1);
+  // The cut reaches the view as the cut switch of the editor brings it there.
+  NUVSiLaSectionPlane_3DGeoVisu* visu =
+      NUVSiLaSectionPlane_3DGeoVisu::Of(cmd->GetPlane()->GetImpl());
+  ASSERT_NE(visu, nullptr);
+  visu->Apply3DCut(1);
+  ASSERT_GT(viewer_->GetClippingPlaneCount(), 0) << "the cut never reached the view";
+  ASSERT_TRUE(HasSectionContainer());
+  ASSERT_EQ(GetParam().act(), S_OK) << NUVDlgDriver::GetLastError();
+  EXPECT_TRUE(cmd->IsEnded());
+  EXPECT_EQ(Count(false), 0);
+  EXPECT_EQ(Count(true), 0);
+  EXPECT_EQ(viewer_->GetClippingPlaneCount(), 0);
+  EXPECT_FALSE(HasSectionContainer());
+  EXPECT_EQ(Lists(), 0) << "the new section's product list was left behind";
+  EXPECT_EQ(NUVUndoStack::GetUndoCount(), 0) << "a section given up is nothing to undo";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SectionEndCase, testing::ValuesIn(kEnds),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The container stays while it holds another section, and when the header's state does not ask
+// for its removal.
+TEST_F(SectionEndTest, ContainerStaysWhenNotEmptyOrNotAsked) {
+  NUVISiSectionPlane_var kept = NewPlane("Kept");
+  ASSERT_TRUE(kept);
+  ASSERT_NE(Run(), nullptr);
+  ASSERT_EQ(Press("Cancel"), S_OK);
+  EXPECT_EQ(Count(false), 1);
+  EXPECT_TRUE(HasSectionContainer());
+
+  if (NUVISpecObject_var spec{kept.get()})
+    if (LifeCycleObject_var life{spec.get()}) life->remove(0);
+  ASSERT_EQ(Count(false), 0);
+  header_->SetCmdState(0);
+  ASSERT_NE(Run(), nullptr);
+  ASSERT_EQ(Press("Cancel"), S_OK);
+  EXPECT_TRUE(HasSectionContainer());
+}
+
+// Undo removes the kept section with its container; redo makes it again as it was; undo again
+// removes the section that redo made.
+TEST_F(SectionEndTest, UndoAndRedoOfANewSection) {
+  NUVSiLaSectionCommand* cmd = Run();
+  ASSERT_NE(cmd, nullptr);
+  ASSERT_EQ(Set("SectionSlice", "on"), S_OK);
+  ASSERT_EQ(Set("PlaneNormaleZ", "on"), S_OK);
+  NUVISiSectionPlane_var plane = cmd->GetPlane();
+  ASSERT_TRUE(plane);
+  const std::string name = NUVISpecObject_var(plane.get())->GetName().str();
+  const double height = plane->GetHeight();
+  ASSERT_EQ(Press("OK"), S_OK);
+  ASSERT_EQ(NUVUndoStack::GetUndoCount(), 1);
+
+  ASSERT_TRUE(NUVUndoStack::Undo());
+  EXPECT_EQ(Count(false), 0);
+  EXPECT_EQ(Count(true), 0);
+  EXPECT_FALSE(HasSectionContainer());
+  EXPECT_EQ(Lists(), 0);
+
+  ASSERT_TRUE(NUVUndoStack::Redo());
+  ASSERT_EQ(Count(false), 1);
+  EXPECT_EQ(Count(true), 1);
+  NUVISiSectionPlaneFactory_var f(static_cast<NUVBaseUnknown*>(doc_));
+  NUVListValNUVBaseUnknown_var planes;
+  f->ListSectionPlanes(planes);
+  NUVISiSectionPlane_var again(planes[1].get());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(NUVISpecObject_var(again.get())->GetName().str(), name);
+  EXPECT_EQ(again->GetSectionStyle(), 2);
+  EXPECT_DOUBLE_EQ(again->GetHeight(), height);
+  std::unique_ptr<NUVMathAxis> axis(again->GetPosition());
+  ASSERT_TRUE(axis);
+  EXPECT_NEAR(axis->GetThirdDirection().z, 1.0, 1e-12);
+  EXPECT_TRUE(again->GetSectionResult());
+  EXPECT_TRUE(again->GetList());
+
+  ASSERT_TRUE(NUVUndoStack::Undo());
+  EXPECT_EQ(Count(false), 0);
+  EXPECT_EQ(Count(true), 0);
+  EXPECT_EQ(Lists(), 0);
+}
+
+// Two sections kept one after the other are undone each on its own: the last first.
+TEST_F(SectionEndTest, EachUndoRemovesItsOwnSection) {
+  NUVSiLaSectionCommand* first = Run();
+  ASSERT_NE(first, nullptr);
+  NUVISiSectionPlane_var a = first->GetPlane();
+  ASSERT_EQ(Press("OK"), S_OK);
+  NUVSiLaSectionCommand* second = Run();
+  ASSERT_NE(second, nullptr);
+  NUVISiSectionPlane_var b = second->GetPlane();
+  ASSERT_EQ(Press("OK"), S_OK);
+  ASSERT_EQ(Count(false), 2);
+  ASSERT_TRUE(NUVUndoStack::Undo());
+  ASSERT_EQ(Count(false), 1);
+  NUVISiSectionPlaneFactory_var f(static_cast<NUVBaseUnknown*>(doc_));
+  NUVListValNUVBaseUnknown_var planes;
+  f->ListSectionPlanes(planes);
+  EXPECT_EQ(planes[1]->GetImpl(), a->GetImpl())
+      << "the first section was undone in the second's place";
+  ASSERT_TRUE(NUVUndoStack::Undo());
+  EXPECT_EQ(Count(false), 0);
+}
+
+// An edited plane goes back to what it was before the command, and forward again.
+TEST_F(SectionEndTest, UndoAndRedoOfAnEdit) {
+  NUVISiSectionPlane_var plane = NewPlane("Edited");
+  ASSERT_TRUE(plane);
+  ASSERT_EQ(plane->GetSectionStyle(), 1);
+  std::unique_ptr<NUVMathAxis> before(plane->GetPosition());
+  ASSERT_TRUE(before);
+  ASSERT_NE(Run(plane.get()), nullptr);
+  ASSERT_EQ(Set("SectionClippBox", "on"), S_OK);
+  ASSERT_EQ(Press("PositionInvert"), S_OK);
+  ASSERT_EQ(Press("OK"), S_OK);
+  ASSERT_EQ(plane->GetSectionStyle(), 3);
+  std::unique_ptr<NUVMathAxis> after(plane->GetPosition());
+  ASSERT_NEAR((after->GetThirdDirection() + before->GetThirdDirection()).Norm(), 0.0, 1e-12);
+
+  ASSERT_TRUE(NUVUndoStack::Undo());
+  EXPECT_EQ(Count(false), 1);
+  EXPECT_EQ(plane->GetSectionStyle(), 1);
+  std::unique_ptr<NUVMathAxis> undone(plane->GetPosition());
+  EXPECT_NEAR((undone->GetThirdDirection() - before->GetThirdDirection()).Norm(), 0.0, 1e-12);
+
+  ASSERT_TRUE(NUVUndoStack::Redo());
+  EXPECT_EQ(plane->GetSectionStyle(), 3);
+  std::unique_ptr<NUVMathAxis> redone(plane->GetPosition());
+  EXPECT_NEAR((redone->GetThirdDirection() - after->GetThirdDirection()).Norm(), 0.0, 1e-12);
+}
+
+}  // namespace
