@@ -9,10 +9,11 @@ static NUVMetaClass* nuv_meta_NUVISiSecPlAttributEditorFactory = nullptr;
 
 NUVMetaClass* NUVISiSecPlAttributEditorFactory::MetaObject() {
   if (!nuv_meta_NUVISiSecPlAttributEditorFactory) {
-    auto* meta = new NUVMetaClass(IID_NUVISiSecPlAttributEditorFactory,
-                                  "NUVISiSecPlAttributEditorFactory",
-                                  NUVIGenericFactory::MetaObject(), nullptr, TypeOfClassInterface,
-                                  &NUVCastToInterface<NUVISiSecPlAttributEditorFactory>);
+    auto* meta =
+        new NUVMetaClass(IID_NUVISiSecPlAttributEditorFactory, "NUVISiSecPlAttributEditorFactory",
+                         NUVIGenericFactory::MetaObject(), nullptr, TypeOfClassInterface,
+                         &NUVCastToInterface<NUVISiSecPlAttributEditorFactory>,
+                         &NUVReleaseInterface<NUVISiSecPlAttributEditorFactory>);
     AddDictionary(IID_NUVISiSecPlAttributEditorFactory, CLSID_NUVMetaClass,
                   "NUVISiSecPlAttributEditorFactory", "MetaObject", meta, 1, 0, 2);
     meta->SetFWname(NUVOrvFrameworkName);

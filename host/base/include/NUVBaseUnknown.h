@@ -23,6 +23,10 @@ using IUnknown = NUVBaseUnknown;
 
 // Interface caster: turns an object into a pointer to one interface (null when not implemented).
 using NUVInterfaceCaster = void* (*)(NUVBaseUnknown*);
+// Interface releaser: releases a reference held through a pointer to one interface (as
+// QueryInterface gives it). An interface pointer is not a NUVBaseUnknown pointer: with virtual
+// bases the two differ, so an untyped pointer is released only through its interface's releaser.
+using NUVInterfaceReleaser = uint32_t (*)(void*);
 // Adapter creator of a dictionary row: (queried object, unused) -> the object answering the row.
 using NUVAdapterCreator = IUnknown* (*)(NUVBaseUnknown* object, NUVBaseUnknown* unused);
 // Creation function of an implementation class.
@@ -87,21 +91,22 @@ class NUVBaseUnknown {
 
 // Kinds of classes in the dictionary.
 enum ENUMTypeOfClass {
-  Implementation = 1,          // the implementation of its own late type or component
-  DataExtension = 2,           // extension that may carry members of its own
-  CodeExtension = 3,           // forwarding extension without members
-  TransientExtension = 4,      // direct extension without members
-  ReaderExtension = 5,         // second-generation exchange reader
-  TypeOfClassInterface = 8,    // an interface
-  TypeOfClassLateType = 9,     // the meta class standing for a late type name
-  TypeOfClassHostClass = 10,   // a host class used as a base
+  Implementation = 1,         // the implementation of its own late type or component
+  DataExtension = 2,          // extension that may carry members of its own
+  CodeExtension = 3,          // forwarding extension without members
+  TransientExtension = 4,     // direct extension without members
+  ReaderExtension = 5,        // second-generation exchange reader
+  TypeOfClassInterface = 8,   // an interface
+  TypeOfClassLateType = 9,    // the meta class standing for a late type name
+  TypeOfClassHostClass = 10,  // a host class used as a base
 };
 
 class NUVMetaClass : public NUVBaseUnknown {
  public:
   // Interface meta class.
   NUVMetaClass(const IID& iid, const char* name, NUVMetaClass* base, NUVMetaClass* secondBase,
-               int kind, NUVInterfaceCaster caster = nullptr);
+               int kind, NUVInterfaceCaster caster = nullptr,
+               NUVInterfaceReleaser releaser = nullptr);
   // Implementation or late type meta class.
   NUVMetaClass(const char* name, int kind, NUVMetaClass* base, const char* lateType,
                const char* fwName, size_t size);
@@ -115,6 +120,11 @@ class NUVMetaClass : public NUVBaseUnknown {
   size_t GetSize() const { return size_; }
   NUVInterfaceCaster GetCaster() const { return caster_; }
   void SetCaster(NUVInterfaceCaster c) { caster_ = c; }
+  NUVInterfaceReleaser GetReleaser() const { return releaser_; }
+  void SetReleaser(NUVInterfaceReleaser r) { releaser_ = r; }
+  // Releases what QueryInterface gave for this interface; false (nothing released) when the
+  // interface has no releaser or the pointer is null.
+  bool ReleaseInterface(void* interfacePointer) const;
 
   void SetFWname(const char* name) { fw_ = name ? name : ""; }
   // Declares that the class also extends the late type of lateTypeMeta.
@@ -136,6 +146,7 @@ class NUVMetaClass : public NUVBaseUnknown {
   std::string fw_;
   size_t size_ = 0;
   NUVInterfaceCaster caster_ = nullptr;
+  NUVInterfaceReleaser releaser_ = nullptr;
   std::vector<std::string> extends_;
   const void* library_ = nullptr;
 };
@@ -185,8 +196,8 @@ NUVBaseUnknown* NUVCreateCommandByName(const char* className, void* argument = n
 
 // Adapter creation used by the CreateTIE / CreateBOA creators: reuses the implementation object
 // already attached to the queried object, or makes one with fn and attaches it.
-IUnknown* NUVCreateTIEAdapter(NUVBaseUnknown* object, NUVMetaClass* implementation,
-                              const IID& iid, NUVImplCreationFn fn);
+IUnknown* NUVCreateTIEAdapter(NUVBaseUnknown* object, NUVMetaClass* implementation, const IID& iid,
+                              NUVImplCreationFn fn);
 IUnknown* ToCreateBOA(NUVBaseUnknown* object, NUVMetaClass* implementation, const IID& iid,
                       NUVImplCreationFn fn);
 
@@ -288,25 +299,32 @@ void* NUVCastToInterface(NUVBaseUnknown* p) {
   return static_cast<void*>(dynamic_cast<I*>(p));
 }
 
+template <class I>
+uint32_t NUVReleaseInterface(void* p) {
+  return static_cast<I*>(p)->Release();
+}
+
 // ---- Declaration macros -----------------------------------------------------------------------
 
 // In an interface's header, inside the class.
-#define NUVDeclareInterface(I)                  \
- public:                                        \
-  static const IID& ClassId() { return IID_##I; } \
+#define NUVDeclareInterface(I)  \
+ public:                        \
+  static const IID& ClassId() { \
+    return IID_##I;             \
+  }                             \
   static NUVMetaClass* MetaObject();
 
 // In an interface's .cpp: its meta class, created once and entered in the dictionary at load.
-#define NUVImplementInterface(I, BASE)                                                      \
-  NUVMetaClass* I::MetaObject() {                                                           \
-    static NUVMetaClass* meta = [] {                                                        \
-      auto* m = new NUVMetaClass(IID_##I, #I, BASE::MetaObject(), nullptr,                  \
-                                 TypeOfClassInterface, &NUVCastToInterface<I>);             \
-      NUVFillDictionary(IID_##I, CLSID_NUVMetaClass, m, nullptr);                           \
-      return m;                                                                             \
-    }();                                                                                    \
-    return meta;                                                                            \
-  }                                                                                         \
+#define NUVImplementInterface(I, BASE)                                                           \
+  NUVMetaClass* I::MetaObject() {                                                                \
+    static NUVMetaClass* meta = [] {                                                             \
+      auto* m = new NUVMetaClass(IID_##I, #I, BASE::MetaObject(), nullptr, TypeOfClassInterface, \
+                                 &NUVCastToInterface<I>, &NUVReleaseInterface<I>);               \
+      NUVFillDictionary(IID_##I, CLSID_NUVMetaClass, m, nullptr);                                \
+      return m;                                                                                  \
+    }();                                                                                         \
+    return meta;                                                                                 \
+  }                                                                                              \
   static const bool nuv_interface_registered_##I = (I::MetaObject(), true);
 
 #define NUVDeclareIID(I, GUIDTEXT) inline constexpr IID IID_##I = NUVGuidFromString(GUIDTEXT)
@@ -315,29 +333,37 @@ void* NUVCastToInterface(NUVBaseUnknown* p) {
 #define NUVDeclareVar(I) using I##_var = NUVVar<I>
 
 // In an implementation class (extension or host class), inside the class.
-#define NUVDeclareClass                              \
- public:                                             \
-  static NUVMetaClass* MetaObject();                 \
-  NUVMetaClass* GetMetaObject() const override;      \
+#define NUVDeclareClass                         \
+ public:                                        \
+  static NUVMetaClass* MetaObject();            \
+  NUVMetaClass* GetMetaObject() const override; \
   static NUVBaseUnknown* CreateItself();
 
 // A host class used as a base (kind TypeOfClassHostClass), without dictionary rows.
-#define NUVImplementHostClass(C, BASE)                                                  \
-  NUVMetaClass* C::MetaObject() {                                                       \
-    static NUVMetaClass* meta = fct_RetrieveMetaObject(#C, TypeOfClassHostClass,        \
-                                                       BASE::MetaObject(), "", "", sizeof(C)); \
-    return meta;                                                                        \
-  }                                                                                     \
-  NUVMetaClass* C::GetMetaObject() const { return MetaObject(); }                       \
-  NUVBaseUnknown* C::CreateItself() { return nullptr; }
+#define NUVImplementHostClass(C, BASE)                                                           \
+  NUVMetaClass* C::MetaObject() {                                                                \
+    static NUVMetaClass* meta =                                                                  \
+        fct_RetrieveMetaObject(#C, TypeOfClassHostClass, BASE::MetaObject(), "", "", sizeof(C)); \
+    return meta;                                                                                 \
+  }                                                                                              \
+  NUVMetaClass* C::GetMetaObject() const {                                                       \
+    return MetaObject();                                                                         \
+  }                                                                                              \
+  NUVBaseUnknown* C::CreateItself() {                                                            \
+    return nullptr;                                                                              \
+  }
 
 // A host extension class of a late type, with its creation function (its dictionary rows are
 // entered by the layer that owns the late type).
-#define NUVImplementExtensionClass(C, KIND, BASE, LATETYPE)                                  \
-  NUVMetaClass* C::MetaObject() {                                                          \
-    static NUVMetaClass* meta =                                                            \
-        fct_RetrieveMetaObject(#C, KIND, BASE::MetaObject(), LATETYPE, "", sizeof(C));     \
-    return meta;                                                                           \
-  }                                                                                        \
-  NUVMetaClass* C::GetMetaObject() const { return MetaObject(); }                          \
-  NUVBaseUnknown* C::CreateItself() { return new C(); }
+#define NUVImplementExtensionClass(C, KIND, BASE, LATETYPE)                            \
+  NUVMetaClass* C::MetaObject() {                                                      \
+    static NUVMetaClass* meta =                                                        \
+        fct_RetrieveMetaObject(#C, KIND, BASE::MetaObject(), LATETYPE, "", sizeof(C)); \
+    return meta;                                                                       \
+  }                                                                                    \
+  NUVMetaClass* C::GetMetaObject() const {                                             \
+    return MetaObject();                                                               \
+  }                                                                                    \
+  NUVBaseUnknown* C::CreateItself() {                                                  \
+    return new C();                                                                    \
+  }

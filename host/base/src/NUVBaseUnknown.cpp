@@ -62,7 +62,9 @@ const void* NUVLibraryBaseOf(const void* address) {
 
 NUVBaseUnknown::NUVBaseUnknown() = default;
 
-NUVBaseUnknown::~NUVBaseUnknown() { DropExtensions(); }
+NUVBaseUnknown::~NUVBaseUnknown() {
+  DropExtensions();
+}
 
 void NUVBaseUnknown::DropExtensions() {
   if (!extensions_) return;
@@ -76,9 +78,10 @@ void NUVBaseUnknown::DropExtensions() {
 
 NUVMetaClass* NUVBaseUnknown::MetaObject() {
   static NUVMetaClass* meta = [] {
-    auto* m = new NUVMetaClass(IID_NUVBaseUnknown, "NUVBaseUnknown", nullptr, nullptr,
-                               TypeOfClassInterface,
-                               [](NUVBaseUnknown* p) -> void* { return p; });
+    auto* m = new NUVMetaClass(
+        IID_NUVBaseUnknown, "NUVBaseUnknown", nullptr, nullptr, TypeOfClassInterface,
+        [](NUVBaseUnknown* p) -> void* { return p; },
+        [](void* p) { return static_cast<NUVBaseUnknown*>(p)->Release(); });
     NUVFillDictionary(IID_NUVBaseUnknown, CLSID_NUVMetaClass, m, nullptr);
     return m;
   }();
@@ -86,7 +89,9 @@ NUVMetaClass* NUVBaseUnknown::MetaObject() {
 }
 static const bool nuv_base_registered = (NUVBaseUnknown::MetaObject(), true);
 
-NUVMetaClass* NUVBaseUnknown::GetMetaObject() const { return MetaObject(); }
+NUVMetaClass* NUVBaseUnknown::GetMetaObject() const {
+  return MetaObject();
+}
 
 const char* NUVBaseUnknown::IsA() const {
   if (owner_) return owner_->IsA();
@@ -100,8 +105,12 @@ int NUVBaseUnknown::IsAKindOf(const char* name) const {
   return GetMetaObject()->IsAKindOfName(name) ? 1 : 0;
 }
 
-NUVBaseUnknown* NUVBaseUnknown::GetImpl(int) { return owner_ ? owner_ : this; }
-const NUVBaseUnknown* NUVBaseUnknown::GetImpl(int) const { return owner_ ? owner_ : this; }
+NUVBaseUnknown* NUVBaseUnknown::GetImpl(int) {
+  return owner_ ? owner_ : this;
+}
+const NUVBaseUnknown* NUVBaseUnknown::GetImpl(int) const {
+  return owner_ ? owner_ : this;
+}
 
 uint32_t NUVBaseUnknown::AddRef() {
   if (owner_) return owner_->AddRef();
@@ -164,7 +173,8 @@ NUVBaseUnknown* NUVBaseUnknown::FindExtension(const NUVMetaClass* implementation
   return nullptr;
 }
 
-void NUVBaseUnknown::AttachExtension(NUVBaseUnknown* extension, const NUVMetaClass* implementation) {
+void NUVBaseUnknown::AttachExtension(NUVBaseUnknown* extension,
+                                     const NUVMetaClass* implementation) {
   if (owner_) return owner_->AttachExtension(extension, implementation);
   if (!extension) return;
   if (!extensions_) extensions_ = std::make_unique<std::vector<ExtensionEntry>>();
@@ -181,13 +191,21 @@ bool NUVIsSameObject(NUVBaseUnknown* a, NUVBaseUnknown* b) {
 // ---- NUVMetaClass -----------------------------------------------------------------------------
 
 NUVMetaClass::NUVMetaClass(const IID& iid, const char* name, NUVMetaClass* base,
-                           NUVMetaClass* secondBase, int kind, NUVInterfaceCaster caster)
+                           NUVMetaClass* secondBase, int kind, NUVInterfaceCaster caster,
+                           NUVInterfaceReleaser releaser)
     : iid_(iid),
       name_(name ? name : ""),
       kind_(kind),
       base_(base),
       secondBase_(secondBase),
-      caster_(caster) {}
+      caster_(caster),
+      releaser_(releaser) {}
+
+bool NUVMetaClass::ReleaseInterface(void* interfacePointer) const {
+  if (!interfacePointer || !releaser_) return false;
+  releaser_(interfacePointer);
+  return true;
+}
 
 NUVMetaClass::NUVMetaClass(const char* name, int kind, NUVMetaClass* base, const char* lateType,
                            const char* fwName, size_t size)

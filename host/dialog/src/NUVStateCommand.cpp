@@ -99,7 +99,8 @@ static bool MatchesType(NUVBaseUnknown* object, const std::string& type) {
   if (!iface) return false;
   void* out = nullptr;
   if (FAILED(object->QueryInterface(iface->GetClassId(), &out)) || !out) return false;
-  static_cast<NUVBaseUnknown*>(out)->Release();
+  // The answer is a pointer to that interface, released through it.
+  if (!iface->ReleaseInterface(out)) return false;
   return true;
 }
 

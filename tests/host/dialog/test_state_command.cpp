@@ -466,3 +466,58 @@ TEST(StateCommand, NotifyShowsTheCatalogTextOrTheKeyAndEndsItself) {
 }
 
 }  // namespace
+
+// An interface reached through a virtual base, so that its pointer is not the object's
+// NUVBaseUnknown pointer; its own methods count any call that lands on them by mistake.
+NUVDeclareIID(ITestTyped, "5d0c3e8a-2f41-4b7e-9a63-c1e8f07b2d94");
+class ITestTyped : public virtual NUVBaseUnknown {
+  NUVDeclareInterface(ITestTyped)
+ public:
+  virtual int First() = 0;
+  virtual int Second() = 0;
+  virtual int Third() = 0;
+  virtual int Fourth() = 0;
+};
+NUVImplementInterface(ITestTyped, NUVBaseUnknown)
+
+    namespace {
+  class Typed : public ITestTyped {
+   public:
+    int First() override { return ++stray; }
+    int Second() override { return ++stray; }
+    int Third() override { return ++stray; }
+    int Fourth() override { return ++stray; }
+    int stray = 0;
+  };
+}  // namespace
+
+TEST(StateCommand, TypeMatchReleasesItsQueryThroughTheInterface) {
+  Log log;
+  NUVPathElementAgent* agent = nullptr;
+  auto* cmd = new GraphCmd(
+      "Cmd",
+      [&](GraphCmd& c) {
+        auto* s = c.GetInitialState("S");
+        agent = new NUVPathElementAgent("Pick");
+        agent->SetElementType("ITestTyped");
+        s->AddDialogAgent(agent);
+        agent->Release();
+        c.AddTransition(s, s, c.IsOutputSetCondition(agent), c.Action([&] {
+          agent->InitializeAcquisition();
+          return 1;
+        }));
+      },
+      &log);
+  NUVVar<GraphCmd> watch(cmd);
+  cmd->Start();
+  auto* typed = new Typed();
+  const uint32_t before = typed->RefCount();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(agent->Pick(typed));
+  EXPECT_EQ(typed->RefCount(), before);  // every query's reference went back
+  EXPECT_EQ(typed->stray, 0);            // and none of the interface's own methods ran
+  NUVVar<Thing> other(new Thing("Other"));
+  other->Release();
+  EXPECT_FALSE(agent->Pick(other.get()));
+  cmd->RequestDelayedDestruction();
+  typed->Release();
+}
