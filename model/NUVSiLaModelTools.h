@@ -34,7 +34,8 @@ NUVDocument* DocumentOf(NUVBaseUnknown* object);
 // name is the frame's current workshop; empty when any is missing.
 NUVString CurrentWorkbenchName();
 
-// The alternative look: "NUV_LOOK_W6" defined and not empty, or the immersive workbench current.
+// The alternative look and the snapping mode of moved planes: "NUV_LOOK_W6" defined and not
+// empty, or the immersive workbench current (tested afresh at every call).
 bool AlternativeLookOn();
 
 // Low byte of the unsigned setting "VolumeCutMode" of "SectioningRepository"; 0 when missing.

@@ -1,7 +1,22 @@
-// The section plane's snap: the point of the plane the pointer snaps to while snapping is on.
+// The section plane's snap: a moved plane position (first two directions span the plane, the
+// third is its normal) is turned so that its normal lies along the nearest global axis (or the
+// reference axis's third direction) when within 10 degrees of it, then about its normal so that
+// its second direction lies along the nearest remaining axis, and its origin goes down onto a
+// grid of one user length unit (scaled by powers of ten to at least 10 mm), in the reference
+// frame when one is set.
+//
+// Every snap that snaps ends on the grid, also for a position whose directions already lie
+// exactly along their targets (a plane only translated). The snapped point is always in the
+// reference frame (the world without one): the grid coordinates the plane's read-out shows.
+//
+// In snapping mode the snap state shows as the plane's colour (blue snapped, red not): a colour
+// of the representation only, never written over the plane's own stored colour.
 #pragma once
 
+#include <memory>
+
 #include "NUVIZEBSnap.h"
+#include "NUVMathAxis.h"
 #include "NUVOrvRegistration.h"
 
 class NUVSiLaSectionPlane_ZEBSnap : public NUVIZEBSnap {
@@ -10,16 +25,37 @@ class NUVSiLaSectionPlane_ZEBSnap : public NUVIZEBSnap {
   // clang-format on
  public:
   NUVSiLaSectionPlane_ZEBSnap() = default;
-  // 1 with the current snap point while the snap state is 1; else 0, nothing written.
-  int GetSnapPoint(double& x, double& y, double& z) override;
-  void SetSnapState(int state) { state_ = state; }
-  int GetSnapState() const { return state_; }
-  void SetSnapPoint(double x, double y, double z) { x_ = x, y_ = y, z_ = z; }
+  // A changed state in snapping mode takes its colour; the plane's model-modify event follows
+  // in every case.
+  void SetSnapState(int state) override;
+  int GetSnapState() override { return state_; }
+  // A reference whose directions make no frame (singular or not finite) is kept but ignored by
+  // Snap.
+  void SetReferenceAxis(const NUVMathAxis& axis) override;
+  NUVMathAxis* GetReferenceAxis() override { return reference_.get(); }
+  NUVMathAxis Snap(const NUVMathAxis& position, int& snapped) override;
+  int GetSnappedPoint(double& x, double& y, double& z) override;
+  void SetSnapOption(int option) override { option_ = option; }
+  int GetSnapOption(int& option) override { return option = option_; }
+
+  // Grid step in mm for a user length unit of unitMm millimetres: the unit times the smallest
+  // power of ten that makes it at least 10; 10 for a unit that is not a positive finite length
+  // or too small to reach 10 within a bounded number of steps.
+  static double GridStep(double unitMm);
+  // Grid step of the user's current "LENGTH" unit (10 without one).
+  static double CurrentGridStep();
+  // The colour that the plane's representation takes in snapping mode: true with it once a
+  // snap state was set in snapping mode, false otherwise.
+  static bool StateColour(NUVBaseUnknown* plane, unsigned& red, unsigned& green, unsigned& blue);
 
  protected:
   ~NUVSiLaSectionPlane_ZEBSnap() override = default;
 
  private:
   int state_ = 0;
-  double x_ = 0, y_ = 0, z_ = 0;
+  bool coloured_ = false;
+  std::unique_ptr<NUVMathAxis> reference_;
+  double point_[3] = {0, 0, 0};
+  const double toleranceDegrees_ = 10.0;
+  int option_ = 0;
 };

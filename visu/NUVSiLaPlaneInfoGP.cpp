@@ -12,7 +12,7 @@ NUVSiLaPlaneInfoGP::NUVSiLaPlaneInfoGP(const NUVMathPointf& anchor, NUVIZEBSnap_
 
 std::string NUVSiLaPlaneInfoGP::CurrentText() const {
   double x = 0, y = 0, z = 0;
-  if (!snap_ || snap_->GetSnapPoint(x, y, z) != 1) return {};
+  if (!snap_ || snap_->GetSnappedPoint(x, y, z) != 1) return {};
   // Values beyond an int's range (or not finite) would make the truncation undefined.
   auto whole = [](double v) {
     return std::isfinite(v) && std::abs(v) < 2e9 ? static_cast<int>(v) : 0;

@@ -23,6 +23,7 @@
 #include "NUVSiLaClipEntries.h"
 #include "NUVSiLaModelTools.h"
 #include "NUVSiLaPlaneLook.h"
+#include "NUVSiLaSectionPlane_ZEBSnap.h"
 #include "NUVSiLaSectionVisuServices.h"
 #include "NUVSurfacicRep.h"
 #include "NUVSystem.h"
@@ -314,6 +315,13 @@ NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
     if (cut != 0)
       for (int i = 7; i < 9; ++i) bag->GetChild(i)->SetShowMode(1, 0);
     nuv_look::AddAlternativeLook(bag, c.near, h, w, NUVIZEBSnap_var(GetImpl()));
+    // The snap state shows on the faces only: the plane's stored colour stays the user's.
+    unsigned r = 0, g = 0, b = 0;
+    if (NUVSiLaSectionPlane_ZEBSnap::StateColour(GetImpl(), r, g, b)) {
+      NUVVisPropertiesValues colour;
+      colour.SetColor(r, g, b);
+      SetMeshGraphicAttribute(bag, NUVPropertyColor, colour);
+    }
   }
 
   bag->SetMatrix(matrix);

@@ -2,6 +2,7 @@
 // ticks, the corner marks and the read-out, and no hang at degenerate sizes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +14,10 @@
 #include "NUV3DPrimitives.h"
 #include "NUVGraphicAttributeSet.h"
 #include "NUVIVisu.h"
+#include "NUVIZEBSnap.h"
 #include "NUVSiLaPlaneInfoGP.h"
 #include "NUVSiLaPlaneLook.h"
-#include "NUVSiLaSectionPlane_ZEBSnap.h"
+#include "NUVSurfacicRep.h"
 #include "visu_fixture.h"
 
 namespace {
@@ -154,16 +156,57 @@ TEST_F(PlaneLookTest, TheReadOutShowsTheSnapPointWhileThePlaneSnaps) {
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->CurrentText(), "") << "nothing while the plane does not snap";
   NUVIZEBSnap_var snap(plane_->GetImpl());
-  auto* own = dynamic_cast<NUVSiLaSectionPlane_ZEBSnap*>(snap.get());
-  ASSERT_NE(own, nullptr);
-  own->SetSnapPoint(12.9, -3.2, 4.5);
-  own->SetSnapState(1);
-  EXPECT_EQ(info->CurrentText(), "X=12 Y=-3 Z=4.500000");
+  ASSERT_TRUE(snap);
+  // On the inch grid the point is (25.4, -25.4, 4.5): x and y shown truncated towards zero.
+  SetUnit("in");
+  int snapped = 0;
+  snap->Snap(NUVMathAxis(NUVMathPoint(30, -1, 4.5)), snapped);
+  ASSERT_EQ(snapped, 1);
+  EXPECT_EQ(info->CurrentText(), "X=25 Y=-25 Z=4.500000");
+  // A snap that does not snap hides the read-out again.
+  const NUVMathAxis far(NUVMathPoint(0, 0, 0), NUVMathVector(1, 0, 0), NUVMathVector(0, 0.6, 0.8),
+                        NUVMathVector(0, -0.8, 0.6));
+  snap->Snap(far, snapped);
+  ASSERT_EQ(snapped, 0);
+  EXPECT_EQ(info->CurrentText(), "");
   // At corner C2 (-h, w) of the plane.
   const NUV4x4Matrix* m = readOut->GetMatrix();
   ASSERT_NE(m, nullptr);
   EXPECT_DOUBLE_EQ(m->Get(0, 3), -200);
   EXPECT_DOUBLE_EQ(m->Get(1, 3), 100);
+}
+
+// The snap state shows on the faces of the plane in its alternative look: blue once snapped, red
+// after a snap that did not snap.
+TEST_F(PlaneLookTest, TheSnapStateColoursTheFaces) {
+  SetUnit("mm");
+  NUVIZEBSnap_var snap(plane_->GetImpl());
+  ASSERT_TRUE(snap);
+  auto faceColours = [this](unsigned& r, unsigned& g, unsigned& b) {
+    NUVVar<NUV3DBagRep> bag = Build(400, 200);
+    int faces = 0;
+    for (int i = 0; bag && i < bag->GetChildCount(); ++i)
+      if (auto* surface = dynamic_cast<NUVSurfacicRep*>(bag->GetChild(i)))
+        for (int k = 0; k < surface->GeomNumberOfFaces(); ++k, ++faces) {
+          unsigned a = 0;
+          surface->GeomFaceAttribut(k)->GetColorRGBA(r, g, b, a);
+        }
+    return faces;
+  };
+  const NUVMathAxis tilted(NUVMathPoint(3, 4, 5), NUVMathVector(1, 0, 0),
+                           NUVMathVector(0, 0.9999, 0.0141), NUVMathVector(0, -0.0141, 0.9999));
+  int snapped = 0;
+  snap->Snap(tilted, snapped);
+  ASSERT_EQ(snapped, 1);
+  unsigned r = 1, g = 1, b = 1;
+  ASSERT_GT(faceColours(r, g, b), 0);
+  EXPECT_EQ((std::array<unsigned, 3>{r, g, b}), (std::array<unsigned, 3>{0, 0, 255}));
+  const NUVMathAxis far(NUVMathPoint(0, 0, 0), NUVMathVector(1, 0, 0), NUVMathVector(0, 0.6, 0.8),
+                        NUVMathVector(0, -0.8, 0.6));
+  snap->Snap(far, snapped);
+  ASSERT_EQ(snapped, 0);
+  ASSERT_GT(faceColours(r, g, b), 0);
+  EXPECT_EQ((std::array<unsigned, 3>{r, g, b}), (std::array<unsigned, 3>{255, 0, 0}));
 }
 
 }  // namespace
