@@ -33,6 +33,7 @@ NUVSiLaSectionEditor::NUVSiLaSectionEditor(NUVStateCommand* father, NUVISiSectio
   // Subscribed once every control holds its start state: start-up does not depend on the order
   // of notifications.
   SubscribeControls();
+  SubscribeWindowEvents();
 }
 
 NUVSiLaSectionEditor::~NUVSiLaSectionEditor() {
@@ -48,6 +49,7 @@ void NUVSiLaSectionEditor::GetPlaneAndResult(NUVISiSectionPlane_var& plane,
 void NUVSiLaSectionEditor::Clean() {
   if (_Cleaned) return;
   _Cleaned = true;
+  CleanSectionWindow();
   EndManipulation();
   if (_Plane && _Plane->GetEditor() == this) _Plane->SetEditor(nullptr);
 }

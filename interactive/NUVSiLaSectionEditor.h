@@ -34,6 +34,8 @@ class NUV3DViewer;
 class NUV3DCustomRep;
 class NUVRep;
 class NUVSiLaSectionViewer;
+class NUVSiMuMovePanel;
+class NUV3DViewpoint;
 
 class NUVSiLaSectionEditor : public NUVDlgDialog {
   // clang-format off
@@ -164,6 +166,67 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   const char* GetDragAnnotationText() const;
   const NUVMathPointf& GetAnchorPoint() const { return _AnchorPoint; }
 
+  // ---- Section window, display options, switches and move panel --------------------------
+  // (NUVSiLaSectionEditor_SectionWindow.cpp, _DisplayOptions.cpp, _Switches.cpp, _MovePanel.cpp)
+
+  // 1 opens the section window of the result (adopting the one that shows it already), any other
+  // value closes it; nothing without a result.
+  void OpenSectionViewer(int open);
+  // Reframes the section window, or the current window's viewer on the result.
+  void ReframeOnResult();
+  NUVSiLaSectionViewer* GetSectionViewer() const { return _SectionViewer; }
+  // Size and placement of the window's grid from the result (see ComputeSectionGrid).
+  void UpdateSectionGrid();
+  void OnResultModified();
+  void OnGridOptionClosed();
+  // The window's five grid values (coordinate mode, style, display mode, two steps): a new
+  // array the caller frees with delete[]; null without a window showing a grid.
+  double* RetrieveViewerGridInfo();
+  // The frame layout's window-deleted event: the editor's own 3D window gone ends the editing
+  // as OK does. Review windows are left to OnReviewWindowDeleted.
+  void OnFrameWindowDeleted(NUVBaseUnknown* window);
+  void OnReviewWindowDeleted(NUVBaseUnknown* window);
+  // Hides, disconnects and forgets the preview window (none in this host: nothing to do).
+  virtual void ClosePreview();
+  // The preview's view made the section window's: same sight, up and focus, its eye where the
+  // section window's eye is (the target stands back from it along the sight).
+  static void CopyViewpoint(const NUV3DViewpoint& from, NUV3DViewpoint& to);
+  // 1 while the section window is being deleted by the editor itself.
+  int IsClosingViewer() const { return _ClosingViewer; }
+  int GetTileVertically() const { return _TileVertically; }
+
+  // Display options.
+  void ApplyFillMode(int on);
+  void ApplyResultDisplayOption();
+  // "Generatrice", "TargetIndicateur", "TargetIndicateur 1", "TargetIndicateur 2": the
+  // indicator's representation (counted; null: none) shown in or taken out of the 3D viewer.
+  void SetIndicatorRep(const char* name, NUVRep* rep);
+  void SetIndicatorHidden(NUVUnicodeString name, int hide);
+  // 1 while hidden (the start), -1 for an unknown name.
+  int IsIndicatorHidden(const char* name) const;
+  void TurnSectionView(int code);
+  void OnMovePanelClosed();
+
+  // Section style, 3D cut and grid switches (on 1, off 0).
+  void SwitchSliceStyle(int on);
+  void SwitchBoxStyle(int on);
+  void SwitchSectionCut(int on);
+  void SwitchSectionMask(int on);
+  void ShowGrid(int on);
+  void ShowGridEditor(int on);
+  NUVDlgDialog* GetGridOptionDialog() const { return _GridOptionDialog; }
+
+  // Move panel: opened the first time, then shown and hidden in turn.
+  void ToggleMovePanel();
+  NUVSiMuMovePanel* GetMovePanel() const { return _MovePanel; }
+  void OnPanelNewMatrix();
+  void OnPanelMatrix();
+  void OnPanelReset();
+  void OnPanelNewDimensions();
+  // The plane's matrix or sizes changed: the panel (when open) shows them again, and the
+  // section window's grid follows.
+  void RefreshAfterPlaneChange();
+
  protected:
   ~NUVSiLaSectionEditor() override;
 
@@ -218,4 +281,33 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   NUVMathPointf _AnchorPoint{0, 0, 0};
   NUVCallback _ViewerUpdateCB = 0;
   bool _RedrawPending = false;  // the editor's own: no process-wide flag
+
+  // Section window, display options, switches and move panel.
+  void SubscribeWindowEvents();
+  void CleanSectionWindow();
+  void OpenWindow();
+  void CloseWindow();
+  void SetSensitive(const char* name, bool on) const;
+  void SetChecked(const char* name, bool on, int notify) const;
+  bool IsOn(const char* name) const;
+  void ShowWindowGrid();
+  void TileWindows();
+  void CreateThicknessManipulator();
+  void DestroyThicknessManipulator();
+  void CutModeEvents();
+  void ApplyPanelMatrix(bool save);
+  unsigned char _ClosingViewer = 0, _TileVertically = 0;
+  NUVDlgDialog* _GridOptionDialog = nullptr;  // the window's, not owned
+  NUVCallback _GridOptionCB = 0, _WindowDeletedCB = 0, _ReviewWindowDeletedCB = 0,
+              _ResultModifyCB = 0;
+  struct Indicator {
+    const char* name;
+    NUVRep* rep = nullptr;  // counted
+    int hidden = 1;
+  };
+  std::array<Indicator, 4> _Indicators{
+      {{"Generatrice"}, {"TargetIndicateur"}, {"TargetIndicateur 1"}, {"TargetIndicateur 2"}}};
+  NUVSiMuMovePanel* _MovePanel = nullptr;  // counted
+  std::vector<NUVCallback> _MovePanelCBs;
+  NUVUnicodeString _ObjectName;
 };

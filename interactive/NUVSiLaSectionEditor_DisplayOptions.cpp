@@ -1,6 +1,10 @@
+#include <cstring>
+
 #include "NUVISiInterference.h"
 #include "NUVISpecObject.h"
+#include "NUVRep.h"
 #include "NUVSiLaSectionEditor.h"
+#include "NUVSiLaSectionViewer.h"
 #include "NUVSiMuModelEvents.h"
 #include "NUVViewer.h"
 #include "NUVViewpoint.h"
@@ -43,4 +47,83 @@ void NUVSiLaSectionEditor::ApplyFillToInterferences(NUVISiSectionResult* result)
     if (interference->GetState() != 14) interference->SetState(13);
     NUVSiMuModifyModelEvent(list.Get(i).get(), nullptr);
   }
+}
+
+void NUVSiLaSectionEditor::ApplyFillMode(int on) {
+  if (on == 1) {
+    if (_Result) {
+      _Result->SetFillMode(1);
+      if (_Result->GetFreezeMode() == 0) SetSensitive("ClashDetection", true);
+    }
+  } else {
+    if (_Result) _Result->SetFillMode(0);
+    SetSensitive("ClashDetection", false);
+  }
+  if (!_Result) return;
+  NUVSiMuModify3DRepEvent(_Result.get());
+  if (_SectionViewer)
+    if (NUVViewer* v = _SectionViewer->GetViewer()) v->Draw();
+  ApplyFillToInterferences(_Result.get());
+}
+
+void NUVSiLaSectionEditor::ApplyResultDisplayOption() {
+  if (!_Result) return;
+  _Result->SetFillStyle(IsOn("ClashDetection") ? 1 : 0);
+  if (_Plane)
+    if (NUVISpecObject_var spec{_Plane.get()}) spec->Update();
+  NUVSiMuModify3DRepEvent(_Result.get());
+  if (!_SectionViewer) return;
+  if (_ViewerReframe == 0)
+    _SectionViewer->Reframe();
+  else if (NUVViewer* v = _SectionViewer->GetViewer())
+    v->Draw();
+}
+
+void NUVSiLaSectionEditor::SetIndicatorRep(const char* name, NUVRep* rep) {
+  for (Indicator& i : _Indicators) {
+    if (!name || std::strcmp(i.name, name) != 0) continue;
+    if (rep == i.rep) return;
+    // A shown indicator leaves the viewer with its old representation.
+    if (!i.hidden) SetIndicatorHidden(i.name, 1);
+    if (rep) rep->AddRef();
+    if (i.rep) i.rep->Release();
+    i.rep = rep;
+    return;
+  }
+}
+
+int NUVSiLaSectionEditor::IsIndicatorHidden(const char* name) const {
+  for (const Indicator& i : _Indicators)
+    if (name && std::strcmp(i.name, name) == 0) return i.hidden;
+  return -1;
+}
+
+void NUVSiLaSectionEditor::SetIndicatorHidden(NUVUnicodeString name, int hide) {
+  NUV3DViewer* viewer = GetViewer3D();
+  if (!viewer || !_Plane) return;
+  for (Indicator& i : _Indicators) {
+    if (name.str() != i.name) continue;
+    const int want = hide ? 1 : 0;
+    if (want == i.hidden) return;
+    if (i.rep) {
+      if (want)
+        viewer->RemoveRep(i.rep);
+      else
+        viewer->AddRep(i.rep);
+      viewer->Draw();
+    }
+    i.hidden = want;
+    return;
+  }
+}
+
+void NUVSiLaSectionEditor::TurnSectionView(int code) {
+  if (_SectionViewer)
+    if (NUVViewer* v = _SectionViewer->GetViewer())
+      if (TurnSectionViewer(dynamic_cast<NUV3DViewer*>(v), code)) v->Draw();
+}
+
+void NUVSiLaSectionEditor::OnMovePanelClosed() {
+  SetChecked("PositionEditor", false, 0);
+  _FlipInProgress = 0;
 }

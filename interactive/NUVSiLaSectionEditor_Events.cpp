@@ -8,6 +8,8 @@
 #include "NUVMathAxis.h"
 #include "NUVSettingRepository.h"
 #include "NUVSiLaSectionEditor.h"
+#include "NUVSiLaSectionViewer.h"
+#include "NUVSiMuMovePanel.h"
 
 namespace {
 NUVMathVector Unit(const NUVMathVector& v) {
@@ -25,9 +27,9 @@ NUVDlgStateControl* NUVSiLaSectionEditor::Toggle(const char* name) const {
 
 void NUVSiLaSectionEditor::SubscribeControls() {
   const char* const checks[] = {
-      "NewViewer",       "Lock2DView",      "SectionFilled",   "Section3DCut", "SectionMask",
-      "SectionOnePlane", "SectionSlice",    "SectionClippBox", "SectionGrid",  "SectionGridEditor",
-      "PositionTarget",  "Position3Points", "PositionEditor"};
+      "NewViewer",       "Lock2DView",      "SectionFilled",   "Section3DCut",  "SectionMask",
+      "SectionOnePlane", "SectionSlice",    "SectionClippBox", "SectionGrid",   "SectionGridEditor",
+      "PositionTarget",  "Position3Points", "PositionEditor",  "ClashDetection"};
   const char* const pushes[] = {"RotateViewRight", "RotateViewLeft", "SwapViewHoriz",
                                 "SwapViewVertic",  "PositionReset",  "PositionInvert"};
   const char* const radios[] = {"PlaneNormaleX", "PlaneNormaleY", "PlaneNormaleZ"};
@@ -50,20 +52,42 @@ void NUVSiLaSectionEditor::OnDialogNotification(NUVDialog* sender, NUVNotificati
   const std::string name = sender->GetName().str();
   auto* toggle = dynamic_cast<NUVDlgStateControl*>(sender);
   const bool on = toggle && toggle->IsChecked();
-  if (name == "Section3DCut") {
+  if (name == "NewViewer") {
+    OpenSectionViewer(on ? 1 : 0);
+  } else if (name == "Lock2DView") {
+    if (_SectionViewer) _SectionViewer->Lock2DView(on ? 1 : 0);
+  } else if (name == "SectionFilled") {
+    if (_SectionViewer) ApplyFillMode(on ? 1 : 0);
+  } else if (name == "ClashDetection") {
+    ApplyResultDisplayOption();
+  } else if (name == "RotateViewRight" || name == "RotateViewLeft" || name == "SwapViewHoriz" ||
+             name == "SwapViewVertic") {
+    TurnSectionView(name == "RotateViewRight"  ? 2
+                    : name == "RotateViewLeft" ? 1
+                    : name == "SwapViewHoriz"  ? -2
+                                               : -1);
+  } else if (name == "Section3DCut") {
     if (on) {
-      if (auto* mask = Toggle("SectionMask")) mask->SetState(NUVDlgUncheck, 0);
-      if (_Plane) _Plane->Set3DCutMode(1);
-    } else if (_Plane && _Plane->Get3DCutMode() == 1) {
-      _Plane->Set3DCutMode(0);
+      SetChecked("SectionMask", false, 0);
+      SwitchSectionMask(0);
+      SwitchSectionCut(1);
+    } else {
+      SwitchSectionCut(0);
     }
   } else if (name == "SectionMask") {
     if (on) {
-      if (auto* cut = Toggle("Section3DCut")) cut->SetState(NUVDlgUncheck, 0);
-      if (_Plane) _Plane->Set3DCutMode(2);
-    } else if (_Plane && _Plane->Get3DCutMode() == 2) {
-      _Plane->Set3DCutMode(0);
+      SetChecked("Section3DCut", false, 0);
+      SwitchSectionCut(0);
+      SwitchSectionMask(1);
+    } else {
+      SwitchSectionMask(0);
     }
+  } else if (name == "SectionGrid") {
+    ShowGrid(on ? 1 : 0);
+  } else if (name == "SectionGridEditor") {
+    ShowGridEditor(on ? 1 : 0);
+  } else if (name == "PositionEditor") {
+    ToggleMovePanel();
   } else if ((name == "SectionOnePlane" || name == "SectionSlice" || name == "SectionClippBox") &&
              FindDialog("SectionStyleIconBox")) {
     ApplyStyleRule(name == "SectionOnePlane" ? 1 : name == "SectionSlice" ? 2 : 3, on);
@@ -80,34 +104,42 @@ void NUVSiLaSectionEditor::OnDialogNotification(NUVDialog* sender, NUVNotificati
 void NUVSiLaSectionEditor::ApplyStyleRule(int style, bool on) {
   if (_InStyleRule) return;
   _InStyleRule = true;
-  if (auto* cut = Toggle("Section3DCut")) cut->SetState(NUVDlgUncheck, 1);
-  if (auto* mask = Toggle("SectionMask")) {
-    mask->SetState(NUVDlgUncheck, 1);
-    mask->SetSensitivity(style == 3 && on ? NUVDlgEnable : NUVDlgDisable);
-  }
-  auto* plane = Toggle("SectionOnePlane");
-  auto* slice = Toggle("SectionSlice");
-  auto* box = Toggle("SectionClippBox");
-  int applied = 1;
-  if (style == 1 && !on) {
-    if (plane) plane->SetState(NUVDlgCheck, 0);  // the single plane stays chosen
-    _InStyleRule = false;
-    return;
-  }
-  if (style == 1 || !on) {
-    if (slice) slice->SetState(NUVDlgUncheck, 1);
-    if (box) box->SetState(NUVDlgUncheck, 1);
-    if (plane) plane->SetState(NUVDlgCheck, 0);
-  } else {
-    applied = style;
-    if (plane) plane->SetState(NUVDlgUncheck, 1);
-    if (auto* other = style == 2 ? box : slice) other->SetState(NUVDlgUncheck, 1);
-  }
-  if (_Plane) _Plane->SetSectionStyle(applied);
-  if (applied == 1)
+  SetChecked("Section3DCut", false, 1);
+  SetChecked("SectionMask", false, 1);
+  SetSensitive("SectionMask", style == 3 && on);
+  auto thicknessField = [this](int sensitive) {
+    if (_MovePanel) _MovePanel->SetThSensitivity(sensitive);
+  };
+  if (style == 1) {
+    if (!on) {
+      SetChecked("SectionOnePlane", true, 0);  // the single plane stays chosen
+      _InStyleRule = false;
+      return;
+    }
+    const bool wasSlice = IsOn("SectionSlice"), wasBox = IsOn("SectionClippBox");
+    SetChecked("SectionSlice", false, 0);
+    SetChecked("SectionClippBox", false, 0);
+    thicknessField(0);
+    if (wasBox)
+      SwitchBoxStyle(0);
+    else if (wasSlice || (_Plane && _Plane->GetSectionStyle() != 1))
+      SwitchSliceStyle(0);
     FillRuleSinglePlane();
-  else
+  } else if (on) {
+    thicknessField(1);
+    if (style == 2)
+      SwitchSliceStyle(1);
+    else
+      SwitchBoxStyle(1);
     FillRuleSliceOrBox();
+  } else {
+    thicknessField(0);
+    if (style == 2)
+      SwitchSliceStyle(0);
+    else
+      SwitchBoxStyle(0);
+    FillRuleSinglePlane();
+  }
   _InStyleRule = false;
 }
 

@@ -1,0 +1,295 @@
+// The section window opened and closed from the editor in both layouts, its grid, and the
+// window events the editor follows.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "NUVCommandHeader.h"
+#include "NUVDlgControls.h"
+#include "NUVDlgDriver.h"
+#include "NUVSiLaGrid.h"
+#include "NUVSiLaGridRep.h"
+#include "NUVViewpoint.h"
+#include "editor_window_fixture.h"
+
+namespace {
+
+using nuv_test::EditorWindowTest;
+using nuv_test::UpdateCounter;
+
+class EditorWindowLayouts : public EditorWindowTest, public testing::WithParamInterface<int> {};
+
+TEST_P(EditorWindowLayouts, NewViewerOpensAndClosesTheWindow) {
+  Open(GetParam());
+  Set("NewViewer", true);
+  NUVSiLaSectionViewer* window = editor_->GetSectionViewer();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(LiveWindows(), 1);
+  EXPECT_EQ(result_->GetViewer(), window);
+  EXPECT_EQ(result_->GetResultMode3(), 1);
+  EXPECT_EQ(window->GetResult(), result_.get());
+  // The window looks along the plane at the section.
+  const NUV3DViewpoint* vp = window->GetViewer()->GetMain3DViewpoint();
+  ASSERT_NE(vp, nullptr);
+  EXPECT_NEAR(vp->GetSightDirection().Dot(NUVMathVector(0, 0, 1)), -1.0, 1e-9);
+  for (const char* name : {"SectionFilled", "SectionGrid", "SectionGridEditor"})
+    EXPECT_TRUE(Sensitive(name)) << name;
+
+  Set("NewViewer", false);
+  EXPECT_EQ(editor_->GetSectionViewer(), nullptr);
+  EXPECT_EQ(LiveWindows(), 0);
+  EXPECT_EQ(result_->GetViewer(), nullptr);
+  EXPECT_EQ(result_->GetResultMode3(), 0);
+  for (const char* name : {"SectionFilled", "ClashDetection", "SectionGrid"})
+    EXPECT_FALSE(Sensitive(name)) << name;
+}
+
+// The user closes the window: the editor forgets it and its button goes off.
+TEST_P(EditorWindowLayouts, ClosingTheWindowItselfResetsTheEditor) {
+  Open(GetParam());
+  Set("NewViewer", true);
+  NUVSiLaSectionViewer* window = editor_->GetSectionViewer();
+  ASSERT_NE(window, nullptr);
+  {
+    NUVEventScope event;
+    window->PressCloseBox();
+  }
+  EXPECT_EQ(editor_->GetSectionViewer(), nullptr);
+  EXPECT_FALSE(Control("NewViewer")->IsChecked());
+  EXPECT_EQ(result_->GetResultMode3(), 0);
+  EXPECT_EQ(LiveWindows(), 0);
+  // Opening again makes a new window.
+  Set("NewViewer", true);
+  EXPECT_NE(editor_->GetSectionViewer(), nullptr);
+  EXPECT_EQ(LiveWindows(), 1);
+}
+
+// The plain layout's toolbar buttons (lock, turns) are absent from the tabbed one: every
+// button of the window reaches only the controls its layout has.
+TEST_P(EditorWindowLayouts, EveryWindowButtonRunsInEitherLayout) {
+  Open(GetParam());
+  Set("NewViewer", true);
+  ASSERT_NE(editor_->GetSectionViewer(), nullptr);
+  for (const char* name : {"Lock2DView", "SectionFilled", "SectionGrid", "SectionGridEditor",
+                           "SectionGridEditor", "SectionGrid", "SectionFilled"}) {
+    if (NUVDlgStateControl* c = Control(name)) {
+      NUVEventScope event;
+      c->SetState(c->IsChecked() ? NUVDlgUncheck : NUVDlgCheck, 1);
+    } else {
+      EXPECT_FALSE(GetParam()) << name << " missing from the plain layout";
+    }
+  }
+  for (const char* name : {"RotateViewRight", "SwapViewHoriz"})
+    if (auto* b = dynamic_cast<NUVDlgPushButton*>(editor_->FindDialog(name))) {
+      NUVEventScope event;
+      b->Press();
+    }
+  Set("NewViewer", false);
+  EXPECT_EQ(LiveWindows(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EditorWindowLayouts, testing::Values(0, 1),
+                         [](const auto& p) { return p.param ? "Plain" : "Tabbed"; });
+
+TEST_F(EditorWindowTest, AWindowTheResultShowsIsAdoptedNotDuplicated) {
+  Open(0);
+  ASSERT_EQ(result_->OpenViewer(editor_), S_OK);
+  NUVSiLaSectionViewer* existing = result_->GetViewer();
+  ASSERT_NE(existing, nullptr);
+  editor_->OpenSectionViewer(1);
+  editor_->OpenSectionViewer(1);
+  EXPECT_EQ(editor_->GetSectionViewer(), existing);
+  EXPECT_EQ(LiveWindows(), 1);
+}
+
+// Opening with the grid mode on shows the grid at once, without recomputing the result.
+TEST_F(EditorWindowTest, AResultWithItsGridOpensWithTheGridAndNoRecompute) {
+  result_->SetResultMode2(1, 0);
+  Open(0);
+  UpdateCounter updates(result_.get());
+  Set("NewViewer", true);
+  NUVSiLaSectionViewer* window = editor_->GetSectionViewer();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GetGrid(), nullptr);
+  EXPECT_TRUE(Control("SectionGrid")->IsChecked());
+  EXPECT_EQ(result_->GetResultMode2(), 1);
+  EXPECT_EQ(updates.count, 0);
+}
+
+// Without a current editor no window can be made: the grid mode the result holds survives.
+TEST_F(EditorWindowTest, NoWindowKeepsTheGridModeForTheNextOpening) {
+  result_->SetResultMode2(1, 0);
+  Open(0);
+  NUVFrmEditor::SetCurrentEditor(nullptr);
+  Set("NewViewer", true);
+  EXPECT_EQ(editor_->GetSectionViewer(), nullptr);
+  EXPECT_TRUE(Sensitive("SectionGrid"));
+  EXPECT_FALSE(Control("SectionGrid")->IsChecked());
+  EXPECT_EQ(result_->GetResultMode2(), 1);
+  NUVFrmEditor::SetCurrentEditor(frm_.get());
+  Set("NewViewer", false);
+  Set("NewViewer", true);
+  ASSERT_NE(editor_->GetSectionViewer(), nullptr);
+  EXPECT_NE(editor_->GetSectionViewer()->GetGrid(), nullptr);
+}
+
+TEST_F(EditorWindowTest, GridFollowsTheContoursAndTheResultChanges) {
+  Open(0);
+  Set("NewViewer", true);
+  Set("SectionGrid", true);
+  NUVSiLaSectionViewer* window = editor_->GetSectionViewer();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GetGrid(), nullptr);
+  EXPECT_EQ(result_->GetResultMode2(), 1);
+  // The square's box with its margin, centred on it.
+  EXPECT_TRUE((window->GetPlaneMatrix() * NUVMathPoint()).IsEqual(NUVMathPoint(0, 0, 0), 1e-9));
+  SetSquare(100, 40, 20);
+  editor_->OnResultModified();
+  EXPECT_TRUE((window->GetPlaneMatrix() * NUVMathPoint()).IsEqual(NUVMathPoint(110, 50, 0), 1e-6));
+  Set("SectionGrid", false);
+  EXPECT_EQ(window->GetGrid(), nullptr);
+  EXPECT_EQ(result_->GetResultMode2(), 0);
+}
+
+TEST_F(EditorWindowTest, GridWithoutAWindowSetsBothButtonsOff) {
+  Open(0);
+  UpdateCounter updates(result_.get());
+  Set("SectionGrid", true);
+  EXPECT_FALSE(Control("SectionGrid")->IsChecked());
+  EXPECT_FALSE(Control("SectionGridEditor")->IsChecked());
+  EXPECT_EQ(result_->GetResultMode2(), 0);
+  EXPECT_EQ(updates.count, 0);
+}
+
+// The option dialog opened twice is one subscription; closing it stores the grid values and
+// forgets the dialog, so that the end of editing does not bring back a grid the user removed.
+TEST_F(EditorWindowTest, GridOptionDialogOnceAndForgotten) {
+  Open(0);
+  Set("NewViewer", true);
+  NUVSiLaSectionViewer* window = editor_->GetSectionViewer();
+  ASSERT_NE(window, nullptr);
+  NUVCallbackManager* manager = NUVGetCallbackManager(window);
+  ASSERT_NE(manager, nullptr);
+  const int before = manager->GetCallbackCount();
+  editor_->ShowGridEditor(1);
+  editor_->ShowGridEditor(1);
+  EXPECT_EQ(manager->GetCallbackCount(), before + 1);
+  ASSERT_NE(editor_->GetGridOptionDialog(), nullptr);
+  EXPECT_TRUE(Control("SectionGrid")->IsChecked());
+
+  // The user sets crosses and closes the dialog with OK.
+  NUVDlgDialog* options = editor_->GetGridOptionDialog();
+  ASSERT_EQ(NUVDlgDriver::Press(options->FindDialog("CrossesStyle")), S_OK)
+      << NUVDlgDriver::GetLastError();
+  {
+    NUVEventScope event;
+    ASSERT_EQ(options->PressStandardButton("OK"), S_OK);
+  }
+  EXPECT_EQ(editor_->GetGridOptionDialog(), nullptr);
+  EXPECT_FALSE(Control("SectionGridEditor")->IsChecked());
+  EXPECT_NE(window->GetGrid(), nullptr);
+  std::unique_ptr<double[]> stored(result_->GetGridValues());
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored[1], 1.0);  // crosses
+  EXPECT_EQ(manager->GetCallbackCount(), before);
+
+  editor_->ShowGridEditor(1);
+  editor_->ShowGridEditor(0);
+  EXPECT_EQ(editor_->GetGridOptionDialog(), nullptr);
+  Set("SectionGrid", false);
+  ASSERT_EQ(window->GetGrid(), nullptr);
+  CloseEditor();
+  EXPECT_EQ(window->GetGrid(), nullptr);
+}
+
+TEST_F(EditorWindowTest, RetrieveViewerGridInfoGivesFiveValuesOrNone) {
+  Open(0);
+  EXPECT_EQ(editor_->RetrieveViewerGridInfo(), nullptr);
+  Set("NewViewer", true);
+  EXPECT_EQ(editor_->RetrieveViewerGridInfo(), nullptr);
+  Set("SectionGrid", true);
+  std::unique_ptr<double[]> values(editor_->RetrieveViewerGridInfo());
+  ASSERT_TRUE(values);
+  float s1 = 0, s2 = 0;
+  editor_->GetSectionViewer()->GetGrid()->GetGridRep()->GetStepsGrid(s1, s2);
+  EXPECT_EQ(values[3], double(s1));
+  EXPECT_EQ(values[4], double(s2));
+  EXPECT_GT(values[3], 0);
+}
+
+TEST_F(EditorWindowTest, OnlyTheEditorsOwn3DWindowEndsTheEditing) {
+  Open(0);
+  editor_->SetViewer3D(main_.get());
+  int oks = 0;
+  NUVVar<NUVCommand> listener = NUVVar<NUVCommand>::Adopt(new NUVCommand("Listener"));
+  listener->AddAnalyseNotificationCB(editor_, editor_->GetDiaOKNotification(),
+                                     [&oks](NUVBaseUnknown*, NUVNotification*, void*) { ++oks; });
+  Set("NewViewer", true);
+  {
+    NUVEventScope event;
+    editor_->GetSectionViewer()->DeleteWindow();
+  }
+  EXPECT_EQ(oks, 0);
+  auto other =
+      NUVVar<NUVFrmNavigGraphicWindow>::Adopt(new NUVFrmNavigGraphicWindow("Other", frm_.get()));
+  layout_->AddWindow(other.get());
+  layout_->RemoveWindow(other.get());
+  EXPECT_EQ(oks, 0);
+  layout_->RemoveWindow(window_.get());
+  window_ = nullptr;
+  EXPECT_EQ(oks, 1);
+  EXPECT_EQ(editor_->GetViewer3D(), nullptr);
+}
+
+TEST_F(EditorWindowTest, TilingFollowsTheSettingAndTheHeader) {
+  struct Case {
+    const char* setting;
+    bool header;
+    bool tiled;
+  };
+  const Case cases[] = {{"TileVertically = 1\n", true, true},
+                        {"TileVertically = 0\n", true, false},
+                        {"TileVertically = 1\n", false, false}};
+  for (const Case& c : cases) {
+    WriteSettings("SectioningRepository", c.setting);
+    NUVVar<NUVCommandHeader> header;
+    if (c.header) header = NUVVar<NUVCommandHeader>::Adopt(new NUVCommandHeader("TileWinV"));
+    // A second window beside the editor's, both at one place.
+    auto* other = new NUVZEBWindow(frm_.get(), nullptr, "Other");
+    other->SetVisibility(NUVDlgShow);
+    other->SetRectDimensions(0, 0, 400, 600);
+    Open(0);
+    Set("NewViewer", true);
+    NUVSiLaSectionViewer* window = editor_->GetSectionViewer();
+    ASSERT_NE(window, nullptr);
+    const NUVDlgRect a = other->GetRectDimensions(), b = window->GetRectDimensions();
+    const bool column =
+        a.x == b.x && a.dx == b.dx && a.dy > 0 && (a.y + a.dy == b.y || b.y + b.dy == a.y);
+    EXPECT_EQ(column, c.tiled) << c.setting << c.header;
+    CloseEditor();
+    NUVEventScope event;
+    other->DeleteWindow();
+    for (NUVZEBWindow* w : std::vector<NUVZEBWindow*>(NUVZEBWindow::GetWindows()))
+      w->DeleteWindow();
+  }
+}
+
+// The preview takes the section window's view: the same sight and up, its eye where the
+// window's eye is, not at the aimed point.
+TEST(EditorPreview, CopyViewpointPutsTheEyeBackFromTheTarget) {
+  auto from = NUVVar<NUV3DViewer>::Adopt(new NUV3DViewer("From", 200, 100));
+  auto to = NUVVar<NUV3DViewer>::Adopt(new NUV3DViewer("To", 200, 100));
+  NUV3DViewpoint* f = from->GetMain3DViewpoint();
+  f->SetOrigin(NUVMathPoint(10, 20, 530));
+  f->SetSightDirection(NUVMathVector(0, 0, -1));
+  f->SetUpDirection(NUVMathVector(0, 1, 0));
+  f->SetFocusDistance(500);
+  NUV3DViewpoint* t = to->GetMain3DViewpoint();
+  NUVSiLaSectionEditor::CopyViewpoint(*f, *t);
+  EXPECT_TRUE(t->GetOrigin().IsEqual(NUVMathPoint(10, 20, 530), 1e-9));
+  EXPECT_TRUE(t->GetTarget().IsEqual(f->GetTarget(), 1e-9));
+  EXPECT_NEAR((t->GetSightDirection() - f->GetSightDirection()).Norm(), 0, 1e-12);
+  EXPECT_NEAR((t->GetUpDirection() - f->GetUpDirection()).Norm(), 0, 1e-12);
+}
+
+}  // namespace
