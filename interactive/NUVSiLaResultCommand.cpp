@@ -36,8 +36,15 @@ int NUVSiLaResultCommand::IsOtherResourceFile(int level) const {
 }
 
 void NUVSiLaResultCommand::BuildGraph() {
-  NUVDialogState* state = GetInitialState("initialState");
+  NUVDialogState* state = BuildResultAgent();
   if (!state) return;
+  AddTransition(state, nullptr, IsOutputSetCondition(_Agent),
+                Action(&NUVSiLaResultCommand::ApplyToSelection));
+}
+
+NUVDialogState* NUVSiLaResultCommand::BuildResultAgent() {
+  NUVDialogState* state = GetInitialState("initialState");
+  if (!state) return nullptr;
   _Agent = new NUVPathElementAgent("Element");
   // Results are told by a typed query: the agent's type-by-name test does not release what its
   // query returns.
@@ -47,8 +54,7 @@ void NUVSiLaResultCommand::BuildGraph() {
   state->AddDialogAgent(_Agent);
   // The state holds the agent from here on.
   _Agent->Release();
-  AddTransition(state, nullptr, IsOutputSetCondition(_Agent),
-                Action(&NUVSiLaResultCommand::ApplyToSelection));
+  return state;
 }
 
 std::vector<NUVISiSectionResult_var> NUVSiLaResultCommand::SelectedResults() const {

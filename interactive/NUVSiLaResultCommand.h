@@ -36,6 +36,9 @@ class NUVSiLaResultCommand : public NUVStateCommand {
  protected:
   ~NUVSiLaResultCommand() override;
   void BuildGraph() override;
+  // The initial state "initialState" holding the agent "Element" (a client of the current
+  // selection); null when the state cannot be made.
+  NUVDialogState* BuildResultAgent();
   // Applied to every selected result, in order.
   virtual void ApplyToResult(NUVISiSectionResult* result) = 0;
   // Runs after the walk (even without a selection).

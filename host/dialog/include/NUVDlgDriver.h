@@ -23,7 +23,8 @@ class NUVDlgDriver {
   // Sets a value, sending the modify notification when notify is non-zero (a user's edit) and
   // not otherwise (a program's). Check buttons, radio buttons, check items: "1", "on", "checked"
   // or "0", "off", "unchecked". Spinners and editors: the text. Tab containers: the page name.
-  // Labels: the title. A set without notification is allowed on disabled objects.
+  // Selector lists: the text of the line to select. Labels: the title. A set without notification
+  // is allowed on disabled objects.
   static HRESULT SetValue(NUVDialog* object, const char* value, int notify);
   static HRESULT SetValue(const char* path, const char* value, int notify);
 

@@ -1,5 +1,10 @@
-// File dialogs. Nothing is drawn: a box is an object with real state that a driver (a journal,
-// a test) answers by setting the chosen path and confirming or cancelling.
+// File dialogs. Nothing is drawn: a box is a dialog of the toolkit (GetDialog, a top-level
+// dialog box named as the box, with OK and Cancel) that a driver (a journal, a test) answers as a
+// user would: it types the file name in the editor "FileName" (a name, a path relative to the
+// box's folder, or an absolute path), may type the folder in the editor "Folder", picks a type
+// in the list "FileType" (its filters, "*.dxf") and presses OK or Cancel, whose notifications
+// (the dialog's OK and Cancel notifications; its close box counts as Cancel) tell the box's
+// owner. A box's folder starts empty: relative names then go to the start folder.
 #pragma once
 
 #include <string>
@@ -9,6 +14,7 @@
 #include "NUVString.h"
 
 class NUVApplicationFrame;
+class NUVDlgDialog;
 
 NUVDeclareIID(NUVIFmuDialogBox, "8d2b6e43-0f71-4c9a-b5e6-2a7c1d9e4f50");
 class NUVIFmuDialogBox : public virtual NUVBaseUnknown {
@@ -30,12 +36,15 @@ class NUVIFmuDialogBox : public virtual NUVBaseUnknown {
 
   virtual void SetTitle(const NUVUnicodeString& title) = 0;
   virtual NUVUnicodeString GetTitle() const = 0;
-  // The file name proposed to the user (no folder).
+  // The file name proposed to the user (no folder); it becomes the text of "FileName".
   virtual void SetDefaultFileName(const NUVUnicodeString& name) = 0;
   virtual NUVUnicodeString GetDefaultFileName() const = 0;
+  // The folder shown (the text of "Folder"). GetFolder answers the folder of the chosen path
+  // when the user typed one with the name, else the folder shown, else the start folder.
   virtual void SetFolder(const NUVUnicodeString& folder) = 0;
   virtual NUVUnicodeString GetFolder() const = 0;
-  // The path the user chose (empty until then).
+  // The path the user chose: the typed name placed in the folder (empty without a name).
+  // SetChosenPath types it.
   virtual void SetChosenPath(const NUVUnicodeString& path) = 0;
   virtual NUVUnicodeString GetChosenPath() const = 0;
   // Visibility: 2 shown, 4 hidden (a new box is hidden).
@@ -44,6 +53,8 @@ class NUVIFmuDialogBox : public virtual NUVBaseUnknown {
 
   virtual const NUVString& GetDialogName() const = 0;
   virtual int GetStyle() const = 0;
+  // The box's dialog (owned by the box, which destroys it with itself).
+  virtual NUVDlgDialog* GetDialog() const = 0;
 };
 NUVDeclareVar(NUVIFmuDialogBox);
 
@@ -54,6 +65,10 @@ class NUVFileMenuMethods {
   // without a window.
   static NUVIFmuDialogBox* CreateCurrentDocEnvDialogBox(NUVApplicationFrame* window,
                                                         const char* name, int style);
+  // The folder where names typed without a folder go while a box's folder is empty (the
+  // process's working folder until set; a journal sets its output folder).
+  static void SetStartFolder(const NUVUnicodeString& folder);
+  static NUVUnicodeString GetStartFolder();
 };
 
 // 0 when name is acceptable as a file name on this system: not empty, not "." or "..", at most

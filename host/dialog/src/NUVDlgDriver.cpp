@@ -5,6 +5,7 @@
 #include "NUVCallbackManager.h"
 #include "NUVDlgControls.h"
 #include "NUVDlgDialog.h"
+#include "NUVDlgSelectorList.h"
 #include "NUVDlgTopDialogs.h"
 
 namespace {
@@ -88,6 +89,10 @@ HRESULT NUVDlgDriver::SetValue(NUVDialog* object, const char* value, int notify)
     if (!page || page->GetDialogParent() != tab)
       return Fail(E_INVALIDARG, who + " has no page " + value);
     tab->SetSelectedPage(page, notify);
+  } else if (auto* list = dynamic_cast<NUVDlgSelectorList*>(object)) {
+    const int row = list->FindLine(value);
+    if (row < 0) return Fail(E_INVALIDARG, who + " has no line " + value);
+    list->SetSelect(&row, 1, notify);
   } else if (dynamic_cast<NUVDlgLabel*>(object)) {
     object->SetTitle(value);
   } else {

@@ -1,23 +1,41 @@
 #include "NUVIFmuDialogBox.h"
 
 #include <ctime>
+#include <filesystem>
+
+#include "NUVDlgControls.h"
+#include "NUVDlgDialog.h"
+#include "NUVDlgSelectorList.h"
 
 NUVImplementInterface(NUVIFmuDialogBox, NUVBaseUnknown)
 
     namespace {
+  std::string& StartFolder() {
+    static auto* folder = new std::string();
+    return *folder;
+  }
+
   class FileDialogBox : public NUVIFmuDialogBox {
    public:
-    FileDialogBox(const char* name, int style) : name_(name ? name : ""), style_(style) {}
+    FileDialogBox(const char* name, int style) : name_(name ? name : ""), style_(style) {
+      dialog_ = new NUVDlgDialog(nullptr, name_, NUVDlgBtnOK | NUVDlgBtnCancel);
+      dialog_->SetVisibility(NUVDlgHide);
+      fileName_ = new NUVDlgEditor(dialog_, "FileName");
+      folder_ = new NUVDlgEditor(dialog_, "Folder");
+      types_ = new NUVDlgSelectorList(dialog_, "FileType");
+    }
 
     void SetFileTypes(const NUVUnicodeString* names, const NUVUnicodeString* filters,
                       int count) override {
       names_.clear();
       filters_.clear();
-      current_ = 0;
       for (int i = 0; names && filters && i < count; ++i) {
         names_.push_back(names[i]);
         filters_.push_back(filters[i]);
       }
+      types_->SetLine(filters_.data(), GetFileTypeCount());
+      const int first = 0;
+      if (GetFileTypeCount() > 0) types_->SetSelect(&first, 1);
     }
     int GetFileTypeCount() const override { return static_cast<int>(names_.size()); }
     NUVUnicodeString GetFileTypeName(int i) const override {
@@ -26,41 +44,74 @@ NUVImplementInterface(NUVIFmuDialogBox, NUVBaseUnknown)
     NUVUnicodeString GetFileTypeFilter(int i) const override {
       return i >= 0 && i < GetFileTypeCount() ? filters_[size_t(i)] : NUVUnicodeString();
     }
-    NUVUnicodeString GetCurrentFilter() const override { return GetFileTypeFilter(current_); }
-    HRESULT SetCurrentFilter(const NUVUnicodeString& filter) override {
-      for (int i = 0; i < GetFileTypeCount(); ++i)
-        if (filters_[size_t(i)] == filter) {
-          current_ = i;
-          return S_OK;
-        }
-      return E_INVALIDARG;
+    NUVUnicodeString GetCurrentFilter() const override {
+      int row = 0;
+      return types_->GetSelect(&row, 1) == 1 ? GetFileTypeFilter(row) : GetFileTypeFilter(0);
     }
-    void SetTitle(const NUVUnicodeString& t) override { title_ = t; }
-    NUVUnicodeString GetTitle() const override { return title_; }
-    void SetDefaultFileName(const NUVUnicodeString& n) override { defaultName_ = n; }
+    HRESULT SetCurrentFilter(const NUVUnicodeString& filter) override {
+      const int row = types_->FindLine(filter);
+      if (row < 0) return E_INVALIDARG;
+      types_->SetSelect(&row, 1);
+      return S_OK;
+    }
+    void SetTitle(const NUVUnicodeString& t) override { dialog_->SetTitle(t); }
+    NUVUnicodeString GetTitle() const override { return dialog_->GetTitle(); }
+    void SetDefaultFileName(const NUVUnicodeString& n) override {
+      defaultName_ = n;
+      fileName_->SetText(n);
+    }
     NUVUnicodeString GetDefaultFileName() const override { return defaultName_; }
-    void SetFolder(const NUVUnicodeString& f) override { folder_ = f; }
-    NUVUnicodeString GetFolder() const override { return folder_; }
-    void SetChosenPath(const NUVUnicodeString& p) override { chosen_ = p; }
-    NUVUnicodeString GetChosenPath() const override { return chosen_; }
-    void SetVisibility(int state) override { visibility_ = state == 2 ? 2 : 4; }
-    int GetVisibility() const override { return visibility_; }
+    void SetFolder(const NUVUnicodeString& f) override { folder_->SetText(f); }
+    NUVUnicodeString GetFolder() const override {
+      const std::filesystem::path chosen(GetChosenPath().str());
+      if (!fileName_->GetText().str().empty() && chosen.has_parent_path())
+        return NUVUnicodeString(chosen.parent_path().string().c_str());
+      return NUVUnicodeString(Folder().c_str());
+    }
+    void SetChosenPath(const NUVUnicodeString& p) override { fileName_->SetText(p); }
+    NUVUnicodeString GetChosenPath() const override {
+      const std::string name = fileName_->GetText().str();
+      if (name.empty()) return NUVUnicodeString();
+      const std::filesystem::path typed(name);
+      if (typed.is_absolute() || Folder().empty()) return NUVUnicodeString(name.c_str());
+      return NUVUnicodeString((std::filesystem::path(Folder()) / typed).string().c_str());
+    }
+    void SetVisibility(int state) override {
+      dialog_->SetVisibility(state == NUVDlgShow ? NUVDlgShow : NUVDlgHide);
+    }
+    int GetVisibility() const override { return dialog_->IsShown() ? NUVDlgShow : NUVDlgHide; }
     const NUVString& GetDialogName() const override { return name_; }
     int GetStyle() const override { return style_; }
+    NUVDlgDialog* GetDialog() const override { return dialog_; }
 
    protected:
-    ~FileDialogBox() override = default;
+    // The dialog goes after the current event: its notification may be the one running.
+    ~FileDialogBox() override { dialog_->RequestDelayedDestruction(); }
 
    private:
+    std::string Folder() const {
+      const std::string shown = folder_->GetText().str();
+      return shown.empty() ? StartFolder() : shown;
+    }
+
     NUVString name_;
     int style_;
     std::vector<NUVUnicodeString> names_, filters_;
-    int current_ = 0;
-    NUVUnicodeString title_, defaultName_, folder_, chosen_;
-    int visibility_ = 4;
+    NUVUnicodeString defaultName_;
+    NUVDlgDialog* dialog_;
+    NUVDlgEditor *fileName_, *folder_;  // owned by the dialog
+    NUVDlgSelectorList* types_;
   };
 
 }  // namespace
+
+void NUVFileMenuMethods::SetStartFolder(const NUVUnicodeString& folder) {
+  StartFolder() = folder.str();
+}
+
+NUVUnicodeString NUVFileMenuMethods::GetStartFolder() {
+  return NUVUnicodeString(StartFolder().c_str());
+}
 
 NUVIFmuDialogBox* NUVFileMenuMethods::CreateCurrentDocEnvDialogBox(NUVApplicationFrame* window,
                                                                    const char* name, int style) {

@@ -54,8 +54,9 @@ class NUVDocumentServices {
   // Registers the writer of a foreign format (or of a document type, which it then owns) ("stp",
   // "dxf"); a null writer unregisters it.
   static void RegisterFormat(const char* format, NUVDocumentFormatWriter writer);
-  // Message of the last failed (or S_FALSE) call of this class.
+  // Message of the last failed (or S_FALSE) call of this class, until ClearLastError.
   static NUVString GetLastError();
+  static void ClearLastError();
   // Destroys the extensions of every object of every open document (before the code behind
   // them is unloaded).
   static void DropAllExtensions();

@@ -205,6 +205,10 @@ NUVString NUVDocumentServices::GetLastError() {
   return NUVString(lastError());
 }
 
+void NUVDocumentServices::ClearLastError() {
+  lastError().clear();
+}
+
 void NUVDocumentServices::DropAllExtensions() {
   for (NUVDocument* d : NUVSpecOpenDocuments()) {
     NUVSpecForEachObject(d, [](NUVSpecObjectImpl* o) { o->DropExtensions(); });
