@@ -12,6 +12,7 @@
 #include "NUVReviewSection.h"
 #include "NUVSession.h"
 #include "NUVTypes.h"
+#include "nuv/import/Load.h"
 
 #ifndef NUV_VERSION
 #define NUV_VERSION "0.0.0"
@@ -72,6 +73,9 @@ int RunInfo() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts: files read through Open CASCADE are then read by forks of a copy
+  // of this process that has already loaded it.
+  nuv::import::StartReaderHost();
   std::string modulePath;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -100,4 +101,14 @@ NUV_LOAD_BENCH(BM_ObjReaderProcess);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The runtime starts its reader host first thing; so does this program (NUV_NO_READER_HOST=1
+// leaves it out, to time the reader program started for each load).
+int main(int argc, char** argv) {
+  const char* off = std::getenv("NUV_NO_READER_HOST");
+  if (!(off && *off == '1')) nuv::import::StartReaderHost();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

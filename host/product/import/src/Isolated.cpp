@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +16,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Progress.h"
@@ -100,36 +104,14 @@ std::size_t DefaultMemoryLimit() {
   return PhysicalMemory() / 4 * 3;
 }
 
-}  // namespace
-
-LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& options) {
-  std::error_code ec;
-  const std::size_t fileBytes = std::size_t(std::filesystem::file_size(path, ec));
-  const double timeLimit =
-      options.timeLimit > 0 ? options.timeLimit : DefaultTimeLimit(ec ? 0 : fileBytes);
-  const std::size_t memoryLimit =
-      options.memoryLimit > 0 ? options.memoryLimit : DefaultMemoryLimit();
-
-  const std::string worker = WorkerPath();
-  if (worker.empty())
-    return Fail(LoadStatus::Unreadable, "cannot read '" + path + "': the reader program " +
-                                            kWorkerName + " is not installed");
-  Fd out(::memfd_create("nuv-import", 0));
-  if (out.fd < 0)
-    return Fail(LoadStatus::Unreadable,
-                "cannot read '" + path + "': no memory file (" + std::strerror(errno) + ")");
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-    return Fail(LoadStatus::Unreadable,
-                "cannot read '" + path + "': no pipe (" + std::strerror(errno) + ")");
-  Fd progressRead(pipeFds[0]), progressWrite(pipeFds[1]);
-
-  // The reader gets the memory file as descriptor 3 and the progress pipe as 4; its standard
-  // output, where some readers print, goes nowhere.
+// Starts the reader program with the memory file as descriptor 3 and the progress pipe as 4;
+// its standard output, where some readers print, goes nowhere.
+pid_t SpawnWorker(const std::string& worker, const std::string& path, const LoadOptions& options,
+                  std::size_t memoryLimit, int out, int progressFd, std::string& why) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out.fd, 3);
-  posix_spawn_file_actions_adddup2(&actions, progressWrite.fd, 4);
+  posix_spawn_file_actions_adddup2(&actions, out, 3);
+  posix_spawn_file_actions_adddup2(&actions, progressFd, 4);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = {kWorkerName,
                                    path,
@@ -144,11 +126,221 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
   pid_t pid = -1;
   const int spawned = ::posix_spawn(&pid, worker.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    why = "the reader program " + worker + " did not start (" + std::strerror(spawned) + ")";
+    return -1;
+  }
+  return pid;
+}
+
+// ---- The reader host -------------------------------------------------------------------------
+//
+// A process forked from this one at start-up, while it ran a single thread. For each load it
+// gets the file, the options and two descriptors (the memory file and the progress pipe) over a
+// socket and forks an intermediate that forks the reader and exits: the reader is then handed
+// to this process (a child subreaper), which watches, kills and waits for it exactly as for a
+// reader program it started itself. The host answers the reader's pid.
+
+struct HostRequest {
+  double linearDeflection, relativeDeflection, angularDeflection;
+  std::uint64_t threads, memoryLimit;
+  std::uint32_t pathBytes;
+};
+
+constexpr std::size_t kMaxHostPath = std::size_t(1) << 16;
+
+struct ReaderHost {
+  std::mutex lock;
+  int socket = -1;
+  pid_t pid = -1;
+};
+
+ReaderHost& Host() {
+  static ReaderHost host;
+  return host;
+}
+
+// In a fork of the host: what nuv-import-worker does once it has its arguments.
+[[noreturn]] void RunForkedReader(const std::string& path, const LoadOptions& options, int out,
+                                  int progressFd) {
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) ::dup2(null, 1);
+  if (const char* fault = std::getenv("NUV_INJECT_FAULT");
+      fault && std::string(fault) == "reader-hang")
+    for (;;) ::pause();
+  ::_exit(RunReaderProcess(path, options, out, progressFd));
+}
+
+bool ReceiveRequest(int sock, std::vector<char>& name, std::string& path, LoadOptions& options,
+                    int fds[2]) {
+  HostRequest header{};
+  iovec iov[2] = {{&header, sizeof header}, {name.data(), name.size()}};
+  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))];
+  msghdr msg{};
+  msg.msg_iov = iov;
+  msg.msg_iovlen = 2;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  ssize_t n;
+  do {
+    n = ::recvmsg(sock, &msg, MSG_CMSG_CLOEXEC);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) ::_exit(0);  // the loading process is gone
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS &&
+        c->cmsg_len == CMSG_LEN(2 * sizeof(int)))
+      std::memcpy(fds, CMSG_DATA(c), 2 * sizeof(int));
+  if (fds[0] < 0 || fds[1] < 0 || n < ssize_t(sizeof header) || header.pathBytes == 0 ||
+      std::size_t(n) != sizeof header + header.pathBytes)
+    return false;
+  path.assign(name.data(), header.pathBytes);
+  options.linearDeflection = header.linearDeflection;
+  options.relativeDeflection = header.relativeDeflection;
+  options.angularDeflection = header.angularDeflection;
+  options.threads = unsigned(header.threads);
+  options.memoryLimit = std::size_t(header.memoryLimit);
+  return true;
+}
+
+// Forks the reader through an intermediate; the reader's pid, or -1.
+pid_t ForkReader(int sock, const std::string& path, const LoadOptions& options, const int fds[2]) {
+  int link[2];
+  if (::pipe2(link, O_CLOEXEC) != 0) return -1;
+  const pid_t middle = ::fork();
+  if (middle == 0) {
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+      ::close(sock);
+      ::close(link[0]);
+      ::close(link[1]);
+      RunForkedReader(path, options, fds[0], fds[1]);
+    }
+    (void)!::write(link[1], &reader, sizeof reader);
+    ::_exit(0);
+  }
+  ::close(link[1]);
+  pid_t reader = -1;
+  if (middle > 0) {
+    if (::read(link[0], &reader, sizeof reader) != ssize_t(sizeof reader)) reader = -1;
+    // Once the intermediate has gone, the reader belongs to the loading process.
+    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(link[0]);
+  return reader;
+}
+
+[[noreturn]] void HostLoop(int sock) {
+  std::vector<char> name(kMaxHostPath);
+  for (;;) {
+    std::string path;
+    LoadOptions options;
+    int fds[2] = {-1, -1};
+    const pid_t reader =
+        ReceiveRequest(sock, name, path, options, fds) ? ForkReader(sock, path, options, fds) : -1;
+    for (int fd : fds)
+      if (fd >= 0) ::close(fd);
+    ::send(sock, &reader, sizeof reader, MSG_NOSIGNAL);
+  }
+}
+
+// Asks the host for a reader: its pid, or -1 when there is no host or it failed (the caller
+// then starts the reader program).
+pid_t ReaderFromHost(const std::string& path, const LoadOptions& options, std::size_t memoryLimit,
+                     int out, int progressFd) {
+  ReaderHost& host = Host();
+  std::lock_guard<std::mutex> hold(host.lock);
+  if (host.socket < 0 || path.empty() || path.size() > kMaxHostPath) return -1;
+  HostRequest header{options.linearDeflection,
+                     options.relativeDeflection,
+                     options.angularDeflection,
+                     options.threads,
+                     memoryLimit,
+                     std::uint32_t(path.size())};
+  iovec iov[2] = {{&header, sizeof header}, {const_cast<char*>(path.data()), path.size()}};
+  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+  msghdr msg{};
+  msg.msg_iov = iov;
+  msg.msg_iovlen = 2;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&msg);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(2 * sizeof(int));
+  const int fds[2] = {out, progressFd};
+  std::memcpy(CMSG_DATA(c), fds, sizeof fds);
+  pid_t reader = -1;
+  ssize_t n;
+  do {
+    n = ::sendmsg(host.socket, &msg, MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  if (n == ssize_t(sizeof header + path.size())) {
+    do {
+      n = ::recv(host.socket, &reader, sizeof reader, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n != ssize_t(sizeof reader)) reader = -1;
+  }
+  if (reader <= 0) {
+    // A host that cannot serve is not asked again.
+    ::close(host.socket);
+    host.socket = -1;
+    return -1;
+  }
+  return reader;
+}
+
+void StopHost() {
+  ReaderHost& host = Host();
+  std::lock_guard<std::mutex> hold(host.lock);
+  if (host.socket >= 0) ::close(host.socket);
+  host.socket = -1;
+  if (host.pid > 0)
+    while (::waitpid(host.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  host.pid = -1;
+}
+
+int ThreadCount() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, 8, "Threads:") == 0) return std::atoi(line.c_str() + 8);
+  return -1;
+}
+
+}  // namespace
+
+LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& options) {
+  std::error_code ec;
+  const std::size_t fileBytes = std::size_t(std::filesystem::file_size(path, ec));
+  const double timeLimit =
+      options.timeLimit > 0 ? options.timeLimit : DefaultTimeLimit(ec ? 0 : fileBytes);
+  const std::size_t memoryLimit =
+      options.memoryLimit > 0 ? options.memoryLimit : DefaultMemoryLimit();
+
+  Fd out(::memfd_create("nuv-import", MFD_CLOEXEC));
+  if (out.fd < 0)
+    return Fail(LoadStatus::Unreadable,
+                "cannot read '" + path + "': no memory file (" + std::strerror(errno) + ")");
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+    return Fail(LoadStatus::Unreadable,
+                "cannot read '" + path + "': no pipe (" + std::strerror(errno) + ")");
+  Fd progressRead(pipeFds[0]), progressWrite(pipeFds[1]);
+
+  pid_t pid = ReaderFromHost(path, options, memoryLimit, out.fd, progressWrite.fd);
+  if (pid <= 0) {
+    const std::string worker = WorkerPath();
+    if (worker.empty())
+      return Fail(LoadStatus::Unreadable, "cannot read '" + path + "': the reader program " +
+                                              kWorkerName + " is not installed");
+    std::string why;
+    pid = SpawnWorker(worker, path, options, memoryLimit, out.fd, progressWrite.fd, why);
+    if (pid <= 0) return Fail(LoadStatus::Unreadable, "cannot read '" + path + "': " + why);
+  }
   ::close(progressWrite.fd);
   progressWrite.fd = -1;
-  if (spawned != 0)
-    return Fail(LoadStatus::Unreadable, "cannot read '" + path + "': the reader program " + worker +
-                                            " did not start (" + std::strerror(spawned) + ")");
 
   Progress progress(options.progress);
   using Clock = std::chrono::steady_clock;
@@ -239,6 +431,44 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
   return result;
 }
 
+bool StartHost() {
+  ReaderHost& host = Host();
+  std::lock_guard<std::mutex> hold(host.lock);
+  if (host.socket >= 0) return true;
+  // A fork of a process running other threads may hold their locks forever.
+  if (ThreadCount() != 1) return false;
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
+  // Readers forked by the host become this process's children once their intermediate exits.
+  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+    ::close(pair[0]);
+    ::close(pair[1]);
+    return false;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pair[0]);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+    }
+    HostLoop(pair[1]);
+  }
+  ::close(pair[1]);
+  if (pid < 0) {
+    ::close(pair[0]);
+    return false;
+  }
+  host.socket = pair[0];
+  host.pid = pid;
+  // The host leaves with this process rather than after it (whoever waits for this process's
+  // output would wait for it too).
+  std::atexit(StopHost);
+  return true;
+}
+
 int RunReaderProcess(const std::string& path, const LoadOptions& options, int out, int progressFd) {
 #if !defined(__SANITIZE_ADDRESS__)
 #if defined(__has_feature)
@@ -288,3 +518,11 @@ int RunReaderProcess(const std::string& path, const LoadOptions& options, int ou
 }
 
 }  // namespace nuv::import::detail
+
+namespace nuv::import {
+
+bool StartReaderHost() {
+  return detail::StartHost();
+}
+
+}  // namespace nuv::import

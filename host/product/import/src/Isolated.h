@@ -17,4 +17,7 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
 // process exit code.
 int RunReaderProcess(const std::string& path, const LoadOptions& options, int out, int progressFd);
 
+// Forks the reader host (nuv::import::StartReaderHost).
+bool StartHost();
+
 }  // namespace nuv::import::detail

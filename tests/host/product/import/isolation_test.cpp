@@ -7,10 +7,13 @@
 #include <GProp_GProps.hxx>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "mesh_checks.h"
 #include "nuv/import/Load.h"
@@ -48,7 +51,26 @@ std::string Nested(const std::string& open, const std::string& close, int n) {
   return s;
 }
 
-TEST(ReaderIsolation, DamagedFilesFailWithAClearMessage) {
+// Each case runs with the reader program started for each load and with readers forked by the
+// reader host, as the runtime reads. With the host the reader program is out of reach, so that a
+// load falling back to it fails the case.
+class ReaderIsolation : public testing::TestWithParam<bool> {
+ protected:
+  void StartReaders() {
+    if (!GetParam()) return;
+    ::setenv("NUV_IMPORT_WORKER", "/nonexistent/nuv-import-worker", 1);
+    ASSERT_TRUE(StartReaderHost());
+  }
+  void TearDown() override { ::unsetenv("NUV_IMPORT_WORKER"); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReaderIsolation, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                           return p.param ? "ReaderHost" : "ReaderProgram";
+                         });
+
+TEST_P(ReaderIsolation, DamagedFilesFailWithAClearMessage) {
+  StartReaders();
   test::TempDir dir;
   const std::string deepStep =
       "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');"
@@ -102,8 +124,10 @@ TEST(ReaderIsolation, DamagedFilesFailWithAClearMessage) {
   }
 }
 
-TEST(ReaderIsolation, AReaderThatNeverFinishesIsStoppedAtTheTimeBudget) {
+TEST_P(ReaderIsolation, AReaderThatNeverFinishesIsStoppedAtTheTimeBudget) {
+  // Before the host is forked: it reads its environment once.
   ::setenv("NUV_INJECT_FAULT", "reader-hang", 1);
+  StartReaders();
   LoadOptions options;
   options.timeLimit = 2;
   const std::string path = "/usr/share/opencascade/data/step/linkrods.step";
@@ -120,7 +144,8 @@ TEST(ReaderIsolation, AReaderThatNeverFinishesIsStoppedAtTheTimeBudget) {
   EXPECT_LT(seconds, 30.0);
 }
 
-TEST(ReaderIsolation, MemoryBudgetStopsTheReader) {
+TEST_P(ReaderIsolation, MemoryBudgetStopsTheReader) {
+  StartReaders();
   LoadOptions options;
   options.memoryLimit = std::size_t(16) << 20;
   const std::string path = "/usr/share/opencascade/data/step/linkrods.step";
@@ -133,7 +158,8 @@ TEST(ReaderIsolation, MemoryBudgetStopsTheReader) {
 
 // What comes back from the reader process is what the reader made: meshes bit for bit, shapes
 // with the same faces, volume and area.
-TEST(ReaderIsolation, ResultCrossesTheProcessBoundaryUnchanged) {
+TEST_P(ReaderIsolation, ResultCrossesTheProcessBoundaryUnchanged) {
+  StartReaders();
   for (const char* path : {"/usr/share/opencascade/data/step/screw.step",
                            "/usr/share/opencascade/data/occ/MODERN_MVCooker_1.brep"}) {
     SCOPED_TRACE(path);
@@ -174,6 +200,30 @@ TEST(ReaderIsolation, ResultCrossesTheProcessBoundaryUnchanged) {
       EXPECT_GT(std::abs(vb.Mass()), 0.0);
     }
   }
+}
+
+// A fork of a process running other threads could inherit their locks held for ever.
+TEST(ReaderHost, IsNotStartedOnceOtherThreadsRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::thread other([&] {
+          std::unique_lock<std::mutex> lock(m);
+          cv.wait(lock, [&] { return done; });
+        });
+        const bool started = StartReaderHost();
+        {
+          std::lock_guard<std::mutex> lock(m);
+          done = true;
+        }
+        cv.notify_one();
+        other.join();
+        std::_Exit(started ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

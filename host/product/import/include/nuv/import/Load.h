@@ -71,4 +71,12 @@ struct LoadResult {
 
 LoadResult Load(const std::string& path, const LoadOptions& options = {});
 
+// Starts the reader host: a copy of this process, made now while it runs a single thread, that
+// forks a reader for each isolated load. Forking a process that has already loaded and started
+// Open CASCADE saves starting the reader program each time (most of an isolated load's extra
+// cost). Call it first thing in main(), before any thread starts; false (and loads start the
+// reader program, as without it) when this process already runs several threads or the host
+// cannot be made. The host ends with this process.
+bool StartReaderHost();
+
 }  // namespace nuv::import
