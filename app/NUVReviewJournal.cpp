@@ -28,6 +28,8 @@
 #include "NUVISpecObject.h"
 #include "NUVMathAxis.h"
 #include "NUVProductLoader.h"
+#include "NUVReviewDrag.h"
+#include "NUVReviewSection.h"
 #include "NUVReviewSectionCut.h"
 #include "NUVSession.h"
 #include "NUVSettingRepository.h"
@@ -43,7 +45,8 @@ const char* const kUsage =
     "usage: nuvreview run JOURNAL [--out DIR]\n"
     "  Replays JOURNAL, one user action a line: setting REPOSITORY KEY VALUE, open FILE...,\n"
     "  select NAME...|none, command CLASS,\n"
-    "  set CONTROL VALUE, press CONTROL, close DIALOG, undo, redo, save PATH, snapshot NAME,\n"
+    "  set CONTROL VALUE, press CONTROL, close DIALOG, drag MANIP DX,DY,DZ|DEG [STEPS],\n"
+    "  undo, redo, save PATH, snapshot NAME,\n"
     "  expect PATH OP VALUE [tol T]. Snapshots go to DIR (default: the journal's folder).\n"
     "  Exit 0: every line ran and every expect held; 1: an expect failed or an action failed;\n"
     "  2: a line the language does not know or a name that is not there.\n";
@@ -79,10 +82,10 @@ const std::map<std::string, std::pair<int, int>> kWords = {
     {"open", {1, 1000}}, {"select", {1, 1000}}, {"command", {1, 1}}, {"set", {2, 2}},
     {"press", {1, 1}},   {"close", {1, 1}},     {"undo", {0, 0}},    {"redo", {0, 0}},
     {"save", {1, 1}},    {"snapshot", {1, 1}},  {"expect", {3, 5}},  {"setting", {3, 3}},
-    {"menu", {2, 2}},
+    {"menu", {2, 2}},    {"drag", {2, 3}},
 };
 // Words of the language that this runtime does not run yet.
-const char* const kNotAvailable[] = {"pick", "drag", "key"};
+const char* const kNotAvailable[] = {"pick", "key"};
 
 std::string JsonText(const std::string& s) {
   std::string out = "\"";
@@ -167,6 +170,7 @@ class Session {
       return done ? 0 : 1;
     }
     if (verb == "save") return Save(w[1], why);
+    if (verb == "drag") return Drag(w, why);
     if (verb == "snapshot") return Snapshot(w[1], why);
     return Expect(w, why);
   }
@@ -378,6 +382,12 @@ class Session {
     return 0;
   }
 
+  static int Drag(const std::vector<std::string>& w, std::string& why) {
+    NUVJournalDrag drag;
+    if (!NUVParseJournalDrag(w, drag, why)) return 2;
+    return NUVRunJournalDrag(drag, why);
+  }
+
   int Save(const std::string& path, std::string& why) {
     fs::path file = fs::path(path).is_absolute() ? fs::path(path) : out_ / path;
     std::error_code ec;
@@ -497,6 +507,10 @@ class Session {
         f["freeze"] = std::to_string(r->GetFreezeMode());
         f["filled"] = std::to_string(r->GetFillMode());
         f["interferences"] = std::to_string(r->GetNbInterferences());
+        std::unique_ptr<NUVMathAxis> frame(father ? father->GetPosition() : nullptr);
+        const NUVSectionFigures cut = NUVMeasureSection(r.get(), frame ? *frame : NUVMathAxis());
+        f["products"] = std::to_string(cut.products), f["loops"] = std::to_string(cut.loops);
+        f["closed"] = std::to_string(cut.closed), f["area"] = Num(cut.area);
       }
       j << (i ? "," : "") << "\n    {";
       bool first = true;
@@ -763,6 +777,12 @@ int NUVRunJournal(const std::vector<std::string>& args) {
     if (count < it->second.first || count > it->second.second) {
       std::fprintf(stderr, "%s:%d: wrong number of words for '%s'\n", journal.c_str(), n,
                    verb.c_str());
+      return 2;
+    }
+    NUVJournalDrag drag;
+    std::string why;
+    if (verb == "drag" && !NUVParseJournalDrag(l.words, drag, why)) {
+      std::fprintf(stderr, "%s:%d: %s\n", journal.c_str(), n, why.c_str());
       return 2;
     }
     lines.push_back(std::move(l));

@@ -949,3 +949,15 @@ int NUVPrintSectionReport(NUVISiSectionResult* result, const NUVMathAxis& frame,
   std::fflush(stdout);
   return int(products.size());
 }
+
+NUVSectionFigures NUVMeasureSection(NUVISiSectionResult* result, const NUVMathAxis& frame) {
+  NUVSectionFigures f;
+  if (!result) return f;
+  for (const auto& p : ReadRecords(*result, frame)) {
+    f.products += p.polylines.empty() ? 0 : 1;
+    f.loops += int(p.polylines.size());
+    f.closed += p.closed;
+    f.area += p.area;
+  }
+  return f;
+}

@@ -27,3 +27,11 @@ bool NUVWriteSectionImages(const std::string& folder, const NUVListValNUVBaseUnk
 // names: the products' names when the records do not name them); returns the number of lines.
 int NUVPrintSectionReport(NUVISiSectionResult* result, const NUVMathAxis& frame,
                           const std::vector<std::string>& names = {});
+
+// What result's records cut, as the report counts it: the products with a polyline, the
+// polylines, the closed ones and the area they enclose (mm2, holes subtracted).
+struct NUVSectionFigures {
+  int products = 0, loops = 0, closed = 0;
+  double area = 0.0;
+};
+NUVSectionFigures NUVMeasureSection(NUVISiSectionResult* result, const NUVMathAxis& frame);

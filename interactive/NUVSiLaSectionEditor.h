@@ -227,6 +227,17 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   // section window's grid follows.
   void RefreshAfterPlaneChange();
 
+  // ---- Drags as a user makes them (NUVSiLaSectionEditor_UserDrag.cpp) ----
+  // The manipulator called name, over its handle, pressed, moved in steps equal moves (by move,
+  // or for a rotation handle by degrees about its line), released; the 3D view redrawn after each
+  // move. 0 done; 1 the manipulator refused the drag; 2 no such manipulator on this plane, or a
+  // motion of the wrong kind for it (rotation 1 for the rotation handles, else 0), or steps < 1.
+  int DragManipulator(const char* name, const NUVMathVector& move, double degrees, int rotation,
+                      int steps);
+  // Where the user grabs manip: the plane's origin, the middle of a face handle's edge, or the
+  // far face's centre for the thickness.
+  NUVMathPoint HandlePoint(int manip) const;
+
  protected:
   ~NUVSiLaSectionEditor() override;
 

@@ -132,6 +132,17 @@ const BadCase kBad[] = {
     {"UnknownValue", "expect planes[3].height = 1\n", 2, "j.journal:1: no value planes[3].height"},
     {"FailedExpect", "open KSAMPLE\ncommand NUVSiLaSectionCommand\nexpect planes.count = 2\n", 1,
      "j.journal:3: expected planes.count = 2, found 1"},
+    {"DragUnknownManipulator", "open KSAMPLE\ndrag ManFly 1,0,0\n", 2,
+     "j.journal:2: no manipulator ManFly"},
+    {"DragRotationGivenAVector", "drag ManRotZ 1,0,0\n", 2,
+     "j.journal:1: ManRotZ turns: give degrees"},
+    {"DragNoSteps", "drag ManTrans 1,0,0 0\n", 2, "j.journal:1: drag steps must be"},
+    {"DragNotANumber", "drag ManBackX 1,x,0\n", 2, "j.journal:1: ManBackX moves"},
+    {"DragWithoutEditor", "open KSAMPLE\ndrag ManTrans 0,0,1\n", 1,
+     "j.journal:2: drag ManTrans: no section editor is open"},
+    {"DragHandleThePlaneHasNot",
+     "open KSAMPLE\ncommand NUVSiLaSectionCommand\ndrag ManipThickness 0,0,1\n", 2,
+     "j.journal:3: no manipulator ManipThickness on the edited plane"},
     {"FailedNumericExpect",
      "open KSAMPLE\ncommand NUVSiLaSectionCommand\nexpect planes[1].normal = 0,1,0 tol 0.01\n", 1,
      "found 1,0,0"},
@@ -158,10 +169,10 @@ TEST(Journal, BadLineAfterASaveSavesNothing) {
   const fs::path out = scratch / "out";
   Replay r = RunJournal(
       scratch,
-      Write(scratch, "open " + kSample + "\nsave early.nuvdoc\nsnapshot s\ndrag ManTrans 1,0,0\n"),
+      Write(scratch, "open " + kSample + "\nsave early.nuvdoc\nsnapshot s\ndrag ManTrans 1,0\n"),
       out);
   EXPECT_EQ(r.code, 2);
-  EXPECT_NE(r.err.find("j.journal:4: 'drag' is not available"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("j.journal:4: ManTrans moves: give DX,DY,DZ"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(out / "early.nuvdoc"));
   EXPECT_FALSE(fs::exists(out / "s.json"));
 }

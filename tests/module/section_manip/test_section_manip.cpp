@@ -589,6 +589,28 @@ TEST_F(SectionManipTest, ClickWithoutMoveGivesTheHandlesBack) {
   }
 }
 
+// A user's drag by name, as the journal gives it: grabbed where the handle stands.
+TEST_F(SectionManipTest, DragByNameGrabsTheHandleAndRefusesWhatIsNotThere) {
+  E* e = Open(1);
+  EXPECT_EQ(e->DragManipulator("ManFly", NUVMathVector(0, 0, 1), 0, 0, 1), 2);
+  EXPECT_EQ(e->DragManipulator("ManipThickness", NUVMathVector(0, 0, 1), 0, 0, 1), 2);
+  EXPECT_EQ(e->DragManipulator("ManRotZ", NUVMathVector(0, 0, 1), 0, 0, 1), 2);
+  EXPECT_EQ(e->DragManipulator("ManTrans", NUVMathVector(0, 0, 1), 0, 1, 1), 2);
+  EXPECT_EQ(e->DragManipulator("ManTrans", NUVMathVector(0, 0, 1), 0, 0, 0), 2);
+  EXPECT_TRUE(Pos().IsEqual(NUVMathAxis(), kTol));
+  // Height 100 along U, width 60 along V: the front X handle's edge is at u = 50.
+  ExpectPoint(e->HandlePoint(E::kFrontX), 50, 0, 0);
+  ExpectPoint(e->HandlePoint(E::kBackY), 0, -30, 0);
+  EXPECT_EQ(e->DragManipulator("ManFrontX", NUVMathVector(-20, 0, 3), 0, 0, 4), 0);
+  EXPECT_NEAR(plane_->GetHeight(), 80, 1e-9);
+  ExpectPoint(Pos().GetOrigin(), -10, 0, 0);
+  EXPECT_EQ(e->DragManipulator("ManRotZ", NUVMathVector(), 90, 1, 3), 0);
+  ExpectVec(Pos().GetFirstDirection(), 0, 1, 0);
+  // The translation handle follows the pointer along the normal and in the plane alike.
+  EXPECT_EQ(e->DragManipulator("ManTrans", NUVMathVector(1, 2, 3), 0, 0, 10), 0);
+  ExpectPoint(Pos().GetOrigin(), -9, 2, 3);
+}
+
 // ---- teardown ----
 
 TEST_F(SectionManipTest, TeardownInTheMiddleOfADrag) {
