@@ -48,7 +48,8 @@ void NUVSiLaSectionEditor::ToggleMovePanel() {
   _MovePanel->SetCurrentObjectSavePos(_SavedPositions.data(), _SavedPositionMarks.data(),
                                       &_SavedPositionCount);
   RefreshAfterPlaneChange();
-  const bool single = FindDialog("SectionStyleIconBox") && IsOn("SectionOnePlane");
+  // A simple plane has no thickness; the style buttons show the plane's style.
+  const bool single = FindDialog("SectionStyleIconBox") && _Plane->GetSectionStyle() == 1;
   _MovePanel->SetThSensitivity(single ? 0 : 1);
   // The close box hides the panel and says so: toggling here would show it again when the
   // panel had already gone.

@@ -8,6 +8,7 @@
 #include "NUVDlgControls.h"
 #include "NUVSiLaSectionEditor.h"
 #include "NUVSiLaSectionViewer.h"
+#include "NUVSiMuMovePanel.h"
 #include "NUVViewer.h"
 #include "NUVViewpoint.h"
 
@@ -52,6 +53,7 @@ void NUVSiLaSectionEditor::SetPlaneMatrix(const NUV4x4Matrix* matrix) {
     if (index == 3) rz->SetState(1, 0);
   }
   _NormalAxis = index;
+  if (_MovePanel) _MovePanel->SetCurrentMatrix(_PlaneMatrix);
 }
 
 void NUVSiLaSectionEditor::SavePosition(const NUV4x4Matrix* matrix) {
