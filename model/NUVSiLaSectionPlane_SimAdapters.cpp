@@ -16,6 +16,7 @@
 #include "NUVIVisu.h"
 #include "NUVMathTransformation.h"
 #include "NUVPathElement.h"
+#include "NUVSiLaSectionPlane_SelectMove3D.h"
 #include "NUVStateCommand.h"
 
 NUVOrvImplementClass(NUVSiLaSectionPlane_SiDrivableObject, DataExtension, NUVIASiSiDrivableObject,
@@ -69,15 +70,32 @@ HRESULT NUVSiLaSectionPlane_SiDrivableObject::GetDOFSize(short index, short& siz
   return S_OK;
 }
 
+namespace {
+
+// The plane's select-and-move extension, null when it has none.
+NUVSiLaSectionPlane_SelectMove3D* SelectMoveOf(NUVBaseUnknown* plane, NUVISelectMove3D_var& hold) {
+  hold = NUVISelectMove3D_var(plane);
+  return dynamic_cast<NUVSiLaSectionPlane_SelectMove3D*>(hold.get());
+}
+
+}  // namespace
+
 HRESULT NUVSiLaSectionPlane_SiDrivableObject::GetDOFValues(short, NUVSiMuDOFValues* values) {
   NUVISiSectionPlane_var plane(GetImpl());
-  double coef[12];
+  double coef[12], manipulation[12];
   PlacementCoefficients(plane.get(), coef);
+  std::copy(coef, coef + 12, manipulation);
+  NUVISelectMove3D_var hold;
+  if (NUVSiLaSectionPlane_SelectMove3D* move = SelectMoveOf(GetImpl(), hold)) {
+    NUVMathTransformation t;
+    NUVMathTransformation::AxisToAxis(NUVMathAxis(), move->GetManipulationAxis(), t);
+    t.GetCoef(manipulation);
+  }
   if (!values) return S_OK;
   values->SetTypeAndSize(3, 24);
   for (int k = 0; k < 12; ++k) {
     values->SetValue(k + 1, coef[k]);
-    values->SetValue(k + 13, coef[k]);
+    values->SetValue(k + 13, manipulation[k]);
   }
   return S_OK;
 }
@@ -90,6 +108,12 @@ HRESULT NUVSiLaSectionPlane_SiDrivableObject::SetDOFValues(short, NUVSiMuDOFValu
     if (!values->GetValue(k + 13, coef[k]) || !std::isfinite(coef[k])) return S_OK;
   const NUVMathAxis placed = NUVMathTransformation(coef) * NUVMathAxis();
   plane->SetPosition(placed, 1);
+  NUVISelectMove3D_var hold;
+  if (NUVSiLaSectionPlane_SelectMove3D* move = SelectMoveOf(GetImpl(), hold)) {
+    if (NUVSiMuManipController* controller = move->GetController())
+      controller->SetPosition(hold.get(), placed);
+    move->SetManipulationAxis(placed);
+  }
   return S_OK;
 }
 

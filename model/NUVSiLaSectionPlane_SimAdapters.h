@@ -20,12 +20,13 @@ class NUVSiLaSectionPlane_SiDrivableObject : public NUVIASiSiDrivableObject {
   HRESULT IsDOF(const NUVString& name, short& answer) override;
   HRESULT GetDOFType(short index, int& type) override;
   HRESULT GetDOFSize(short index, short& size) override;
-  // Values 1-12: the placement's coefficients (from the default axis); 13-24 the same (the
-  // plane has no manipulation axis of its own). A plane without a placement reads as the
-  // default axis. A null container only computes.
+  // Values 1-12: the placement's coefficients (from the default axis); 13-24 those of the
+  // manipulation axis of the plane's select-and-move (the placement's again without one). A
+  // plane without a placement reads as the default axis. A null container only computes.
   HRESULT GetDOFValues(short index, NUVSiMuDOFValues* values) override;
-  // Places the plane (with notification) from values 13-24; a container of fewer values or with
-  // a value that is not finite changes nothing.
+  // Places the plane (with notification) from values 13-24, and there its select-and-move's
+  // manipulation axis and the controller of a move under way; a container of fewer values or
+  // with a value that is not finite changes nothing.
   HRESULT SetDOFValues(short index, NUVSiMuDOFValues* values) override;
   HRESULT Reserved() override { return S_OK; }
 

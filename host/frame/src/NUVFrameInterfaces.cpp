@@ -11,3 +11,8 @@ NUVImplementInterface(IDMPlane, NUVBaseUnknown);
 #include "NUVIContextualSubMenu.h"
 NUVImplementInterface(NUVIContextualSubMenu, NUVBaseUnknown);
 NUVImplementHostClass(NUVExtIContextualSubMenu, NUVBaseUnknown);
+
+#include "NUVI3DCompassSnap.h"
+#include "NUVISelectMove3D.h"
+NUVImplementInterface(NUVISelectMove3D, NUVBaseUnknown);
+NUVImplementInterface(NUVI3DCompassSnap, NUVBaseUnknown);

@@ -5,3 +5,6 @@
 NUVImplementInterface(NUVIZEBViewModel, NUVBaseUnknown);
 NUVImplementInterface(NUVIPLVCopyData, NUVBaseUnknown);
 NUVImplementInterface(NUVIZEBSnap, NUVBaseUnknown);
+
+#include "NUVIZEBSelectMove3D.h"
+NUVImplementInterface(NUVIZEBSelectMove3D, NUVBaseUnknown);

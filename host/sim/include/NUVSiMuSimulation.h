@@ -12,6 +12,7 @@
 #include "NUVBaseUnknown.h"
 #include "NUVList.h"
 #include "NUVMathAxis.h"
+#include "NUVMathTransformation.h"
 #include "NUVString.h"
 
 class NUVSiMuActor;
@@ -175,9 +176,17 @@ class NUVSiMuTrack : public virtual NUVBaseUnknown {
 };
 
 class NUV3DBagRep;
-// The manipulation controller: the objects under manipulation, registered by the simulation
-// extensions while their actors are connected. Registrations count (Add twice, Remove once).
-class NUVSiMuManipController {
+class NUVISelectMove3D;
+// The manipulation controller.
+//
+// Process-wide, it keeps the objects under manipulation, registered by the simulation extensions
+// while their actors are connected. Registrations count (Add twice, Remove once).
+//
+// As an object, it drives one manipulation of a select-and-move object the way the host's compass
+// does: it stands at an axis (where the compass is), moves with each increment of the drag and
+// hands itself to the object as the caller of BeginMove, so that the object can follow it.
+class NUVSiMuManipController : public virtual NUVBaseUnknown {
+  NUVDeclareClass
  public:
   static void Add(NUVBaseUnknown* object, int mask, int flag);
   static void Remove(NUVBaseUnknown* object, int flag);
@@ -187,6 +196,27 @@ class NUVSiMuManipController {
   // Places a manipulated object (the last placement given is kept per object).
   static void SetPosition(NUVBaseUnknown* object, const NUVMathAxis& axis);
   static bool GetPosition(NUVBaseUnknown* object, NUVMathAxis& axis);
+
+  explicit NUVSiMuManipController(const NUVMathAxis& position = NUVMathAxis());
+  // Where the controller stands.
+  NUVMathAxis GetPosition() const { return position_; }
+  // The driven object was placed at axis (by other means than the drag): the controller stands
+  // there, and the placement is kept for the object as above.
+  void SetPosition(NUVISelectMove3D* object, const NUVMathAxis& axis);
+  // Times the driven object placed the controller since it was made.
+  int GetPlacementCount() const { return placements_; }
+  // One manipulation of object: BeginMove with this controller as its caller; per increment, the
+  // controller moves by it, then MoveFromCurrent with it; MoveAndUpdate with the last increment;
+  // EndMove. Without increments only BeginMove and EndMove. The first failure's code, else S_OK
+  // (EndMove runs in every case once BeginMove has).
+  HRESULT Drive(NUVISelectMove3D* object, const std::vector<NUVMathTransformation>& increments);
+
+ protected:
+  ~NUVSiMuManipController() override = default;
+
+ private:
+  NUVMathAxis position_;
+  int placements_ = 0;
 };
 
 // Taking part in a simulation.

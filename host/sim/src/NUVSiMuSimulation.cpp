@@ -4,14 +4,19 @@
 #include <cmath>
 #include <map>
 
+#include "NUVISelectMove3D.h"
+#include "NUVISiManipulable.h"
+
 NUVImplementHostClass(NUVSiMuActor, NUVBaseUnknown);
 NUVImplementHostClass(NUVSiMuAnimation98, NUVSiMuActor);
 NUVImplementHostClass(NUVSiMuManipCActor, NUVSiMuActor);
+NUVImplementHostClass(NUVSiMuManipController, NUVBaseUnknown);
 NUVImplementHostClass(NUVSiMuStoryBoardRecorder, NUVSiMuActor);
 NUVImplementHostClass(NUVSiMuJogPanel98, NUVSiMuActor);
 NUVImplementHostClass(NUVSiMuTrack, NUVBaseUnknown);
 NUVImplementInterface(NUVIASiSiDrivableObject, NUVBaseUnknown);
 NUVImplementInterface(NUVISiMuSimulate, NUVBaseUnknown);
+NUVImplementInterface(NUVISiManipulable, NUVBaseUnknown);
 
 // ---- Actors -------------------------------------------------------------------------------
 
@@ -207,4 +212,29 @@ bool NUVSiMuManipController::GetPosition(NUVBaseUnknown* object, NUVMathAxis& ax
   if (it == Registrations().end() || !it->second.placed) return false;
   axis = it->second.axis;
   return true;
+}
+
+NUVSiMuManipController::NUVSiMuManipController(const NUVMathAxis& position) : position_(position) {}
+
+void NUVSiMuManipController::SetPosition(NUVISelectMove3D* object, const NUVMathAxis& axis) {
+  position_ = axis;
+  ++placements_;
+  if (object) SetPosition(static_cast<NUVBaseUnknown*>(object), axis);
+}
+
+HRESULT NUVSiMuManipController::Drive(NUVISelectMove3D* object,
+                                      const std::vector<NUVMathTransformation>& increments) {
+  if (!object) return E_INVALIDARG;
+  NUVVar<NUVSiMuManipController> self(this);
+  NUVBaseUnknown* caller = this;
+  HRESULT hr = object->BeginMove(&caller);
+  if (FAILED(hr)) return hr;
+  for (const NUVMathTransformation& step : increments) {
+    position_ = step * position_;
+    hr = object->MoveFromCurrent(&step);
+    if (FAILED(hr)) break;
+  }
+  if (SUCCEEDED(hr) && !increments.empty()) hr = object->MoveAndUpdate(&increments.back());
+  const HRESULT ended = object->EndMove();
+  return FAILED(hr) ? hr : ended;
 }

@@ -11,6 +11,7 @@
 #include "NUV3DBagRep.h"
 #include "NUV3DSimpleReps.h"
 #include "NUVDocumentServices.h"
+#include "NUVISelectMove3D.h"
 #include "NUVMathAxis.h"
 #include "NUVSiLaSectionPlane_SimAdapters.h"
 #include "NUVSiMuSimulation.h"
@@ -105,6 +106,55 @@ TEST_F(SimAdapterTest, SettingValuesMovesThePlaneToTheSecondHalf) {
   d->SetDOFValues(1, &values);
   p.reset(plane_->GetPosition());
   EXPECT_DOUBLE_EQ(p->GetOrigin().x, 1);
+}
+
+// Values 13-24 are the manipulation axis of the plane's select-and-move: the compass axis at the
+// start of a move, then where the controller of the move stands.
+TEST_F(SimAdapterTest, ValuesThirteenToTwentyFourFollowTheManipulationAxis) {
+  NUVIASiSiDrivableObject_var d(plane_->GetImpl());
+  NUVISelectMove3D_var move(plane_->GetImpl());
+  ASSERT_TRUE(d && move);
+  const NUVMathAxis placed(NUVMathPoint(5, 6, 7), NUVMathVector(0, 1, 0), NUVMathVector(-1, 0, 0),
+                           NUVMathVector(0, 0, 1));
+  plane_->SetPosition(placed, 0);
+  auto values = [&d](int first) {
+    NUVSiMuDOFValues v;
+    d->GetDOFValues(1, &v);
+    std::vector<double> out(12);
+    for (int k = 0; k < 12; ++k) v.GetValue(first + k, out[k]);
+    return out;
+  };
+  auto coefficients = [](const NUVMathAxis& a) {
+    std::vector<double> c(12);
+    a.GetValues(c.data());
+    return c;
+  };
+  NUVBaseUnknown* nobody = nullptr;
+  ASSERT_EQ(move->BeginMove(&nobody), S_OK);
+  EXPECT_EQ(values(13), coefficients(placed)) << "the compass axis is the plane's position";
+
+  const NUVMathAxis compass(NUVMathPoint(50, 0, 0));
+  auto controller = NUVVar<NUVSiMuManipController>::Adopt(new NUVSiMuManipController(compass));
+  const NUVMathTransformation up(NUVMathVector(0, 0, 10));
+  ASSERT_EQ(controller->Drive(move.get(), {up}), S_OK);
+  EXPECT_EQ(values(1), coefficients(up * placed));
+  EXPECT_EQ(values(13), coefficients(up * compass)) << "where the controller stands";
+  EXPECT_NE(values(13), values(1));
+
+  // Values set during a move place the plane, the manipulation axis and the controller.
+  NUVBaseUnknown* by = controller.get();
+  ASSERT_EQ(move->BeginMove(&by), S_OK);
+  NUVSiMuDOFValues set;
+  set.SetTypeAndSize(3, 24);
+  const double target[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, -4, -5, -6};
+  for (int k = 0; k < 12; ++k) set.SetValue(k + 13, target[k]);
+  const int before = controller->GetPlacementCount();
+  d->SetDOFValues(1, &set);
+  EXPECT_EQ(controller->GetPlacementCount(), before + 1);
+  EXPECT_TRUE(controller->GetPosition().IsEqual(NUVMathAxis(target)));
+  EXPECT_EQ(values(13), std::vector<double>(target, target + 12));
+  EXPECT_EQ(values(1), std::vector<double>(target, target + 12));
+  ASSERT_EQ(move->EndMove(), S_OK);
 }
 
 TEST_F(SimAdapterTest, ConnectingTwiceRegistersOnceAndTheExtensionCleansUpWhenItDies) {
