@@ -26,6 +26,10 @@ using NUVDocumentFormatWriter = HRESULT (*)(NUVDocument* document, const char* p
 // Called with a document about to be closed by Remove (a modeler drops what it keeps for it).
 using NUVDocumentRemoveHook = void (*)(NUVDocument* document);
 
+// Called with a document about to be written in the native format, so that state kept only in
+// memory can be put into the document first.
+using NUVDocumentSaveHook = void (*)(NUVDocument* document);
+
 class NUVDocumentServices {
  public:
   // format null, "", "nuvdoc" or the document's own type ("NUVPart") writes the native format
@@ -51,6 +55,9 @@ class NUVDocumentServices {
   static HRESULT Remove(NUVDocument* document, int flag = 1);
   static void ListOpenDocuments(NUVListPtr<NUVDocument>& out);
   static void AddRemoveHook(NUVDocumentRemoveHook hook);
+  // Save hooks run in the order added; removing one that is not there does nothing.
+  static void AddSaveHook(NUVDocumentSaveHook hook);
+  static void RemoveSaveHook(NUVDocumentSaveHook hook);
   // Registers the writer of a foreign format (or of a document type, which it then owns) ("stp",
   // "dxf"); a null writer unregisters it.
   static void RegisterFormat(const char* format, NUVDocumentFormatWriter writer);

@@ -23,6 +23,11 @@ std::string& lastError() {
   return *e;
 }
 
+std::vector<NUVDocumentSaveHook>& saveHooks() {
+  static auto* h = new std::vector<NUVDocumentSaveHook>();
+  return *h;
+}
+
 std::vector<NUVDocumentRemoveHook>& removeHooks() {
   static auto* h = new std::vector<NUVDocumentRemoveHook>();
   return *h;
@@ -105,6 +110,7 @@ HRESULT NUVDocumentServices::SaveAs(NUVDocument* document, const char* path, con
       return Fail(error.IsEmpty() ? std::string(path) + ": not written" : error.str());
     return hr;
   }
+  for (NUVDocumentSaveHook hook : std::vector<NUVDocumentSaveHook>(saveHooks())) hook(document);
   int skipped = 0;
   std::string text = NUVDocumentStore::Write(document, skipped);
   std::string error;
@@ -191,6 +197,15 @@ void NUVDocumentServices::ListOpenDocuments(NUVListPtr<NUVDocument>& out) {
 
 void NUVDocumentServices::AddRemoveHook(NUVDocumentRemoveHook hook) {
   if (hook) removeHooks().push_back(hook);
+}
+
+void NUVDocumentServices::AddSaveHook(NUVDocumentSaveHook hook) {
+  if (hook) saveHooks().push_back(hook);
+}
+
+void NUVDocumentServices::RemoveSaveHook(NUVDocumentSaveHook hook) {
+  auto& hooks = saveHooks();
+  hooks.erase(std::remove(hooks.begin(), hooks.end(), hook), hooks.end());
 }
 
 void NUVDocumentServices::RegisterFormat(const char* format, NUVDocumentFormatWriter writer) {

@@ -231,6 +231,30 @@ TEST_F(ResultListener, KeptSectionSurvivesARecomputeAndASave) {
   }
 }
 
+// A section recomputed by the plane's own update (as while its editor drags it) is in records
+// only until something converts them; a save in between keeps it all the same.
+TEST_F(ResultListener, SectionRecomputedByThePlaneItselfSurvivesASave) {
+  {
+    NUVISiSectionPlane_var plane = CuttingPlane(0);
+    plane->SetDynamicUpdate(1);
+    std::unique_ptr<NUVMathAxis> at(plane->GetPosition());
+    ASSERT_TRUE(at);
+    NUVMathAxis moved = *at;
+    moved.SetOrigin(moved.GetOrigin() + NUVMathVector(0, 0, 0.5));
+    ASSERT_EQ(plane->SetPosition(moved, 1), S_OK);
+    NUVISiSectionResult_var result = plane->GetSectionResult();
+    // Records only: nothing stored yet.
+    ASSERT_GT(result->GetNbContours(), 0);
+  }
+  SaveAndReload();
+  NUVListValNUVBaseUnknown_var results;
+  Factory()->ListSectionResults(results);
+  ASSERT_EQ(results.Size(), 1);
+  NUVISiSectionResult_var reloaded(results[1].get());
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(reloaded->GetNbInterferences(), 1);
+}
+
 // ---- Tree node --------------------------------------------------------------------------------
 
 std::string IconOf(NUVBaseUnknown* reference) {
