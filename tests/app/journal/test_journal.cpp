@@ -96,6 +96,27 @@ TEST(Journal, ShippedExamplesReplayClean) {
   for (const auto& px : window.pixels) lines += int(px.r) + px.g + px.b < 3 * 128;
   EXPECT_GT(blue, scene.width * scene.height / 100) << "no plate in the 3D picture";
   EXPECT_GT(lines, 100) << "the window's picture is blank";
+  // The editor's own window, a slice and typed values in inches: the state holds the slice
+  // moved and thickened in millimetres, the window's picture a grid line across its width.
+  const fs::path slice = scratch / "editor_window_style_panel";
+  const std::string sliced = Slurp(slice / "slice.json");
+  EXPECT_NE(sliced.find("\"style\": \"slice\""), std::string::npos) << sliced;
+  EXPECT_NE(sliced.find("\"thickness\": \"12.7\""), std::string::npos) << sliced;
+  EXPECT_NE(sliced.find("\"origin\": \"3.8147e-06,0,6.35\""), std::string::npos) << sliced;
+  EXPECT_NE(sliced.find("\"grid\": 1"), std::string::npos) << sliced;
+  nuv::raster::Image gridded;
+  ASSERT_TRUE(
+      nuv::raster::ReadPNG((slice / "slice_window_SectionResult.1.png").string(), &gridded).ok());
+  int fullRows = 0;
+  for (int y = 0; y < gridded.height; ++y) {
+    int dark = 0;
+    for (int x = 0; x < gridded.width; ++x) {
+      const auto px = gridded.At(x, y);
+      dark += int(px.r) + px.g + px.b < 3 * 200;
+    }
+    fullRows += dark >= gridded.width * 8 / 10;
+  }
+  EXPECT_GE(fullRows, 1) << "no grid line across the window";
   // A journal with no section window writes its 3D picture only.
   const fs::path single = scratch / "new_section_ok";
   EXPECT_TRUE(fs::exists(single / "kept_3d.png"));
