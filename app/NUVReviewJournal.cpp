@@ -29,12 +29,14 @@
 #include "NUVMathAxis.h"
 #include "NUVProductLoader.h"
 #include "NUVReviewDrag.h"
+#include "NUVReviewPick.h"
 #include "NUVReviewSection.h"
 #include "NUVReviewSectionCut.h"
 #include "NUVSession.h"
 #include "NUVSettingRepository.h"
 #include "NUVStateCommand.h"
 #include "NUVViewer.h"
+#include "NUVVisManager.h"
 #include "NUVZEBWindow.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +49,7 @@ const char* const kUsage =
     "  select NAME...|none, command CLASS,\n"
     "  set CONTROL VALUE, press CONTROL, close DIALOG, drag MANIP DX,DY,DZ|DEG [STEPS],\n"
     "  undo, redo, save PATH, snapshot NAME,\n"
+    "  pick [shift|ctrl] VIEWER X,Y,Z|px PX,PY|PRODUCT face N,\n"
     "  expect PATH OP VALUE [tol T]. Snapshots go to DIR (default: the journal's folder).\n"
     "  Exit 0: every line ran and every expect held; 1: an expect failed or an action failed;\n"
     "  2: a line the language does not know or a name that is not there.\n";
@@ -82,10 +85,10 @@ const std::map<std::string, std::pair<int, int>> kWords = {
     {"open", {1, 1000}}, {"select", {1, 1000}}, {"command", {1, 1}}, {"set", {2, 2}},
     {"press", {1, 1}},   {"close", {1, 1}},     {"undo", {0, 0}},    {"redo", {0, 0}},
     {"save", {1, 1}},    {"snapshot", {1, 1}},  {"expect", {3, 5}},  {"setting", {3, 3}},
-    {"menu", {2, 2}},    {"drag", {2, 3}},
+    {"menu", {2, 2}},    {"drag", {2, 3}},      {"pick", {2, 6}},
 };
 // Words of the language that this runtime does not run yet.
-const char* const kNotAvailable[] = {"pick", "key"};
+const char* const kNotAvailable[] = {"key"};
 
 std::string JsonText(const std::string& s) {
   std::string out = "\"";
@@ -171,6 +174,7 @@ class Session {
     }
     if (verb == "save") return Save(w[1], why);
     if (verb == "drag") return Drag(w, why);
+    if (verb == "pick") return Pick(w, why);
     if (verb == "snapshot") return Snapshot(w[1], why);
     return Expect(w, why);
   }
@@ -246,7 +250,58 @@ class Session {
         return 1;
       }
       for (const auto& l : r.leaves) products_.push_back(l);
+      Show(r.roots);
     }
+    return 0;
+  }
+
+  // The session's 3D window shows the products, seen from a corner, where picks land.
+  void Show(const NUVListValNUVBaseUnknown_var& roots) {
+    NUV3DViewpoint* vp = main_->GetMain3DViewpoint();
+    for (const auto& root : roots)
+      NUVVisManager::GetVisManager()->AttachTo(NUVPathElement(root.get()), vp);
+    vp->BeginModification();
+    vp->SetProjectionType(NUV3DViewpoint::kConic);
+    vp->SetSightDirection(NUVMathVector(-1, -1, -1));
+    vp->SetUpDirection(NUVMathVector(0, 0, 1));
+    vp->EndModification(0);
+    main_->Reframe();
+  }
+
+  int Pick(const std::vector<std::string>& w, std::string& why) {
+    NUVJournalPick pick;
+    if (!NUVParseJournalPick(w, pick, why)) return 2;
+    NUVViewer* viewer = nullptr;
+    if (pick.viewer == "3D") viewer = main_.get();
+    for (const SectionWindow& s : SectionWindows())
+      if (!viewer && s.result == pick.viewer) viewer = s.window->GetViewer();
+    NUVBaseUnknown* product = nullptr;
+    for (const auto& p : products_)
+      if (pick.kind == NUVJournalPick::kFace && ProductName(p.get()) == pick.product)
+        product = p.get();
+    if (pick.kind == NUVJournalPick::kFace && !product) {
+      why = "no product named \"" + pick.product + "\" (products:";
+      for (const auto& p : products_) why += " \"" + ProductName(p.get()) + "\"";
+      why += ")";
+      return 2;
+    }
+    bool handled = false;
+    if (int rc = NUVRunJournalPick(pick, viewer, product, handled, why)) return rc;
+    if (handled) return 0;
+    // A click no manipulator took selects the product it hit (nothing: the selection empties).
+    NUVCSO& cso = NUVGetCSO();
+    cso.Empty();
+    NUVPathElement picked;
+    if (NUVPickPath* hit = viewer->GetCurrentPath()) {
+      NUVPickPath copy(*hit);
+      NUVVisManager::GetVisManager()->DecodePick(copy, picked);
+    }
+    for (int i = picked.GetSize() - 1; i >= 0; --i)
+      if (NUVIProduct_var(picked.GetElement(i))) {
+        cso.AddElement(picked.GetElement(i));
+        if (NUVStateCommand* c = NUVStateCommand::GetActiveCommand()) c->OfferSelection();
+        break;
+      }
     return 0;
   }
 
@@ -780,8 +835,10 @@ int NUVRunJournal(const std::vector<std::string>& args) {
       return 2;
     }
     NUVJournalDrag drag;
+    NUVJournalPick pick;
     std::string why;
-    if (verb == "drag" && !NUVParseJournalDrag(l.words, drag, why)) {
+    if ((verb == "drag" && !NUVParseJournalDrag(l.words, drag, why)) ||
+        (verb == "pick" && !NUVParseJournalPick(l.words, pick, why))) {
       std::fprintf(stderr, "%s:%d: %s\n", journal.c_str(), n, why.c_str());
       return 2;
     }

@@ -4,6 +4,7 @@
 // closing NUVEndContext. SendCommandSpecificObject hands out the point of the last action.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "NUVCommand.h"
@@ -14,6 +15,7 @@
 #include "NUVMathTransformation.h"
 #include "NUVMathVector.h"
 #include "NUVNotification.h"
+#include "NUVPickPath.h"
 
 class NUVRep;
 class NUVViewer;
@@ -21,14 +23,67 @@ class NUVDlgContextualMenu;
 class NUVContext;
 class NUVEndContext;
 
-class NUVMove : public NUVNotification {
+// The device state behind a pointer event: its modifier flags (kShift, kControl).
+class NUVDeviceEvent {
+ public:
+  static constexpr int kShift = 1;
+  static constexpr int kControl = 4;
+  explicit NUVDeviceEvent(int modifiers = 0) : modifiers_(modifiers) {}
+  int GetModifierFlags() const { return modifiers_; }
+
+ private:
+  int modifiers_;
+};
+
+// A pointer event in a viewer: the device event and the viewer (not held).
+class NUVViewerEvent : public NUVNotification {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ public:
+  NUVViewerEvent(NUVViewer* viewer, int modifiers) : viewer_(viewer), device_(modifiers) {}
+  const NUVDeviceEvent* GetDeviceEvent() const { return &device_; }
+  NUVViewer* GetViewer() const { return viewer_; }
+
+ protected:
+  ~NUVViewerEvent() override = default;
+
+ private:
+  NUVViewer* viewer_;
+  NUVDeviceEvent device_;
+};
+
+// Pointer notifications of manipulators laid on paths carry the pick that made them: its pick
+// path and the viewer event (GetDataNotification). Both are null for actions that come without a
+// pick (NUV3DManipulator::PointerMove) and once the dispatch is over.
+class NUVVueNotification : public NUVNotification {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ public:
+  NUVVueNotification();
+  NUVNotification* GetDataNotification() const { return event_; }
+  NUVPickPath* GetPickPath() const { return path_.get(); }
+  // Copies path (null: none).
+  void SetPointerEvent(const NUVPickPath* path, NUVViewer* viewer, int modifiers);
+  void ClearPointerEvent();
+
+ protected:
+  ~NUVVueNotification() override;
+
+ private:
+  std::unique_ptr<NUVPickPath> path_;
+  NUVViewerEvent* event_ = nullptr;  // counted
+};
+
+class NUVMove : public NUVVueNotification {
   // clang-format off
   NUVDeclareClass
   // clang-format on
  protected:
   ~NUVMove() override = default;
 };
-class NUVActivate : public NUVNotification {
+class NUVActivate : public NUVVueNotification {
   // clang-format off
   NUVDeclareClass
   // clang-format on
@@ -46,12 +101,20 @@ class NUVEdit : public NUVNotification {
 // Drag notifications: the pointer comes over a handle (NUVPreactivate), presses on it
 // (NUVBeginManipulate), moves while pressed (NUVManipulate, carrying the increment since the last
 // one) and releases it (NUVEndManipulate).
-class NUVPreactivate : public NUVNotification {
+class NUVPreactivate : public NUVVueNotification {
   // clang-format off
   NUVDeclareClass
   // clang-format on
  protected:
   ~NUVPreactivate() override = default;
+};
+// The pointer left the representations of a manipulator laid on paths.
+class NUVEndPreactivate : public NUVVueNotification {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ protected:
+  ~NUVEndPreactivate() override = default;
 };
 class NUVBeginManipulate : public NUVNotification {
   // clang-format off
@@ -114,6 +177,15 @@ class NUVManipulator : public NUVCommand {
   NUVBeginManipulate* GetRURBeginManipulate() { return begin_; }
   NUVManipulate* GetRURManipulate() { return manipulate_; }
   NUVEndManipulate* GetRUREndManipulate() { return end_; }
+  NUVEndPreactivate* GetRUREndPreactivate() { return endPreactivate_; }
+
+  // A pointer action of the user picked in viewer (NUVPointerEvents.h): notification, one of
+  // this manipulator's pointer notifications (move, activate, preactivate, end preactivate),
+  // is sent carrying path (may be null) and the modifiers; the pick leaves it afterwards.
+  // E_INVALIDARG for another notification, E_FAIL once destroyed.
+  HRESULT SendPointerEvent(NUVVueNotification* notification, const NUVPickPath* path,
+                           NUVViewer* viewer, int modifiers);
+  int IsDestroyed() const { return destroyed_ ? 1 : 0; }
 
   // Feedback mode (kept; 1 shows the handle highlighted while held).
   void SetFeedbackMode(int mode) { feedback_ = mode; }
@@ -139,6 +211,7 @@ class NUVManipulator : public NUVCommand {
   NUVBeginManipulate* begin_;
   NUVManipulate* manipulate_;
   NUVEndManipulate* end_;
+  NUVEndPreactivate* endPreactivate_;
   std::vector<NUVRep*> reps_;
   int feedback_ = 0;
   bool destroyed_ = false;
@@ -225,4 +298,18 @@ class NUV3DManipulator : public NUVManipulator {
   NUVMathLine line_{NUVMathPoint(0, 0, 0), NUVMathVector(0, 0, 0)};
   bool dragging_ = false;
   bool pickedForBegin_ = false;
+};
+
+// A manipulator without representation of its own, laid on the paths of products
+// (NUVAddManipulatorOnPath, NUVVisManager.h): the pointer over and the clicks on what those
+// products show reach it as pointer notifications (NUVPointerEvents.h).
+class NUVSelector : public NUVManipulator {
+  // clang-format off
+  NUVDeclareClass
+  // clang-format on
+ public:
+  NUVSelector(NUVCommand* father, const NUVString& name) : NUVManipulator(father, name) {}
+
+ protected:
+  ~NUVSelector() override = default;
 };

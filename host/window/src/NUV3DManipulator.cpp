@@ -10,10 +10,14 @@
 #include "NUVSceneTraversal.h"
 #include "NUVViewer.h"
 
-NUVImplementHostClass(NUVMove, NUVNotification);
-NUVImplementHostClass(NUVActivate, NUVNotification);
+NUVImplementHostClass(NUVViewerEvent, NUVNotification);
+NUVImplementHostClass(NUVVueNotification, NUVNotification);
+NUVImplementHostClass(NUVMove, NUVVueNotification);
+NUVImplementHostClass(NUVActivate, NUVVueNotification);
+NUVImplementHostClass(NUVEndPreactivate, NUVVueNotification);
+NUVImplementHostClass(NUVSelector, NUVManipulator);
 NUVImplementHostClass(NUVEdit, NUVNotification);
-NUVImplementHostClass(NUVPreactivate, NUVNotification);
+NUVImplementHostClass(NUVPreactivate, NUVVueNotification);
 NUVImplementHostClass(NUVBeginManipulate, NUVNotification);
 NUVImplementHostClass(NUVManipulate, NUVNotification);
 NUVImplementHostClass(NUVEndManipulate, NUVNotification);
@@ -27,6 +31,7 @@ NUVManipulator::NUVManipulator(NUVCommand* father, const NUVString& name)
       begin_(new NUVBeginManipulate()),
       manipulate_(new NUVManipulate()),
       end_(new NUVEndManipulate()),
+      endPreactivate_(new NUVEndPreactivate()),
       move_(new NUVMove()),
       activate_(new NUVActivate()),
       edit_(new NUVEdit()) {}
@@ -37,6 +42,7 @@ NUVManipulator::~NUVManipulator() {
   begin_->Release();
   manipulate_->Release();
   end_->Release();
+  endPreactivate_->Release();
   move_->Release();
   activate_->Release();
   edit_->Release();
@@ -68,6 +74,43 @@ void NUVManipulator::Destroy() {
   held.swap(reps_);
   for (NUVRep* r : held) r->Release();
   RequestDelayedDestruction();
+}
+
+NUVVueNotification::NUVVueNotification() = default;
+
+NUVVueNotification::~NUVVueNotification() {
+  ClearPointerEvent();
+}
+
+void NUVVueNotification::SetPointerEvent(const NUVPickPath* path, NUVViewer* viewer,
+                                         int modifiers) {
+  ClearPointerEvent();
+  if (path) path_ = std::make_unique<NUVPickPath>(*path);
+  event_ = new NUVViewerEvent(viewer, modifiers);
+}
+
+void NUVVueNotification::ClearPointerEvent() {
+  path_.reset();
+  if (event_) event_->Release();
+  event_ = nullptr;
+}
+
+HRESULT NUVManipulator::SendPointerEvent(NUVVueNotification* notification, const NUVPickPath* path,
+                                         NUVViewer* viewer, int modifiers) {
+  if (notification != move_ && notification != activate_ && notification != preactivate_ &&
+      notification != endPreactivate_)
+    return E_INVALIDARG;
+  if (destroyed_) return E_FAIL;
+  NUVVar<NUVManipulator> self(this);
+  NUVVar<NUVVueNotification> keep(notification);
+  notification->SetPointerEvent(path, viewer, modifiers);
+  {
+    NUVEventScope event;
+    GetCallbackManager()->DispatchCallbacks(notification->IsA(), notification);
+  }
+  // The pick's representations are not kept past the action.
+  notification->ClearPointerEvent();
+  return S_OK;
 }
 
 void NUVManipulator::Send(NUVNotification* notification) {

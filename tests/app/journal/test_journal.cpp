@@ -133,8 +133,17 @@ struct BadCase {
 
 const BadCase kBad[] = {
     {"UnknownWord", "open KSAMPLE\nfly away\n", 2, "j.journal:2: unknown word 'fly'"},
-    {"NotAvailableWord", "# x\nopen KSAMPLE\npick 3D 0,0,0\n", 2,
-     "j.journal:3: 'pick' is not available"},
+    {"NotAvailableWord", "# x\nopen KSAMPLE\nkey Escape\n", 2,
+     "j.journal:3: 'key' is not available"},
+    {"PickWithoutAPoint", "open KSAMPLE\npick 3D here\n", 2, "j.journal:2: pick takes"},
+    {"PickOfAnUnknownProduct", "open KSAMPLE\npick 3D Nobody face 1\n", 2,
+     "j.journal:2: no product named \"Nobody\" (products: \"BasePlate\""},
+    {"PickOfAFaceNotThere", "open KSAMPLE\npick 3D BasePlate face 5000\n", 2,
+     "j.journal:2: BasePlate has no face 5000"},
+    {"PickInAnUnknownViewer", "open KSAMPLE\npick Nowhere px 1,1\n", 2,
+     "j.journal:2: no viewer Nowhere"},
+    {"PickOffTheScreen", "open KSAMPLE\npick 3D 1e9,0,0\n", 1,
+     "j.journal:2: the point is not on the screen of 3D"},
     {"GreyedMenuItem",
      "open KSAMPLE\ncommand NUVSiLaSectionCommand\npress OK\nmenu results[1] FreezeUpdateCheck\n"
      "menu results[1] FreezeUpdateCheck\n",
@@ -213,3 +222,19 @@ TEST(Journal, SaveWritesTheDocumentWhole) {
 }
 
 }  // namespace
+
+// A click on a face of a real part: the face is found on the part and seen in the 3D window.
+TEST(Journal, PickLandsOnAFaceOfARealPart) {
+  const fs::path scratch = Scratch();
+  const std::string part = "/usr/share/opencascade/data/step/linkrods.step";
+  Replay seen = RunJournal(
+      scratch, Write(scratch, "open " + part + "\npick 3D \"the product name\" face 7\n"), scratch);
+  EXPECT_EQ(seen.code, 0) << seen.err;
+  // The bore inside that boss cannot be seen from the window's corner.
+  Replay hidden = RunJournal(
+      scratch, Write(scratch, "open " + part + "\npick 3D \"the product name\" face 11\n"),
+      scratch);
+  EXPECT_EQ(hidden.code, 1) << hidden.err;
+  EXPECT_NE(hidden.err.find("face 11 of the product name is not seen in 3D"), std::string::npos)
+      << hidden.err;
+}

@@ -23,6 +23,9 @@ class NUVMeshFaceGP : public NUV3DFaceGP {
                 std::size_t count, std::vector<std::uint32_t> list = {});
 
   const std::shared_ptr<const nuv::geom::SharedMesh>& GetMesh() const { return mesh_; }
+  // The source face (B-rep face, mesh primitive; 0-based, the mesh's face id) of its first
+  // triangle; -1 when the mesh carries no face ids or the face has no triangle.
+  int GetSourceFace() const;
 
  protected:
   ~NUVMeshFaceGP() override = default;

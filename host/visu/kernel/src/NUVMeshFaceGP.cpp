@@ -67,3 +67,10 @@ void NUVMeshFaceGP::Fill() {
     }
   }
 }
+
+int NUVMeshFaceGP::GetSourceFace() const {
+  if (!mesh_) return -1;
+  const auto& ids = mesh_->Data().faceIds;
+  const std::size_t t = list_.empty() ? (count_ > 0 ? first_ : ids.size()) : list_.front();
+  return t < ids.size() ? static_cast<int>(ids[t]) : -1;
+}

@@ -8,6 +8,7 @@
 
 #include "NUVCallbackManager.h"
 #include "NUVIVisu.h"
+#include "NUVNotification.h"
 #include "NUVPathElement.h"
 #include "NUVPickPath.h"
 #include "NUVRep.h"
@@ -57,6 +58,39 @@ class NUVModelForRep3D : public NUVModelForRep {
   ~NUVModelForRep3D() override = default;
 };
 
+// Lays a manipulator on the path of a model object: dispatched through the object's model
+// events (NUVIModelEvents), it is heard by the visualisation manager wherever the object is
+// attached (AttachTo), and from then on the pointer over what the object shows reaches the
+// manipulator (NUVPointerEvents.h). The path's leaf is the object; iid names the visualisation
+// (NUVI3DGeoVisu). The notification holds the object and the manipulator.
+class NUVAddManipulatorOnPath : public NUVNotification {
+  NUVDeclareClass
+ public:
+  NUVAddManipulatorOnPath(const NUVPathElement& path, NUVBaseUnknown* manipulator, const IID& iid)
+      : path_(path), manipulator_(manipulator), iid_(iid) {}
+  const NUVPathElement& GetPath() const { return path_; }
+  NUVBaseUnknown* GetManipulator() const { return manipulator_.get(); }
+  const IID& GetVisuInterface() const { return iid_; }
+
+ protected:
+  ~NUVAddManipulatorOnPath() override = default;
+
+ private:
+  NUVPathElement path_;
+  NUVBaseUnknown_var manipulator_;
+  IID iid_;
+};
+
+// Takes the manipulator off the object's path again.
+class NUVRemoveManipulatorOnPath : public NUVAddManipulatorOnPath {
+  NUVDeclareClass
+ public:
+  using NUVAddManipulatorOnPath::NUVAddManipulatorOnPath;
+
+ protected:
+  ~NUVRemoveManipulatorOnPath() override = default;
+};
+
 class NUVVisManager {
  public:
   // The process-wide manager (made on first use, lives as long as the process).
@@ -90,6 +124,14 @@ class NUVVisManager {
   // The whole pick from its top: InitToTopRep, then DecodeNextGraphicElement.
   HRESULT DecodePick(NUVPickPath& pick, NUVPathElement& element);
 
+  // Manipulators laid on paths (NUVAddManipulatorOnPath): those whose object's representation
+  // lies on the pick's path, the one nearest the leaf first, each once. No reference added.
+  std::vector<NUVBaseUnknown*> GetManipulatorsOnPick(const NUVRepPath& pick) const;
+  // Laid (object, manipulator) pairs; a pair laid twice counts once.
+  int GetManipulatorOnPathCount() const { return static_cast<int>(laid_.size()); }
+  // Whether manipulator is laid on some path (compared by address, never dereferenced).
+  bool IsManipulatorLaid(const void* manipulator) const;
+
  private:
   NUVVisManager();
   struct Attachment {
@@ -97,9 +139,17 @@ class NUVVisManager {
     NUVViewpoint* viewpoint;    // not held: viewpoints forget themselves when they die
     IID iid;
     NUVVar<NUVRep> rep;
+    NUVCallback laidCB = 0, unlaidCB = 0;  // the object's manipulator-on-path events
   };
   void OnModelEvent(NUVNotification* notification);
+  void OnManipulatorOnPath(NUVNotification* notification);
   std::vector<Attachment> attached_;
+  struct Laid {
+    NUVBaseUnknown_var object;  // the extended object
+    NUVBaseUnknown_var manipulator;
+    IID iid;
+  };
+  std::vector<Laid> laid_;
 };
 
 // The visualisation interface iid of object (NUVI3DGeoVisu or NUVIZEBGeoVisu), null when it

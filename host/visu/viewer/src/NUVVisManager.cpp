@@ -9,8 +9,10 @@
 
 NUVImplementHostClass(NUVModelForRep, NUVBaseUnknown)
     NUVImplementHostClass(NUVModelForRep3D, NUVModelForRep)
+        NUVImplementHostClass(NUVAddManipulatorOnPath, NUVNotification)
+            NUVImplementHostClass(NUVRemoveManipulatorOnPath, NUVAddManipulatorOnPath)
 
-        namespace {
+                namespace {
   NUVVisManager* g_manager = nullptr;
 
   bool Same(NUVBaseUnknown * a, NUVBaseUnknown * b) {
@@ -64,7 +66,13 @@ HRESULT NUVVisManager::AttachTo(const NUVPathElement& element, NUVViewpoint* vie
   NUVRep* rep = BuildRep(NUVModelIdentificator(leaf), iid);
   if (!rep) return E_FAIL;
   viewpoint->AddRep(rep);
-  attached_.push_back({NUVBaseUnknown_var(leaf->GetImpl()), viewpoint, iid, NUVVar<NUVRep>(rep)});
+  Attachment a{NUVBaseUnknown_var(leaf->GetImpl()), viewpoint, iid, NUVVar<NUVRep>(rep)};
+  // Manipulators laid on the object's path are heard where the object is shown.
+  auto hear = [this](NUVCallbackEvent, NUVBaseUnknown*, NUVNotification* n, NUVSubscriberData,
+                     NUVCallback) { OnManipulatorOnPath(n); };
+  a.laidCB = AddCallback(nullptr, leaf, "NUVAddManipulatorOnPath", hear);
+  a.unlaidCB = AddCallback(nullptr, leaf, "NUVRemoveManipulatorOnPath", hear);
+  attached_.push_back(std::move(a));
   return S_OK;
 }
 
@@ -74,12 +82,67 @@ HRESULT NUVVisManager::DetachFrom(NUVBaseUnknown* object, NUVViewpoint* viewpoin
   });
   if (it == attached_.end()) return E_FAIL;
   if (it->rep) viewpoint->RemoveRep(it->rep.get());
+  RemoveCallback(it->laidCB), RemoveCallback(it->unlaidCB);
   attached_.erase(it);
   return S_OK;
 }
 
 void NUVVisManager::ForgetViewpoint(NUVViewpoint* viewpoint) {
-  std::erase_if(attached_, [&](const Attachment& a) { return a.viewpoint == viewpoint; });
+  std::erase_if(attached_, [&](const Attachment& a) {
+    if (a.viewpoint != viewpoint) return false;
+    RemoveCallback(a.laidCB), RemoveCallback(a.unlaidCB);
+    return true;
+  });
+}
+
+void NUVVisManager::OnManipulatorOnPath(NUVNotification* n) {
+  auto* laid = dynamic_cast<NUVAddManipulatorOnPath*>(n);
+  if (!laid) return;
+  NUVBaseUnknown* object = laid->GetPath().GetLeafElement();
+  NUVBaseUnknown* manipulator = laid->GetManipulator();
+  if (!object || !manipulator) return;
+  // Heard once per attachment of the object: the table keeps each pair once.
+  auto same = [&](const Laid& l) {
+    return Same(l.object.get(), object) && l.manipulator.get() == manipulator;
+  };
+  if (dynamic_cast<NUVRemoveManipulatorOnPath*>(n)) {
+    std::erase_if(laid_, same);
+    return;
+  }
+  if (std::none_of(laid_.begin(), laid_.end(), same))
+    laid_.push_back({NUVBaseUnknown_var(object->GetImpl()), NUVBaseUnknown_var(manipulator),
+                     laid->GetVisuInterface()});
+}
+
+bool NUVVisManager::IsManipulatorLaid(const void* manipulator) const {
+  return std::any_of(laid_.begin(), laid_.end(), [&](const Laid& l) {
+    return static_cast<const void*>(l.manipulator.get()) == manipulator;
+  });
+}
+
+std::vector<NUVBaseUnknown*> NUVVisManager::GetManipulatorsOnPick(const NUVRepPath& pick) const {
+  std::vector<std::pair<int, NUVBaseUnknown*>> found;
+  for (const Laid& l : laid_) {
+    // The object's representation as it is shown: an attachment's, else its current one.
+    NUVRep* rep = nullptr;
+    for (const Attachment& a : attached_)
+      if (Same(a.object.get(), l.object.get()) && a.rep) rep = a.rep.get();
+    if (!rep) {
+      NUVIVisu* visu = NUVQueryVisu(l.object.get(), l.iid);
+      if (visu) rep = visu->GiveRep(), visu->Release();
+    }
+    for (int i = pick.GetSize() - 1; rep && i >= 0; --i)
+      if (pick.GetRep(i) == rep) {
+        found.emplace_back(i, l.manipulator.get());
+        break;
+      }
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<NUVBaseUnknown*> out;
+  for (const auto& f : found)
+    if (std::find(out.begin(), out.end(), f.second) == out.end()) out.push_back(f.second);
+  return out;
 }
 
 void NUVVisManager::OnModelEvent(NUVNotification* n) {

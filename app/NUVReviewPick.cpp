@@ -1,0 +1,147 @@
+#include "NUVReviewPick.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "NUV3DManipulator.h"
+#include "NUVIProduct.h"
+#include "NUVMeshFaceGP.h"
+#include "NUVPointerEvents.h"
+#include "NUVSceneTraversal.h"
+#include "NUVSurfacicRep.h"
+#include "NUVViewer.h"
+
+namespace {
+
+bool Numbers(const std::string& text, std::vector<double>& out) {
+  out.clear();
+  std::stringstream ss(text);
+  std::string item;
+  while (std::getline(ss, item, ',')) {
+    char* end = nullptr;
+    const double v = std::strtod(item.c_str(), &end);
+    if (item.empty() || *end || !std::isfinite(v)) return false;
+    out.push_back(v);
+  }
+  return !text.empty() && text.back() != ',';
+}
+
+// Pixel (y upward) of a model point, false when it is behind the eye or off the graphic area.
+bool PixelOf(NUVViewer* viewer, const NUVMathPoint& p, NUVMathPoint2D& pixel) {
+  const NUVViewerSupport* s = viewer->GetSupport();
+  NUVMathPoint2D units;
+  if (!viewer->GetMain3DViewpoint()->ComputePixelFromModel(p, s->width, s->height, s->pixelSize,
+                                                           s->ratio, units))
+    return false;
+  pixel = NUVMathPoint2D(units.x / s->pixelSize, units.y / s->pixelSize);
+  return pixel.x >= 0 && pixel.y >= 0 && pixel.x <= s->width && pixel.y <= s->height;
+}
+
+struct FaceOnScreen {
+  NUVRep* rep = nullptr;
+  int primitive = -1;
+  std::vector<NUVMathPoint> centres;  // world
+};
+
+// The face's primitive in the viewer's scene below the product's representation.
+bool FindFace(NUVViewer* viewer, NUVBaseUnknown* product, int face, FaceOnScreen& out) {
+  NUVRep* shape = NUVProductServices::GetShape(product);
+  if (!shape) return false;
+  for (NUVRep* top : viewer->GetMain3DViewpoint()->GetReps())
+    NUVTraverseScene(top, [&](const NUVSceneItem& item) {
+      if (out.rep || !dynamic_cast<NUVSurfacicRep*>(item.rep)) return;
+      bool under = false;
+      for (NUVRep* r : *item.path) under = under || r == shape;
+      auto* gp = dynamic_cast<NUVMeshFaceGP*>(item.primitive);
+      if (!under || !gp || gp->GetSourceFace() != face - 1) return;
+      out.rep = item.rep;
+      out.primitive = item.primitiveIndex;
+      for (const auto& t : gp->GetTriangleVertices()) {
+        const NUVMathPoint a = gp->GetVertex(t[0]), b = gp->GetVertex(t[1]),
+                           c = gp->GetVertex(t[2]);
+        out.centres.push_back(item.world.Apply(
+            NUVMathPoint((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3)));
+      }
+    });
+  return out.rep != nullptr;
+}
+
+}  // namespace
+
+bool NUVParseJournalPick(const std::vector<std::string>& words, NUVJournalPick& pick,
+                         std::string& why) {
+  pick = NUVJournalPick{};
+  size_t i = 1;
+  for (; i < words.size() && (words[i] == "shift" || words[i] == "ctrl"); ++i)
+    pick.modifiers |= words[i] == "shift" ? NUVDeviceEvent::kShift : NUVDeviceEvent::kControl;
+  const size_t left = words.size() - i;
+  why = "pick takes [shift|ctrl] VIEWER X,Y,Z, VIEWER px PX,PY or VIEWER PRODUCT face N";
+  if (left < 2) return false;
+  pick.viewer = words[i];
+  std::vector<double> v;
+  if (left == 2) {
+    if (!Numbers(words[i + 1], v) || v.size() != 3) return false;
+    pick.kind = NUVJournalPick::kModelPoint;
+    for (int k = 0; k < 3; ++k) pick.at[k] = v[size_t(k)];
+  } else if (left == 3 && words[i + 1] == "px") {
+    if (!Numbers(words[i + 2], v) || v.size() != 2) return false;
+    pick.kind = NUVJournalPick::kPixel;
+    pick.at[0] = v[0], pick.at[1] = v[1];
+  } else if (left == 4 && words[i + 2] == "face") {
+    char* end = nullptr;
+    const long n = std::strtol(words[i + 3].c_str(), &end, 10);
+    if (words[i + 3].empty() || *end || n < 1 || n > 1000000) {
+      why = "a face number is a whole number from 1, not \"" + words[i + 3] + "\"";
+      return false;
+    }
+    pick.kind = NUVJournalPick::kFace;
+    pick.product = words[i + 1];
+    pick.face = int(n);
+  } else {
+    return false;
+  }
+  why.clear();
+  return true;
+}
+
+int NUVRunJournalPick(const NUVJournalPick& pick, NUVViewer* viewer, NUVBaseUnknown* product,
+                      bool& handled, std::string& why) {
+  handled = false;
+  if (!viewer) {
+    why = "no viewer " + pick.viewer;
+    return 2;
+  }
+  NUVMathPoint2D at(pick.at[0], pick.at[1]);
+  if (pick.kind == NUVJournalPick::kModelPoint) {
+    if (!PixelOf(viewer, NUVMathPoint(pick.at[0], pick.at[1], pick.at[2]), at)) {
+      why = "the point is not on the screen of " + pick.viewer;
+      return 1;
+    }
+  } else if (pick.kind == NUVJournalPick::kFace) {
+    FaceOnScreen face;
+    if (!product || !FindFace(viewer, product, pick.face, face)) {
+      why = pick.product + " has no face " + std::to_string(pick.face) + " in " + pick.viewer;
+      return 2;
+    }
+    bool seen = false;
+    for (const NUVMathPoint& c : face.centres) {
+      NUVMathPoint2D px;
+      if (!PixelOf(viewer, c, px)) continue;
+      std::unique_ptr<NUVPickPath> hit = viewer->PickAt(px);
+      if (hit && hit->GetLeafRep() == face.rep && hit->GetCurrentSubElement() == face.primitive) {
+        at = px, seen = true;
+        break;
+      }
+    }
+    if (!seen) {
+      why = "face " + std::to_string(pick.face) + " of " + pick.product + " is not seen in " +
+            pick.viewer;
+      return 1;
+    }
+  }
+  NUVPointerMove(viewer, at, pick.modifiers);
+  handled = NUVPointerClick(viewer, at, pick.modifiers) == 1;
+  return 0;
+}
