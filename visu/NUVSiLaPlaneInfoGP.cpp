@@ -1,7 +1,9 @@
 #include "NUVSiLaPlaneInfoGP.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "NUV3DPrimitives.h"
 
@@ -13,9 +15,12 @@ NUVSiLaPlaneInfoGP::NUVSiLaPlaneInfoGP(const NUVMathPointf& anchor, NUVIZEBSnap_
 std::string NUVSiLaPlaneInfoGP::CurrentText() const {
   double x = 0, y = 0, z = 0;
   if (!snap_ || snap_->GetSnappedPoint(x, y, z) != 1) return {};
-  // Values beyond an int's range (or not finite) would make the truncation undefined.
+  // Truncated towards zero; a value beyond an int's range shows as the nearest int (the
+  // conversion itself would be undefined), one that is not a number as 0.
   auto whole = [](double v) {
-    return std::isfinite(v) && std::abs(v) < 2e9 ? static_cast<int>(v) : 0;
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(v, double(std::numeric_limits<int>::min()),
+                                       double(std::numeric_limits<int>::max())));
   };
   char buf[96];
   std::snprintf(buf, sizeof buf, "X=%d Y=%d Z=%f", whole(x), whole(y), z);

@@ -1,5 +1,6 @@
 // Coordinate read-out of a section plane: at every draw, the plane's snap point as
-// "X=%d Y=%d Z=%f" at the anchor, while the plane snaps; nothing otherwise.
+// "X=%d Y=%d Z=%f" at the anchor, while the plane snaps; nothing otherwise. x and y are truncated
+// towards zero and held to an int's range.
 #pragma once
 
 #include <string>

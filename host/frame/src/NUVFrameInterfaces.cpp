@@ -16,3 +16,6 @@ NUVImplementHostClass(NUVExtIContextualSubMenu, NUVBaseUnknown);
 #include "NUVISelectMove3D.h"
 NUVImplementInterface(NUVISelectMove3D, NUVBaseUnknown);
 NUVImplementInterface(NUVI3DCompassSnap, NUVBaseUnknown);
+
+#include "NUVINavigateObjectModify.h"
+NUVImplementInterface(NUVINavigateObjectModify, NUVBaseUnknown);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "NUV3DBagRep.h"
+#include "NUVILinkableObject.h"
+#include "NUVIMmiGlobalListener.h"
 #include "NUVIMovable.h"
 #include "NUVIProduct.h"
 #include "NUVIProductInSession.h"
@@ -85,7 +87,7 @@ end
       GetPosition(own);
       NUVMathTransformation base, inverse;
       if (other && SUCCEEDED(other->GetPosition(base)) && base.GetInverse(inverse) == 0)
-        own = own * inverse;
+        own = inverse * own;
       out = own;
       return out;
     }
@@ -103,6 +105,9 @@ end
       position.GetCoef(values);
       NUVSiMuModifyMatrixModelEvent(GetImpl(), values);
       NUVSiMuModify3DRepEvent(GetImpl());
+      // The document's listeners hear that one of its products changed.
+      if (NUVILinkableObject_var linkable{GetImpl()})
+        NUVMmiSendGlobalEvent(linkable->GetDocument(), 2);
       return S_OK;
     }
     HRESULT SetPositionRelativeTo(const NUVMathTransformation& position,
@@ -110,7 +115,7 @@ end
       NUVMathTransformation base;
       if (!other) return SetPosition(position);
       if (FAILED(other->GetPosition(base))) return E_FAIL;
-      return SetPosition(position * base);
+      return SetPosition(base * position);
     }
     HRESULT GetAbsolutePosition(NUVMathTransformation& out) override {
       NUVMathTransformation own;

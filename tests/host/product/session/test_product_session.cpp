@@ -147,6 +147,21 @@ TEST(ProductSession, PathsAndPlacementsPutEveryInstanceWhereTheFileDoes) {
   NUVMathTransformation rel;
   move->GetPositionRelativeTo(rel, NUVIMovable_var(first.get()).get());
   EXPECT_NEAR(rel.GetVector().z, 10.0, 1e-9);
+  // Seen from the first block, the second's origin has its coordinates along the first's axes
+  // (the first's inverse applied after the second's own placement).
+  NUVMathTransformation t1, t2;
+  ASSERT_EQ(NUVIMovable_var(first.get())->GetPosition(t1), S_OK);
+  ASSERT_EQ(move->GetPosition(t2), S_OK);
+  const NUVMathAxis a1 = t1 * NUVMathAxis(), a2 = t2 * NUVMathAxis();
+  const NUVMathVector gap = a2.GetOrigin() - a1.GetOrigin();
+  EXPECT_NEAR(rel.GetVector().x, gap.Dot(a1.GetFirstDirection()), 1e-9);
+  EXPECT_NEAR(rel.GetVector().y, gap.Dot(a1.GetSecondDirection()), 1e-9);
+  EXPECT_NEAR(rel.GetVector().z, gap.Dot(a1.GetThirdDirection()), 1e-9);
+  // Placed back from the first block's view, the block is where it was.
+  ASSERT_EQ(move->SetPositionRelativeTo(rel, NUVIMovable_var(first.get()).get()), S_OK);
+  NUVMathTransformation again;
+  ASSERT_EQ(move->GetPosition(again), S_OK);
+  EXPECT_TRUE(again.IsEqual(t2, 1e-9));
   const double singular[12] = {0};
   EXPECT_EQ(move->SetPosition(NUVMathTransformation(singular)), E_FAIL);
 }
