@@ -72,6 +72,8 @@ function(nuv_bench)
   target_compile_options(${A_NAME} PRIVATE ${NUV_WARNINGS})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
   target_compile_definitions(${A_NAME} PRIVATE NUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The meshes the benchmarks share.
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/bench/common)
 endfunction()
 
 # nuv_fuzz(NAME <target> SOURCES ... DEPS ...): a libFuzzer program (NUV_FUZZ builds only).

@@ -82,7 +82,11 @@ void NUVSiLaSectionEditor::OnMoveManipulator(NUVBaseUnknown* sender, NUVNotifica
       _RedrawPending = false;
       const NUVMathAxis axis = man->GetPosition();
       _Plane->SetPosition(axis, 1);
-      if (_Result && !frozen) NUVSiMuModify3DRepEvent(_Result.get());
+      // With the dynamic update the plane's update has rebuilt the result, which announced its
+      // new representation itself: a second announcement would build the filled section and the
+      // section window's representation twice a move.
+      if (_Result && !frozen && _Plane->GetDynamicUpdate() == 0)
+        NUVSiMuModify3DRepEvent(_Result.get());
       if (_Plane->GetDynamicUpdate() != 0 && !frozen) {
         const NUV4x4Matrix m(axis);
         SetPlaneMatrix(&m);

@@ -517,6 +517,27 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{E::kTrans, true, true}, MoveCase{E::kRotZ, true, false},
                       MoveCase{E::kRotZ, false, false}, MoveCase{E::kRotZ, false, true}));
 
+// A move of the translation handle announces the result's new representation once: with the
+// dynamic update the result's own rebuild does, without it the editor.
+TEST_F(SectionManipTest, AMoveRebuildsTheResultRepresentationOnce) {
+  for (int dynamic : {1, 0}) {
+    SCOPED_TRACE(dynamic);
+    E* e = Open(1);
+    plane_->SetDynamicUpdate(dynamic);
+    NUVISiSectionResult_var result = plane_->GetSectionResult();
+    ASSERT_TRUE(result);
+    NUV3DManipulator* m = e->GetManipulator(E::kTrans);
+    ASSERT_EQ(m->BeginDrag(NUVMathPoint(0, 0, 0)), S_OK);
+    nuv_test::EventRecorder events;
+    ASSERT_EQ(m->DragBy(NUVMathVector(0, 0, 1)), S_OK);
+    EXPECT_EQ(events.Count("NUVModifyRep", result.get()), 1);
+    m->EndDrag();
+    e->Clean();
+    e->Release();
+    editor_ = nullptr;
+  }
+}
+
 TEST_F(SectionManipTest, MovesFollowTheRedraws) {
   E* e = Open(1, 0, true);
   NUV3DManipulator* m = e->GetManipulator(E::kTrans);
