@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -17,6 +18,13 @@
 
 namespace nuv::slicer::detail {
 
+// Big arrays on 2 MB pages where the system grants them: cuts jump about the structure, and one
+// page-table entry per 2 MB instead of per 4 kB keeps those jumps out of the page walker. Sizes at
+// or above kHugeBytes only; the size given back to Release picks the same path.
+inline constexpr std::size_t kHugeBytes = std::size_t{8} << 20;
+void* AcquireHuge(std::size_t bytes);
+void ReleaseHuge(void* p, std::size_t bytes) noexcept;
+
 // Leaves trivial elements uninitialised: big arrays are then first touched by the parallel code
 // that fills them instead of being zeroed by one thread.
 template <class T>
@@ -28,6 +36,18 @@ struct NoInitAllocator : std::allocator<T> {
   NoInitAllocator() = default;
   template <class U>
   NoInitAllocator(const NoInitAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+    if (n * sizeof(T) >= kHugeBytes) return static_cast<T*>(AcquireHuge(n * sizeof(T)));
+    return std::allocator<T>::allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n * sizeof(T) >= kHugeBytes) {
+      ReleaseHuge(p, n * sizeof(T));
+    } else {
+      std::allocator<T>::deallocate(p, n);
+    }
+  }
   template <class U>
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
     ::new (static_cast<void*>(p)) U;
@@ -99,7 +119,7 @@ namespace nuv::slicer {
 
 struct SliceAccel::Data {
   BuildReport report;
-  std::vector<Vec3> vertices;              // welded, in first-use order of the triangles below
+  detail::Buffer<Vec3> vertices;           // welded, in first-use order of the triangles below
   detail::Buffer<detail::TriRecord> tris;  // in tree leaf order
   detail::Buffer<detail::WideNode> nodes;  // node 0 is the root
   Vec3 box_min, box_max, sphere_center;
@@ -156,7 +176,7 @@ void MortonOrder(const Buffer<std::uint32_t>& tris, std::span<const double> posi
                  const Vec3& lo, const Vec3& hi, int max_threads, Buffer<std::uint32_t>& order,
                  Buffer<std::uint64_t>& codes);
 // Builds the tree over tris (three vertex ids per triangle, in Morton order, codes sorted alike).
-void BuildBvh(const Buffer<std::uint32_t>& tris, const std::vector<Vec3>& vertices,
+void BuildBvh(const Buffer<std::uint32_t>& tris, const Buffer<Vec3>& vertices,
               const Buffer<std::uint64_t>& codes, int max_threads, Buffer<WideNode>& nodes);
 
 }  // namespace nuv::slicer::detail

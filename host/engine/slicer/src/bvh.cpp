@@ -44,7 +44,7 @@ struct BinaryNode {
 
 struct Builder {
   const Buffer<std::uint32_t>& tris;
-  const std::vector<Vec3>& vertices;
+  const Buffer<Vec3>& vertices;
   Buffer<BinaryNode>& nodes;
   const Buffer<std::uint64_t>& codes;  // one per triangle
   std::uint32_t tri_count;
@@ -211,7 +211,7 @@ struct Collapser {
 
 }  // namespace
 
-void BuildBvh(const Buffer<std::uint32_t>& tris, const std::vector<Vec3>& vertices,
+void BuildBvh(const Buffer<std::uint32_t>& tris, const Buffer<Vec3>& vertices,
               const Buffer<std::uint64_t>& codes, int max_threads, Buffer<WideNode>& nodes) {
   nodes.clear();
   const auto n = static_cast<std::uint32_t>(tris.size() / 3);

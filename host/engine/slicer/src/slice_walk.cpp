@@ -1,9 +1,14 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 
 #include "chains.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nuv::slicer::detail {
 namespace {
@@ -62,6 +67,12 @@ class Cutter {
     const std::size_t words = (d.tris.size() + 63) / 64;
     if (marks_.bits.size() < words) marks_.bits.resize(words, 0);
     f_.Corners(low_, high_);
+#if defined(__SSE2__)
+    nx_ = _mm_set1_pd(f_.nx);
+    ny_ = _mm_set1_pd(f_.ny);
+    nz_ = _mm_set1_pd(f_.nz);
+    c_ = _mm_set1_pd(f_.c);
+#endif
   }
   ~Cutter() {
     for (std::uint32_t t : marks_.set) marks_.bits[t >> 6] = 0;
@@ -83,11 +94,12 @@ class Cutter {
     // Breadth first: a node is prefetched when queued and read long after.
     for (std::size_t qi = 0; qi < queue.size(); ++qi) {
       const WideNode& n = d_.nodes[queue[qi]];
-      for (int c = 0; c < 4; ++c) {
-        const std::uint32_t child = n.child[c];
-        if (child == WideNode::kEmpty) break;
-        if (f_.AtCorner(n, low_, c) > 0 || f_.AtCorner(n, high_, c) < 0) continue;
+      unsigned hit = ChildrenMet(n);
+      while (hit) {
+        const int c = std::countr_zero(hit);
+        hit &= hit - 1;
         if (slab && OutsideSlab(*slab, n, c)) continue;
+        const std::uint32_t child = n.child[c];
         if (child & WideNode::kLeafBit) {
           leaves.push_back(child & ~WideNode::kLeafBit);
         } else {
@@ -100,7 +112,7 @@ class Cutter {
     }
 
     const auto tri_count = static_cast<std::uint32_t>(d_.tris.size());
-    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kAhead = 32;
     const std::size_t nl = leaves.size();
     for (std::size_t i = 0; i < std::min(nl, kAhead); ++i) PrefetchRecords(leaves[i]);
     for (std::size_t i = 0; i < nl; ++i) {
@@ -120,6 +132,42 @@ class Cutter {
   }
 
  private:
+  // Bit c set when child c of n exists and its box reaches both sides of the plane (or touches
+  // it): the values at the low and high corners, as PlaneFn::AtCorner gives them bit for bit.
+  unsigned ChildrenMet(const WideNode& n) const {
+    unsigned exists = 0;
+    for (int c = 0; c < 4; ++c)
+      exists |= static_cast<unsigned>(n.child[c] != WideNode::kEmpty) << c;
+#if defined(__SSE2__)
+    const auto at = [&](const int* corner, bool high_half) {
+      const int o = high_half ? 2 : 0;
+      const __m128d x = _mm_cvtps_pd(_mm_castsi128_ps(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(n.box + corner[0] + o))));
+      const __m128d y = _mm_cvtps_pd(_mm_castsi128_ps(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(n.box + corner[1] + o))));
+      const __m128d z = _mm_cvtps_pd(_mm_castsi128_ps(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(n.box + corner[2] + o))));
+      return _mm_sub_pd(
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx_, x), _mm_mul_pd(ny_, y)), _mm_mul_pd(nz_, z)), c_);
+    };
+    const __m128d zero = _mm_setzero_pd();
+    // Kept unless low > 0 or high < 0: the not-greater and not-less compares keep NaN, as the
+    // scalar test does.
+    const __m128d keep01 =
+        _mm_and_pd(_mm_cmpngt_pd(at(low_, false), zero), _mm_cmpnlt_pd(at(high_, false), zero));
+    const __m128d keep23 =
+        _mm_and_pd(_mm_cmpngt_pd(at(low_, true), zero), _mm_cmpnlt_pd(at(high_, true), zero));
+    const auto keep = static_cast<unsigned>(_mm_movemask_pd(keep01) | _mm_movemask_pd(keep23) << 2);
+    return keep & exists;
+#else
+    unsigned keep = 0;
+    for (int c = 0; c < 4; ++c)
+      keep |= static_cast<unsigned>(!(f_.AtCorner(n, low_, c) > 0 || f_.AtCorner(n, high_, c) < 0))
+              << c;
+    return keep & exists;
+#endif
+  }
+
   static std::uint32_t MaskOf(const double* dist) {
     return static_cast<std::uint32_t>(dist[0] < 0) | static_cast<std::uint32_t>(dist[1] < 0) << 1 |
            static_cast<std::uint32_t>(dist[2] < 0) << 2;
@@ -150,13 +198,17 @@ class Cutter {
            Lin(s.t_n, s.t_c, n, k, false) > 1 + s.t_margin;
   }
 
-  bool Marked(std::uint32_t t) const { return (marks_.bits[t >> 6] >> (t & 63)) & 1; }
+  bool Marked(std::uint32_t t) const {
+    return (marks_.bits[t >> 6] >> (t & 63)) & 1;
+  }
   void Mark(std::uint32_t t) {
     marks_.bits[t >> 6] |= std::uint64_t{1} << (t & 63);
     marks_.set.push_back(t);
   }
 
-  double Dist(std::uint32_t v) const { return f_(d_.vertices[v]); }
+  double Dist(std::uint32_t v) const {
+    return f_(d_.vertices[v]);
+  }
 
   // Computed from the lower vertex by position whichever triangle asks, so both sides of an edge
   // give the same bits and loops close exactly, and so the bits do not depend on how the
@@ -325,6 +377,9 @@ class Cutter {
   ChainSet& out_;
   Marks& marks_;
   int low_[3], high_[3];
+#if defined(__SSE2__)
+  __m128d nx_, ny_, nz_, c_;
+#endif
 };
 
 struct End {
