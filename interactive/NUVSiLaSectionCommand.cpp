@@ -127,6 +127,7 @@ void NUVSiLaSectionCommand::Refuse() {
 
 NUVSiLaSectionCommand::~NUVSiLaSectionCommand() {
   if (RunningSectionCommand == this) RunningSectionCommand = nullptr;
+  ReleasePlacement();
   ResetMembers();
 }
 

@@ -12,15 +12,20 @@
 // NUVSiLaSectionCommand_Undo.cpp (undo and redo of the command's own section).
 #pragma once
 
+#include "NUVIMeasurable.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
+#include "NUVMathPoint.h"
 #include "NUVStateCommand.h"
 
 #include <memory>
 
 class NUVSiLaSectionEditor;
+class NUVSiLaSectionGeomFilter;
 class NUVDocument;
 struct NUVSiLaSectionHistory;
+class NUV3DBagRep;
+class NUVViewer;
 
 class NUVSiLaSectionCommand : public NUVStateCommand {
   // clang-format off
@@ -50,11 +55,63 @@ class NUVSiLaSectionCommand : public NUVStateCommand {
   int OnFreezeCheckChange(void* data);
   int OnClashDetectionChange(void* data);
 
+  // ---- Placement by picked geometry (NUVSiLaSectionCommand_Placement.cpp) ----
+  // While "Position3Points" is on, picks of points and lines (and, beyond them, a planar face
+  // at once, or a cylinder's or cone's axis as a line) place the plane. Pick kinds: 0 point,
+  // 1 line, 2 planar face. Lengths are compared with a tolerance that grows with the picks'
+  // extent (kPickTolerance, relative above one metre); directions with kPickAngleTolerance.
+  static constexpr double kPickTolerance = 1e-5;
+  static constexpr double kPickAngleTolerance = 1e-5;
+  // The agent's pick placed in its product's context; null when anything is missing.
+  static NUVIMeasurable_var GetPickedMeasurable(NUVPathElementAgent* agent);
+  // The first empty of the three slots takes point; E_FAIL when all are filled.
+  static HRESULT StorePickPoint(const NUVMathPoint& point, int filled[3], NUVMathPoint points[3]);
+  // The points of one pick into the slots (kind -1 adds nothing); E_FAIL when the geometry does
+  // not answer its kind's interface or a point finds no slot.
+  static HRESULT AddPickPoints(int kind, const NUVIMeasurable_var& geometry, int filled[3],
+                               NUVMathPoint points[3]);
+  // 0 refused (a warning was shown), 1 accepted and more picks needed, 2 accepted and a plane
+  // is defined.
+  int CheckPicks(int kind, const NUVIMeasurable_var& geometry);
+  bool IsIntermediatePick(void* data = nullptr);
+  bool IsFinalPick(void* data = nullptr);
+  int PlacePlaneByPicks(void* data = nullptr);
+  int StartPosition3Points(void* data = nullptr);
+  int EndPosition3Points(void* data = nullptr);
+  int CancelPosition3Points(void* data = nullptr);
+  NUVSiLaSectionGeomFilter* GetGeometryFilter() const { return _GeometryFilter; }
+  NUVPathElementAgent* GetFirstSelectionAgent() const { return _FirstSelectionAgent; }
+  NUV3DBagRep* GetPickMarkers() const { return _PickMarkers; }
+  int GetPickType(int index) const;
+
  protected:
   ~NUVSiLaSectionCommand() override;
   void BuildGraph() override;
 
  private:
+  void BuildPlacementGraph(NUVDialogState* state0);
+  // The agent's pick checked (-1 without a usable pick, else CheckPicks' answer).
+  int CheckCurrentPick(int& kind, NUVIMeasurable_var& geometry);
+  // Keeps the pick in the slot of the current position state.
+  void KeepPick(int kind, const NUVIMeasurable_var& geometry);
+  void RearmPick();
+  void ClearPicks();
+  void ReleasePlacement();
+  // The kind of a placed pick (-1 neither point, line nor plane); a cylinder or cone becomes
+  // the line of its axis.
+  static int PickKind(NUVIMeasurable_var& geometry);
+  int _FirstPickType = -1, _SecondPickType = -1, _ThirdPickType = -1;
+  NUVIMeasurable_var _FirstPick, _SecondPick, _ThirdPick;
+  NUVSiLaSectionGeomFilter* _GeometryFilter = nullptr;  // counted
+  NUVDialogAgent* _Position3PointsAgent = nullptr;
+  NUVPathElementAgent* _FirstSelectionAgent = nullptr;
+  NUVDialogState* _Position3PointState1 = nullptr;
+  NUVDialogState* _Position3PointState2 = nullptr;
+  NUVDialogState* _Position3PointState3 = nullptr;
+  NUVViewer* _Viewer3D = nullptr;       // counted
+  NUV3DBagRep* _PickMarkers = nullptr;  // counted; in _Viewer3D while it exists
+  // ---- end of placement by picked geometry ----
+
   void ResetMembers();
   void ApplyPlaneEndDisplay();
   void Refuse();

@@ -69,6 +69,7 @@ void NUVSiLaSectionCommand::BuildGraph() {
   if (_FreezeAgent)
     AddTransition(state0, state0, IsOutputSetCondition(_FreezeAgent),
                   Action(&NUVSiLaSectionCommand::OnFreezeCheckChange));
+  BuildPlacementGraph(state0);
   AddTransition(state0, nullptr, IsOutputSetCondition(_OKAgent),
                 Action(&NUVSiLaSectionCommand::ValidateSection));
   AddTransition(state0, nullptr, IsOutputSetCondition(_CancelAgent),

@@ -122,7 +122,14 @@ class NUVPathElementAgent : public NUVDialogAgent {
   // Every object taken since the last re-arming (one for a pick).
   const std::vector<NUVBaseUnknown_var>& GetListOfValues() const { return values_; }
   // A pick: the object is offered to the agent; true when taken.
-  bool Pick(NUVBaseUnknown* object) { return Valuate(object); }
+  bool Pick(NUVBaseUnknown* object) { return Pick(object, 0); }
+  // A pick with the modifier keys held during it (host bits); filters read them while they test
+  // the object (GetModifier), and they stay with the agent until the next pick.
+  bool Pick(NUVBaseUnknown* object, int modifier) {
+    modifier_ = modifier;
+    return Valuate(object);
+  }
+  int GetModifier() const { return modifier_; }
 
  protected:
   ~NUVPathElementAgent() override = default;
@@ -134,6 +141,7 @@ class NUVPathElementAgent : public NUVDialogAgent {
   std::string cursor_;
   NUVVar<NUVAcquisitionFilter> filter_;
   std::vector<NUVBaseUnknown_var> values_;
+  int modifier_ = 0;
 };
 
 // An agent that takes a point indicated on its plane.

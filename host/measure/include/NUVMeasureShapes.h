@@ -1,0 +1,18 @@
+// Measure services on B-rep shapes: the geometry of a vertex, an edge or a face of a shape, read
+// from its analytic curves and surfaces, in the shape's own frame (millimetres).
+#pragma once
+
+#include "NUVIMeasurable.h"
+#include "nuv/import/Model.h"
+
+enum class NUVSubShapeKind { kVertex, kEdge, kFace };
+
+// Number of sub-shapes of that kind (as TopExp::MapShapes numbers them); 0 for a null shape.
+int NUVCountSubShapes(const nuv::import::ShapeHandle& shape, NUVSubShapeKind kind);
+
+// Sub-shape index (1-based, in TopExp::MapShapes order) of that kind: a vertex is a point; an
+// edge a line (its segment), a circle (arcs too) or a curve; a face a plane (origin at the middle
+// of its parameter range, normal outward), a cylinder, a cone (axis point nearest that middle), a
+// sphere or a surface. kNone for an index out of range.
+NUVMeasureGeometry NUVMeasureSubShape(const nuv::import::ShapeHandle& shape, NUVSubShapeKind kind,
+                                      int index);

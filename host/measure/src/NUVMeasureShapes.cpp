@@ -1,0 +1,159 @@
+#include "NUVMeasureShapes.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
+#include <gp_Sphere.hxx>
+
+#include "nuv/import/OcctShape.h"
+
+namespace {
+
+using Kind = NUVMeasureGeometry::Kind;
+
+NUVMathPoint P(const gp_Pnt& p) {
+  return NUVMathPoint(p.X(), p.Y(), p.Z());
+}
+NUVMathVector V(const gp_Dir& d) {
+  return NUVMathVector(d.X(), d.Y(), d.Z());
+}
+
+TopAbs_ShapeEnum Occt(NUVSubShapeKind kind) {
+  switch (kind) {
+    case NUVSubShapeKind::kVertex:
+      return TopAbs_VERTEX;
+    case NUVSubShapeKind::kEdge:
+      return TopAbs_EDGE;
+    case NUVSubShapeKind::kFace:
+      break;
+  }
+  return TopAbs_FACE;
+}
+
+NUVMeasureGeometry MeasureEdge(const TopoDS_Edge& edge) {
+  NUVMeasureGeometry g;
+  if (BRep_Tool::Degenerated(edge)) return g;
+  BRepAdaptor_Curve curve(edge);
+  const double first = curve.FirstParameter(), last = curve.LastParameter();
+  switch (curve.GetType()) {
+    case GeomAbs_Line: {
+      const gp_Pnt a = curve.Value(first), b = curve.Value(last);
+      const double length = a.Distance(b);
+      if (!(length > 0.0)) return g;
+      g.kind = Kind::kLine;
+      g.origin = P(a);
+      g.direction = V(gp_Dir(gp_Vec(a, b)));
+      g.length = length;
+      return g;
+    }
+    case GeomAbs_Circle: {
+      const gp_Circ c = curve.Circle();
+      g.kind = Kind::kCircle;
+      g.origin = P(c.Location());
+      g.direction = V(c.Axis().Direction());
+      g.radius = c.Radius();
+      return g;
+    }
+    default:
+      g.kind = Kind::kCurve;
+      g.origin = P(curve.Value(0.5 * (first + last)));
+      return g;
+  }
+}
+
+NUVMeasureGeometry MeasureFace(const TopoDS_Face& face) {
+  NUVMeasureGeometry g;
+  BRepAdaptor_Surface surface(face, Standard_True);
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  BRepTools::UVBounds(face, u0, u1, v0, v1);
+  const gp_Pnt middle = surface.Value(0.5 * (u0 + u1), 0.5 * (v0 + v1));
+  const bool reversed = face.Orientation() == TopAbs_REVERSED;
+  auto axisPoint = [&middle](const gp_Ax1& axis) {
+    const gp_Vec d(axis.Direction());
+    const double t = gp_Vec(axis.Location(), middle).Dot(d);
+    return P(axis.Location().Translated(d * t));
+  };
+  switch (surface.GetType()) {
+    case GeomAbs_Plane: {
+      const gp_Ax3 frame = surface.Plane().Position();
+      g.kind = Kind::kPlane;
+      g.origin = P(middle);
+      g.first = V(frame.XDirection());
+      // The surface's normal is X x Y (the main direction of an indirect frame is its opposite),
+      // turned on a reversed face: outward. The second direction completes a direct frame.
+      NUVMathVector n = V(frame.XDirection()).Cross(V(frame.YDirection()));
+      if (reversed) n = -n;
+      g.direction = n;
+      g.second = n.Cross(g.first);
+      return g;
+    }
+    case GeomAbs_Cylinder: {
+      const gp_Cylinder c = surface.Cylinder();
+      g.kind = Kind::kCylinder;
+      g.origin = axisPoint(c.Axis());
+      g.direction = V(c.Axis().Direction());
+      g.radius = c.Radius();
+      return g;
+    }
+    case GeomAbs_Cone: {
+      const gp_Cone c = surface.Cone();
+      g.kind = Kind::kCone;
+      g.origin = axisPoint(c.Axis());
+      g.direction = V(c.Axis().Direction());
+      return g;
+    }
+    case GeomAbs_Sphere: {
+      const gp_Sphere s = surface.Sphere();
+      g.kind = Kind::kSphere;
+      g.origin = P(s.Location());
+      g.radius = s.Radius();
+      return g;
+    }
+    default:
+      g.kind = Kind::kSurface;
+      g.origin = P(middle);
+      return g;
+  }
+}
+
+}  // namespace
+
+int NUVCountSubShapes(const nuv::import::ShapeHandle& shape, NUVSubShapeKind kind) {
+  if (shape.IsNull()) return 0;
+  TopTools_IndexedMapOfShape map;
+  TopExp::MapShapes(nuv::import::OcctShape(shape), Occt(kind), map);
+  return map.Extent();
+}
+
+NUVMeasureGeometry NUVMeasureSubShape(const nuv::import::ShapeHandle& shape, NUVSubShapeKind kind,
+                                      int index) {
+  NUVMeasureGeometry g;
+  if (shape.IsNull()) return g;
+  TopTools_IndexedMapOfShape map;
+  TopExp::MapShapes(nuv::import::OcctShape(shape), Occt(kind), map);
+  if (index < 1 || index > map.Extent()) return g;
+  const TopoDS_Shape& s = map(index);
+  try {
+    switch (kind) {
+      case NUVSubShapeKind::kVertex:
+        g.kind = Kind::kPoint;
+        g.origin = P(BRep_Tool::Pnt(TopoDS::Vertex(s)));
+        return g;
+      case NUVSubShapeKind::kEdge:
+        return MeasureEdge(TopoDS::Edge(s));
+      case NUVSubShapeKind::kFace:
+        return MeasureFace(TopoDS::Face(s));
+    }
+  } catch (const Standard_Failure&) {
+  }
+  return NUVMeasureGeometry{};
+}
