@@ -1,10 +1,15 @@
 // The grid primitive, the grid rep and the coordinate labels, checked by what they draw.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 
 #include "NUVSiLaGridGP.h"
 #include "NUVSiLaGridRep.h"
@@ -13,6 +18,19 @@
 #include "recording_render.h"
 
 namespace {
+
+// The labels are in the user's length unit: millimetres from a settings folder of this process
+// alone, whatever other programs write into the user's own.
+class OwnSettings : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const auto dir = std::filesystem::path(::testing::TempDir()) /
+                     ("nuv_grid_settings_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    setenv("NUV_SETTINGS_DIR", dir.c_str(), 1);
+  }
+};
+const auto* const kOwnSettings = ::testing::AddGlobalTestEnvironment(new OwnSettings);
 
 NUVVar<NUVSiLaGridRep> Grid(float s1, float s2, float e1, float e2) {
   return NUVVar<NUVSiLaGridRep>::Adopt(new NUVSiLaGridRep(s1, s2, e1, e2, 0));
