@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -79,52 +80,94 @@ void RemoveMade(std::vector<fs::path>& made) {
   made.clear();
 }
 
-// A file written beside its target under a unique name, synced, then renamed over it.
-struct PreparedFile {
-  fs::path target, temp;
+// Writes text to path and syncs it.
+bool WriteText(const fs::path& path, const std::string& text, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = "cannot write " + path.string() + ": " + Reason();
+    return false;
+  }
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += std::size_t(n);
+  }
+  if (ok) ok = ::fsync(fd) == 0;
+  const std::string why = ok ? std::string() : Reason();
+  if (::close(fd) != 0 && ok) ok = false;
+  if (!ok) error = "cannot write " + path.string() + ": " + (why.empty() ? Reason() : why);
+  return ok;
+}
 
-  bool Write(const fs::path& path, const std::string& text, std::string& error) {
-    target = path;
-    const std::string pattern = (Parent(path) / ("." + path.filename().string() + ".tmp-" +
-                                                 std::to_string(::getpid()) + "-XXXXXX"))
-                                    .string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+std::string UniqueName(const fs::path& beside, const std::string& kind) {
+  return (Parent(beside) / ("." + beside.filename().string() + "." + kind + "-" +
+                            std::to_string(::getpid()) + "-XXXXXX"))
+      .string();
+}
+
+// A file written beside its target under a unique name, synced, then renamed over it; the old
+// target stays reachable under a second name until the commit is over, so that it can be put
+// back.
+struct PreparedFile {
+  fs::path target, temp, old;
+
+  bool Write(const NUVJobFile& file, std::string& error) {
+    target = file.path;
+    std::string pattern = UniqueName(target, "tmp");
+    const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-      error = "cannot write " + path.string() + ": " + Reason();
+      error = "cannot write " + target.string() + ": " + Reason();
       return false;
     }
-    temp = name.data();
+    temp = pattern;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) done += std::size_t(n);
-    }
-    if (ok) ok = ::fsync(fd) == 0;
-    const std::string why = ok ? std::string() : Reason();
-    if (::close(fd) != 0 && ok) ok = false;
-    if (!ok) {
-      error = "cannot write " + path.string() + ": " + (why.empty() ? Reason() : why);
+    ::close(fd);
+    if (!file.write(temp, error) || !SyncPath(temp, false)) {
+      if (error.empty()) error = "cannot write " + target.string() + ": " + Reason();
       Discard();
       return false;
     }
     return true;
   }
   bool Commit(std::string& error) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec))) {
+      // A second name for the old target; the rename below still replaces it in one step.
+      std::string name = UniqueName(target, "old");
+      const int fd = ::mkstemp(name.data());
+      if (fd >= 0) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        if (::linkat(AT_FDCWD, target.c_str(), AT_FDCWD, name.c_str(), 0) == 0) old = name;
+      }
+    }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
       error = "cannot write " + target.string() + ": " + Reason();
+      Restore();
       return false;
     }
     temp.clear();
     SyncPath(Parent(target), true);
     return true;
+  }
+  // After a later step failed: the target as it was.
+  void Restore() {
+    if (!old.empty()) {
+      ::rename(old.c_str(), target.c_str());
+      old.clear();
+    } else if (temp.empty()) {
+      ::unlink(target.c_str());
+    }
+    SyncPath(Parent(target), true);
+  }
+  void Finish() {
+    if (!old.empty()) ::unlink(old.c_str());
+    old.clear();
   }
   void Discard() {
     if (!temp.empty()) ::unlink(temp.c_str());
@@ -154,21 +197,50 @@ bool NUVSameFile(const fs::path& a, const fs::path& b) {
 }
 
 bool NUVCommitJobOutput(const NUVJobOutput& output, std::string& error) {
+  std::vector<NUVJobFile> files;
+  if (!output.summary.empty()) {
+    const std::string text = output.summaryText;
+    files.push_back(
+        {output.summary,
+         [text](const fs::path& temp, std::string& why) { return WriteText(temp, text, why); },
+         true});
+  }
+  files.insert(files.end(), output.files.begin(), output.files.end());
+  std::vector<NUVJobFile> inside, outside;
+  for (const auto& f : files)
+    (!output.dir.empty() && InsideFolder(f.path, output.dir) ? inside : outside).push_back(f);
+
   std::vector<fs::path> made;
-  const bool summaryInDir =
-      !output.summary.empty() && !output.dir.empty() && InsideFolder(output.summary, output.dir);
+  std::vector<std::unique_ptr<PreparedFile>> prepared;
+  // Written once DIR's content is made (the exchange file reads the document that fill saved).
+  auto prepare = [&](std::string& why) {
+    for (const auto& f : outside) {
+      const fs::path parent = Parent(f.path);
+      if (f.makeFolders && !MakeFolders(parent, made, why)) return false;
+      for (const char* kind : {".tmp-", ".old-"})
+        RemoveStale(parent, "." + f.path.filename().string() + kind);
+      prepared.push_back(std::make_unique<PreparedFile>());
+      if (!prepared.back()->Write(f, why)) return false;
+    }
+    return true;
+  };
+  // Renames every prepared file over its target; on a failure the ones done are put back.
+  auto commitFiles = [&](std::string& why) {
+    FaultPoint("summary");
+    for (std::size_t k = 0; k < prepared.size(); ++k) {
+      if (k > 0) FaultPoint("files");
+      if (!prepared[k]->Commit(why)) {
+        while (k-- > 0) prepared[k]->Restore();
+        return false;
+      }
+    }
+    for (auto& p : prepared) p->Finish();
+    return true;
+  };
   std::error_code ec;
 
-  PreparedFile summary;
-  if (!output.summary.empty() && !summaryInDir) {
-    const fs::path parent = Parent(output.summary);
-    if (!MakeFolders(parent, made, error)) return RemoveMade(made), false;
-    RemoveStale(parent, "." + output.summary.filename().string() + ".tmp-");
-    if (!summary.Write(output.summary, output.summaryText, error)) return RemoveMade(made), false;
-  }
   if (output.dir.empty()) {
-    FaultPoint("summary");
-    if (!summary.Commit(error)) return RemoveMade(made), false;
+    if (!prepare(error) || !commitFiles(error)) return prepared.clear(), RemoveMade(made), false;
     return true;
   }
 
@@ -182,7 +254,7 @@ bool NUVCommitJobOutput(const NUVJobOutput& output, std::string& error) {
       return RemoveMade(made), false;
     }
     std::vector<std::string> allowed = output.names;
-    if (summaryInDir) allowed.push_back(output.summary.filename().string());
+    for (const auto& f : inside) allowed.push_back(f.path.filename().string());
     for (const auto& e : fs::directory_iterator(dir, ec)) {
       const std::string name = e.path().filename().string();
       if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
@@ -215,6 +287,7 @@ bool NUVCommitJobOutput(const NUVJobOutput& output, std::string& error) {
   ::chmod(tmp.c_str(), 0777 & ~mask);
   auto fail = [&](const std::string& why) {
     error = why;
+    prepared.clear();
     std::error_code ignore;
     fs::remove_all(tmp, ignore);
     RemoveMade(made);
@@ -223,25 +296,21 @@ bool NUVCommitJobOutput(const NUVJobOutput& output, std::string& error) {
 
   std::string why;
   if (output.fill && !output.fill(tmp, why)) return fail(why);
-  if (summaryInDir) {
-    PreparedFile inside;
-    if (!inside.Write(tmp / output.summary.filename(), output.summaryText, why) ||
-        !inside.Commit(why))
-      return fail(why);
-  }
+  for (const auto& f : inside)
+    if (!f.write(tmp / f.path.filename(), why)) return fail(why);
   for (const auto& e : fs::directory_iterator(tmp, ec))
     if (e.is_regular_file() && !SyncPath(e.path(), false))
       return fail("cannot save " + (dir / e.path().filename()).string() + ": " + Reason());
   if (ec || !SyncPath(tmp, true))
     return fail("cannot save into " + dir.string() + ": " + (ec ? ec.message() : Reason()));
+  if (!prepare(why)) return fail(why);
 
   FaultPoint("swap");
   if (existed ? !Exchange(tmp, dir) : ::rename(tmp.c_str(), dir.c_str()) != 0)
     return fail("cannot move the new files into " + dir.string() + ": " + Reason());
   SyncPath(parent, true);
 
-  FaultPoint("summary");
-  if (!output.summary.empty() && !summaryInDir && !summary.Commit(why)) {
+  if (!commitFiles(why)) {
     // Put the old folder back, so that a failure leaves neither.
     if (existed) {
       Exchange(tmp, dir);

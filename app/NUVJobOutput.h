@@ -3,10 +3,11 @@
 // DIR's new content is built in a temporary folder beside it ("DIR.tmp-PID-XXXXXX"), every file
 // and the folder synced, then swapped in with one atomic exchange of the two names (a plain
 // rename when DIR does not exist yet); the old content, now under the temporary name, is removed
-// last. The summary is written to a unique temporary file beside it, synced, and renamed over the
-// summary once DIR is in place; when that rename fails, DIR is swapped back. A summary inside DIR
-// travels with DIR's content. Temporary folders and files of earlier runs whose process is gone
-// are removed; parent folders made for a save that fails are removed again.
+// last. The summary and the further files are each written to a unique temporary file beside
+// them, synced, and renamed over them once DIR is in place; when a rename fails, the files
+// already renamed get their old content back (kept as a link until the end) and DIR is swapped
+// back. Files inside DIR travel with DIR's content. Temporary folders and files of earlier runs
+// whose process is gone are removed; parent folders made for a save that fails are removed again.
 //
 // A DIR that exists must be a folder holding only what a job writes there (its document, its
 // pictures, its summary): anything else in it is refused rather than replaced.
@@ -17,6 +18,14 @@
 #include <string>
 #include <vector>
 
+// A file committed with DIR: write fills the file at temp (a unique name beside path, or path's
+// place in DIR's new content when path is inside DIR); false with a reason stops the commit.
+struct NUVJobFile {
+  std::filesystem::path path;
+  std::function<bool(const std::filesystem::path& temp, std::string& error)> write;
+  bool makeFolders = false;  // make path's missing folders (removed again on failure)
+};
+
 struct NUVJobOutput {
   std::filesystem::path dir;       // empty: no folder
   std::vector<std::string> names;  // the entries a job writes into DIR
@@ -24,6 +33,7 @@ struct NUVJobOutput {
   std::function<bool(const std::filesystem::path& folder, std::string& error)> fill;
   std::filesystem::path summary;  // empty: no summary
   std::string summaryText;
+  std::vector<NUVJobFile> files;  // further files (the exchange file), after the summary
 };
 
 // Commits output; false with the reason (the system's message) in error, nothing changed.

@@ -45,6 +45,7 @@
 #include "NUVReviewSectionCut.h"
 #include "NUVReviewSectionWindow.h"
 #include "NUVSectionCutter.h"
+#include "NUVVZXmlServices.h"
 #include "NUVViewerSnapshot.h"
 #include "nuv/raster/canvas.h"
 #include "nuv/tess/evenodd.h"
@@ -906,7 +907,11 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
     output.summary = job.summary;
     output.summaryText = SummaryJson(files, planesOut);
   }
-  if (!output.dir.empty() || !output.summary.empty()) {
+  if (!job.exchange.empty())
+    output.files.push_back({job.exchange, [doc](const fs::path& temp, std::string& why) {
+                              return SUCCEEDED(NUVVZXmlExportDocument(doc, temp.string(), why));
+                            }});
+  if (!output.dir.empty() || !output.summary.empty() || !output.files.empty()) {
     std::string error;
     const bool saved = NUVCommitJobOutput(output, error);
     // The plane's labels loaded the font caches; nothing draws text after the pictures.
@@ -916,7 +921,6 @@ int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {
       return 1;
     }
   }
-  if (!job.exchange.empty()) return NUVWriteExchangeFile(doc, job.exchange);
   return 0;
 }
 

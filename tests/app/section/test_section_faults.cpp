@@ -243,6 +243,49 @@ TEST(SectionFaults, SummaryIsCommittedWithTheFolderAndNeverOntoAnInput) {
   EXPECT_EQ(CountStartingWith(scratch, ".s2.json.tmp"), 0);
 }
 
+// The exchange file is part of the same commit: written before DIR is swapped in, renamed with
+// the summary; when its rename fails, DIR and the summary are what they were.
+TEST(SectionFaults, ExchangeFileIsCommittedWithTheFolderAndTheSummary) {
+  const fs::path scratch = Scratch();
+  const fs::path out = scratch / "out", summary = scratch / "s.json", xml = scratch / "x.xml";
+  const std::string args = "--out " + out.string() + " --summary " + summary.string();
+  JobRun r = Job(scratch, args + " --exchange " + xml.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(Slurp(xml).find("Section"), std::string::npos);
+  const std::string oldDoc = Slurp(out / "section.nuvdoc"), oldSummary = Slurp(summary),
+                    oldXml = Slurp(xml);
+
+  // An exchange file that cannot be written stops the job before anything is replaced.
+  std::ofstream(scratch / "plain") << "x";
+  r = Job(scratch,
+          "--plane 0,0,5,0,0,1 " + args + " --exchange " + (scratch / "plain" / "x.xml").string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(Slurp(out / "section.nuvdoc"), oldDoc);
+  EXPECT_EQ(Slurp(summary), oldSummary);
+
+  // Its rename fails (a folder holds its name) after the summary's: the summary gets its old
+  // content back and DIR is swapped back.
+  const fs::path blocked = scratch / "blocked";
+  fs::create_directories(blocked / "inside");
+  r = Job(scratch, "--plane 0,0,5,0,0,1 " + args + " --exchange " + blocked.string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find(blocked.string()), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(out / "section.nuvdoc"), oldDoc);
+  EXPECT_EQ(Slurp(summary), oldSummary);
+  EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+  EXPECT_EQ(CountStartingWith(scratch, ".s.json."), 0);
+  EXPECT_EQ(CountStartingWith(scratch, ".blocked."), 0);
+  EXPECT_EQ(CountStartingWith(scratch, "out.tmp"), 0);
+
+  // A run that ends well replaces all three.
+  r = Job(scratch, "--plane 0,0,5,0,0,1 " + args + " --exchange " + xml.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(Slurp(out / "section.nuvdoc"), oldDoc);
+  EXPECT_NE(Slurp(summary), oldSummary);
+  EXPECT_NE(Slurp(xml), oldXml);
+  EXPECT_EQ(CountStartingWith(scratch, ".x.xml."), 0);
+}
+
 // The clash job commits its folder the same way.
 TEST(SectionFaults, ClashSaveIsWholeOrRefused) {
   const fs::path scratch = Scratch();
