@@ -172,6 +172,9 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   // 1 opens the section window of the result (adopting the one that shows it already), any other
   // value closes it; nothing without a result.
   void OpenSectionViewer(int open);
+  // The window's name: the result's alias (its name without one) with every "." and " " made
+  // "N" ("Section.1 A" gives "SectionN1NA").
+  static NUVString SectionWindowName(NUVISiSectionResult* result);
   // Reframes the section window, or the current window's viewer on the result.
   void ReframeOnResult();
   NUVSiLaSectionViewer* GetSectionViewer() const { return _SectionViewer; }

@@ -64,15 +64,6 @@ int ReadSectioningInt(const char* key, int fallback) {
   return value;
 }
 
-// The result's alias with every "." and " " made "N": a name the window layout takes as is.
-NUVString WindowName(NUVBaseUnknown* result) {
-  std::string name;
-  if (NUVIAlias_var alias{result}) name = alias->GetAlias().str();
-  for (char& c : name)
-    if (c == '.' || c == ' ') c = 'N';
-  return NUVString(name.c_str());
-}
-
 NUV3DViewer* CurrentWindowViewer() {
   if (NUVFrmLayout* layout = NUVFrmLayout::GetCurrentLayout())
     if (NUVFrmWindow* w = layout->GetCurrentWindow())
@@ -81,6 +72,16 @@ NUV3DViewer* CurrentWindowViewer() {
 }
 
 }  // namespace
+
+NUVString NUVSiLaSectionEditor::SectionWindowName(NUVISiSectionResult* result) {
+  if (!result) return NUVString();
+  std::string name;
+  if (NUVIAlias_var alias{result->GetImpl()}) name = alias->GetAlias().str();
+  if (name.empty()) name = result->GetName().str();
+  for (char& c : name)
+    if (c == '.' || c == ' ') c = 'N';
+  return NUVString(name.c_str());
+}
 
 void NUVSiLaSectionEditor::SetSensitive(const char* name, bool on) const {
   if (NUVDialog* d = FindDialog(name)) d->SetSensitivity(on ? NUVDlgEnable : NUVDlgDisable);
@@ -156,7 +157,8 @@ void NUVSiLaSectionEditor::OpenWindow() {
   if (!_SectionViewer && editor) {
     NUVBaseUnknown* result = _Result->GetImpl();
     NUV3DViewer* viewer3D = GetViewer3D() ? GetViewer3D() : CurrentWindowViewer();
-    auto* window = new NUVSiLaSectionViewer(editor, this, WindowName(result), viewer3D, _Result);
+    auto* window =
+        new NUVSiLaSectionViewer(editor, this, SectionWindowName(_Result.get()), viewer3D, _Result);
     window->SetWindowTitle(result);
     window->AttachModel(result, 1);
     if (NUVCommandHeader* h = NUVCommandHeader::GetHeaderFromList("PartCompN", 1);

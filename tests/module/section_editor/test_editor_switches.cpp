@@ -10,11 +10,19 @@
 #include "NUVDlgControls.h"
 #include "NUVViewpoint.h"
 #include "editor_window_fixture.h"
+#include "nuv/raster/canvas.h"
 #include "nuv/raster/image.h"
 
 namespace {
 
 using nuv_test::EditorWindowTest;
+
+// The window's pictures draw text: the font caches are let go at the end of the run.
+class TextCacheEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { nuv::raster::ReleaseTextCaches(); }
+};
+const auto* const kTextEnv = ::testing::AddGlobalTestEnvironment(new TextCacheEnvironment);
 
 class EditorSwitches : public EditorWindowTest {
  protected:
@@ -207,6 +215,33 @@ TEST_F(EditorSwitches, ClashDetectionSetsTheFillStyle) {
   EXPECT_EQ(result_->GetFillStyle(), 1);
   Set("ClashDetection", false);
   EXPECT_EQ(result_->GetFillStyle(), 0);
+}
+
+// The plain layout's turn and flip buttons act on the window's view: two quarter turns give
+// the up direction reversed, two flips the first view back.
+TEST_F(EditorSwitches, TurnButtonsOfThePlainLayoutTurnTheWindowsView) {
+  Open(1);
+  Set("NewViewer", true);
+  ASSERT_NE(editor_->GetSectionViewer(), nullptr);
+  NUV3DViewpoint* vp = editor_->GetSectionViewer()->GetViewer()->GetMain3DViewpoint();
+  const NUVMathVector up = vp->GetUpDirection(), sight = vp->GetSightDirection();
+  auto press = [this](const char* name) {
+    auto* b = dynamic_cast<NUVDlgPushButton*>(editor_->FindDialog(name));
+    ASSERT_NE(b, nullptr) << name;
+    NUVEventScope event;
+    b->Press();
+  };
+  press("RotateViewRight");
+  EXPECT_NEAR(vp->GetUpDirection().Dot(up), 0, 1e-9);
+  press("RotateViewRight");
+  EXPECT_NEAR((vp->GetUpDirection() + up).Norm(), 0, 1e-9);
+  press("RotateViewLeft");
+  press("RotateViewLeft");
+  EXPECT_NEAR((vp->GetUpDirection() - up).Norm(), 0, 1e-9);
+  press("SwapViewHoriz");
+  EXPECT_NEAR((vp->GetSightDirection() + sight).Norm(), 0, 1e-9);
+  press("SwapViewHoriz");
+  EXPECT_NEAR((vp->GetSightDirection() - sight).Norm(), 0, 1e-9);
 }
 
 }  // namespace

@@ -274,6 +274,16 @@ TEST_F(EditorWindowTest, TilingFollowsTheSettingAndTheHeader) {
   }
 }
 
+TEST_F(EditorWindowTest, TheWindowIsNamedAfterTheResultWithoutDotsOrBlanks) {
+  result_->SetName("Section.1 A");
+  EXPECT_EQ(NUVSiLaSectionEditor::SectionWindowName(result_.get()).str(), "SectionN1NA");
+  EXPECT_EQ(NUVSiLaSectionEditor::SectionWindowName(nullptr).str(), "");
+  Open(0);
+  Set("NewViewer", true);
+  ASSERT_NE(editor_->GetSectionViewer(), nullptr);
+  EXPECT_EQ(editor_->GetSectionViewer()->GetName().str(), "SectionN1NA");
+}
+
 // The preview takes the section window's view: the same sight and up, its eye where the
 // window's eye is, not at the aimed point.
 TEST(EditorPreview, CopyViewpointPutsTheEyeBackFromTheTarget) {
