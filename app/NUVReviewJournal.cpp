@@ -29,6 +29,7 @@
 #include "NUVMathAxis.h"
 #include "NUVProductLoader.h"
 #include "NUVReviewDrag.h"
+#include "NUVReviewMove.h"
 #include "NUVReviewPick.h"
 #include "NUVReviewSection.h"
 #include "NUVReviewSectionCut.h"
@@ -82,10 +83,11 @@ bool Split(const std::string& text, std::vector<std::string>& words) {
 
 // Words the language has and this runtime runs, with their argument counts (-1: one or more).
 const std::map<std::string, std::pair<int, int>> kWords = {
-    {"open", {1, 1000}}, {"select", {1, 1000}}, {"command", {1, 1}}, {"set", {2, 2}},
-    {"press", {1, 1}},   {"close", {1, 1}},     {"undo", {0, 0}},    {"redo", {0, 0}},
-    {"save", {1, 1}},    {"snapshot", {1, 1}},  {"expect", {3, 5}},  {"setting", {3, 3}},
-    {"menu", {2, 2}},    {"drag", {2, 3}},      {"pick", {2, 6}},
+    {"open", {1, 1000}},   {"select", {1, 1000}}, {"command", {1, 1}}, {"set", {2, 2}},
+    {"press", {1, 1}},     {"close", {1, 1}},     {"undo", {0, 0}},    {"redo", {0, 0}},
+    {"save", {1, 1}},      {"snapshot", {1, 1}},  {"expect", {3, 5}},  {"setting", {3, 3}},
+    {"menu", {2, 2}},      {"drag", {2, 3}},      {"pick", {2, 6}},    {"move", {2, 5}},
+    {"workbench", {1, 1}},
 };
 // Words of the language that this runtime does not run yet.
 const char* const kNotAvailable[] = {"key"};
@@ -175,6 +177,8 @@ class Session {
     if (verb == "save") return Save(w[1], why);
     if (verb == "drag") return Drag(w, why);
     if (verb == "pick") return Pick(w, why);
+    if (verb == "move") return Move(w, why);
+    if (verb == "workbench") return NUVRunJournalWorkbench(w[1], why);
     if (verb == "snapshot") return Snapshot(w[1], why);
     return Expect(w, why);
   }
@@ -435,6 +439,15 @@ class Session {
     }
     cmd->Start();
     return 0;
+  }
+
+  int Move(const std::vector<std::string>& w, std::string& why) {
+    NUVJournalMove move;
+    if (!NUVParseJournalMove(w, move, why)) return 2;
+    for (const auto& p : Planes())
+      if (ProductName(p.get()) == move.object) return NUVRunJournalMove(move, p.get(), why);
+    why = "no plane named \"" + move.object + "\"";
+    return 2;
   }
 
   static int Drag(const std::vector<std::string>& w, std::string& why) {
@@ -836,9 +849,11 @@ int NUVRunJournal(const std::vector<std::string>& args) {
     }
     NUVJournalDrag drag;
     NUVJournalPick pick;
+    NUVJournalMove move;
     std::string why;
     if ((verb == "drag" && !NUVParseJournalDrag(l.words, drag, why)) ||
-        (verb == "pick" && !NUVParseJournalPick(l.words, pick, why))) {
+        (verb == "pick" && !NUVParseJournalPick(l.words, pick, why)) ||
+        (verb == "move" && !NUVParseJournalMove(l.words, move, why))) {
       std::fprintf(stderr, "%s:%d: %s\n", journal.c_str(), n, why.c_str());
       return 2;
     }

@@ -205,8 +205,9 @@ class NUVSiMuManipController : public virtual NUVBaseUnknown {
   void SetPosition(NUVISelectMove3D* object, const NUVMathAxis& axis);
   // Times the driven object placed the controller since it was made.
   int GetPlacementCount() const { return placements_; }
-  // One manipulation of object: BeginMove with this controller as its caller; per increment, the
-  // controller moves by it, then MoveFromCurrent with it; MoveAndUpdate with the last increment;
+  // One manipulation of object by a drag of increments: BeginMove with this controller as its
+  // caller; MoveFromCurrent with the first increment, then MoveFromReference with the whole drag
+  // so far at each further one (the controller moving along); MoveAndUpdate with the whole drag;
   // EndMove. Without increments only BeginMove and EndMove. The first failure's code, else S_OK
   // (EndMove runs in every case once BeginMove has).
   HRESULT Drive(NUVISelectMove3D* object, const std::vector<NUVMathTransformation>& increments);

@@ -229,12 +229,16 @@ HRESULT NUVSiMuManipController::Drive(NUVISelectMove3D* object,
   NUVBaseUnknown* caller = this;
   HRESULT hr = object->BeginMove(&caller);
   if (FAILED(hr)) return hr;
-  for (const NUVMathTransformation& step : increments) {
-    position_ = step * position_;
-    hr = object->MoveFromCurrent(&step);
-    if (FAILED(hr)) break;
+  const NUVMathAxis start = position_;
+  NUVMathTransformation total;
+  for (std::size_t k = 0; k < increments.size() && SUCCEEDED(hr); ++k) {
+    total = increments[k] * total;
+    position_ = total * start;
+    // The first step fixes the reference; later ones go from it by the whole drag so far, so
+    // that an object that snaps does not drift by its snaps.
+    hr = k == 0 ? object->MoveFromCurrent(&increments[0]) : object->MoveFromReference(&total);
   }
-  if (SUCCEEDED(hr) && !increments.empty()) hr = object->MoveAndUpdate(&increments.back());
+  if (SUCCEEDED(hr) && !increments.empty()) hr = object->MoveAndUpdate(&total);
   const HRESULT ended = object->EndMove();
   return FAILED(hr) ? hr : ended;
 }

@@ -151,6 +151,13 @@ const BadCase kBad[] = {
     {"UnknownMenuItem",
      "open KSAMPLE\ncommand NUVSiLaSectionCommand\npress OK\nmenu results[1] Fly\n", 2,
      "j.journal:4: no menu item Fly"},
+    {"MoveWithoutADisplacement", "open KSAMPLE\nmove Section 1,2\n", 2,
+     "j.journal:2: move takes OBJECT DX,DY,DZ [STEPS]"},
+    {"MoveTurnAboutNoAxis", "open KSAMPLE\nmove Section turn 0,0,0 5\n", 2,
+     "j.journal:2: move OBJECT turn takes an axis"},
+    {"MoveOfAnUnknownPlane", "open KSAMPLE\nmove Nobody 1,2,3\n", 2,
+     "j.journal:2: no plane named \"Nobody\""},
+    {"UnknownWorkbench", "workbench Garden\n", 2, "j.journal:1: no workbench Garden"},
     {"WrongCount", "press\n", 2, "j.journal:1: wrong number of words for 'press'"},
     {"OpenQuote", "select \"Base plate\n", 2, "j.journal:1: unterminated quote"},
     {"MissingFile", "open nothing_here.step\n", 2, "j.journal:1: no file"},
@@ -192,6 +199,22 @@ TEST_P(BadJournal, StopsWithItsLineAndSavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadJournal, testing::ValuesIn(kBad),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The shipped journal that moves a plane with snapping: the snapshot after the snapped move
+// holds the plane on the grid with its normal back on z, and its section cut there.
+TEST(Journal, APlaneMovedWithSnappingLandsOnTheGrid) {
+  const fs::path scratch = Scratch();
+  const fs::path journal =
+      fs::path(NUV_SOURCE_DIR) / "data" / "journals" / "move_plane_snapping.journal";
+  Replay r = RunJournal(scratch, journal, scratch);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string turned = Slurp(scratch / "turned.json");
+  EXPECT_NE(turned.find("\"normal\": \"0,-0.0697565,0.997564\""), std::string::npos) << turned;
+  const std::string snapped = Slurp(scratch / "snapped.json");
+  EXPECT_NE(snapped.find("\"normal\": \"0,0,1\", \"origin\": \"10,-10,-12.5\""), std::string::npos)
+      << snapped;
+  EXPECT_EQ(snapped.find("\"loops\": \"0\""), std::string::npos) << "no section where the plane is";
+}
 
 // Every line is checked before the first runs: a bad line after a save saves nothing.
 TEST(Journal, BadLineAfterASaveSavesNothing) {
