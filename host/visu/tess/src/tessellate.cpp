@@ -63,6 +63,8 @@ struct Tessellator::Impl {
   std::vector<int> ringStart;
 
   std::vector<SortKey> keys;
+  std::vector<SortKey> keysTmp;
+  std::vector<std::size_t> runs;  // starts of sorted runs of keys, then keys.size()
   std::vector<int> nodeOfPoint;
   std::vector<Point2> nodePt;
   std::vector<int> nodeRep;
@@ -95,6 +97,7 @@ struct Tessellator::Impl {
     return "ring " + std::to_string(e.ring) + " (edge from point " + std::to_string(e.from) + ")";
   }
 
+  void SortByRuns();
   bool Prepare(std::span<const int> ringSizes);
   bool Sweep();
   bool ProcessNode(int v);
@@ -239,6 +242,54 @@ bool Tessellator::Impl::CheckPair(int i, int j) {
                   EdgeName(edges[static_cast<std::size_t>(f.edge)]));
 }
 
+// Ring points come in long runs that rise or fall in sweep order (a smooth loop has two), so
+// merging the runs costs n log(runs) comparisons instead of the n log n of a general sort. The
+// order is total (ties end at the point index), so the result is the one a sort would give.
+void Tessellator::Impl::SortByRuns() {
+  const auto less = [](const SortKey& l, const SortKey& r) {
+    if (l.y != r.y) return l.y < r.y;
+    if (l.x != r.x) return l.x < r.x;
+    return l.index < r.index;
+  };
+  const std::size_t n = keys.size();
+  runs.clear();
+  for (std::size_t i = 0; i < n;) {
+    runs.push_back(i);
+    std::size_t j = i + 1;
+    if (j < n && less(keys[j], keys[i])) {
+      while (j + 1 < n && less(keys[j + 1], keys[j])) ++j;
+      std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(i),
+                   keys.begin() + static_cast<std::ptrdiff_t>(j + 1));
+      ++j;
+    } else {
+      while (j < n && !less(keys[j], keys[j - 1])) ++j;
+    }
+    i = j;
+  }
+  runs.push_back(n);
+  keysTmp.resize(n);
+  std::vector<SortKey>* src = &keys;
+  std::vector<SortKey>* dst = &keysTmp;
+  while (runs.size() > 2) {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+      const std::size_t a = runs[r], b = runs[r + 1];
+      const std::size_t c = r + 2 < runs.size() ? runs[r + 2] : b;
+      std::merge(src->begin() + static_cast<std::ptrdiff_t>(a),
+                 src->begin() + static_cast<std::ptrdiff_t>(b),
+                 src->begin() + static_cast<std::ptrdiff_t>(b),
+                 src->begin() + static_cast<std::ptrdiff_t>(c),
+                 dst->begin() + static_cast<std::ptrdiff_t>(a), less);
+      runs[w++] = a;
+      if (r + 2 >= runs.size()) break;
+    }
+    runs[w++] = n;
+    runs.resize(w);
+    std::swap(src, dst);
+  }
+  if (src != &keys) keys.swap(keysTmp);
+}
+
 bool Tessellator::Impl::Prepare(std::span<const int> ringSizes) {
   const std::size_t n = points.size();
   ringStart.clear();
@@ -266,11 +317,7 @@ bool Tessellator::Impl::Prepare(std::span<const int> ringSizes) {
     }
     keys[i] = {p.y, p.x, static_cast<int>(i)};
   }
-  std::sort(keys.begin(), keys.end(), [](const SortKey& l, const SortKey& r) {
-    if (l.y != r.y) return l.y < r.y;
-    if (l.x != r.x) return l.x < r.x;
-    return l.index < r.index;
-  });
+  SortByRuns();
 
   nodeOfPoint.resize(n);
   nodePt.clear();
