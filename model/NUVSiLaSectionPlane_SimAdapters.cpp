@@ -16,6 +16,7 @@
 #include "NUVIVisu.h"
 #include "NUVMathTransformation.h"
 #include "NUVPathElement.h"
+#include "NUVSiLaModelTools.h"
 #include "NUVSiLaSectionPlane_SelectMove3D.h"
 #include "NUVStateCommand.h"
 
@@ -125,7 +126,9 @@ void NUVSiLaSectionPlane_SiInfos::GetName(NUVUnicodeString& name) {
 
 HRESULT NUVSiLaStartSectionCommandOn(NUVISiSectionPlane* plane) {
   if (!plane) return 0;
-  NUVCommandHeader* header = NUVCommandHeader::GetHeaderFromList("NUVSiLaSectionCommand", 1);
+  const bool immersive = nuv_orv::CurrentWorkbenchName() == NUVString("NUVZEBImmersiveReview");
+  NUVCommandHeader* header =
+      ORV_GetHeader("NUVSiLaSectionCommand", "NUVOrvSectioning", immersive ? 1 : 0);
   if (!header) header = NUVCommandHeader::GetHeaderFromList("OrvanSection", 1);
   if (!header) return 0;
   NUVVar<NUVCommandHeader> hold(header);

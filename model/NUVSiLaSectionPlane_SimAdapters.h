@@ -34,7 +34,8 @@ class NUVSiLaSectionPlane_SiDrivableObject : public NUVIASiSiDrivableObject {
   ~NUVSiLaSectionPlane_SiDrivableObject() override = default;
 };
 
-// Starts the section command on plane through its command header ("NUVSiLaSectionCommand", else
+// Starts the section command on plane through its command header (ORV_GetHeader of
+// "NUVSiLaSectionCommand", the immersive review's own one while that workbench is current, else
 // "OrvanSection"; an unavailable one is made available): what the start answers; 0 without plane
 // or header.
 class NUVISiSectionPlane;

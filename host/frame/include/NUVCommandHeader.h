@@ -39,6 +39,9 @@ class NUVCommandHeader : public virtual NUVBaseUnknown {
   NUVBaseUnknown* GetArgument() const { return object_.get(); }
   int GetCmdState() const { return state_; }
   void SetCmdState(int state) { state_ = state; }
+  // The workbench whose own header this is (empty: the header of every workbench).
+  const NUVString& GetWorkbench() const { return workbench_; }
+  void SetWorkbench(const NUVString& workbench) { workbench_ = workbench; }
 
  protected:
   ~NUVCommandHeader() override;
@@ -50,7 +53,15 @@ class NUVCommandHeader : public virtual NUVBaseUnknown {
   int state_ = 0;
   bool locked_ = false;
   NUVBaseUnknown_var object_;
+  NUVString workbench_;
 };
+
+// The product framework's lookup of the header of a command class (library names the module the
+// command comes from; this host does not need it to tell headers apart). In the immersive review
+// (immersive != 0) the immersive workbench's own header of that name comes first, then one of
+// every workbench; otherwise the immersive workbench's own headers are never taken. The newest
+// such header, null when none.
+NUVCommandHeader* ORV_GetHeader(const char* commandClass, const char* library, int immersive);
 
 class NUVFrmRadioHeader : public NUVCommandHeader {
   // clang-format off

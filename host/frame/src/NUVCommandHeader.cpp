@@ -32,6 +32,23 @@ NUVCommandHeader* NUVCommandHeader::GetHeaderFromList(const char* name, int) {
   return nullptr;
 }
 
+NUVCommandHeader* ORV_GetHeader(const char* commandClass, const char* /*library*/, int immersive) {
+  if (!commandClass) return nullptr;
+  const NUVString review("NUVZEBImmersiveReview");
+  auto newest = [commandClass](auto&& takes) -> NUVCommandHeader* {
+    auto& h = Headers();
+    for (auto it = h.rbegin(); it != h.rend(); ++it)
+      if ((*it)->GetID() == commandClass && takes(**it)) return *it;
+    return nullptr;
+  };
+  if (immersive) {
+    if (NUVCommandHeader* own =
+            newest([&](const NUVCommandHeader& h) { return h.GetWorkbench() == review; }))
+      return own;
+  }
+  return newest([&](const NUVCommandHeader& h) { return h.GetWorkbench() != review; });
+}
+
 NUVCmdStarter::NUVCmdStarter(const NUVString& name, NUVCommandHeader* header)
     : NUVCmdAccess(name), header_(header) {}
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "NUVApplicationFrame.h"
 #include "NUVCommandHeader.h"
 #include "NUVDlgControls.h"
 #include "NUVDlgDialog.h"
@@ -213,6 +214,39 @@ TEST_F(SectionCommandTest, EditingAPlaneOrResultStartsTheCommandThroughItsHeader
   ASSERT_NE(again, nullptr);
   watched_.emplace_back(again);
   EXPECT_TRUE(SamePlane(again->GetPlane(), plane.get()));
+}
+
+// In the immersive review the section command starts through the immersive workbench's own
+// header; in the review through the header of every workbench.
+TEST_F(SectionCommandTest, EditingInTheImmersiveReviewStartsThroughItsOwnHeader) {
+  NUVISiSectionPlane_var plane = NewPlane();
+  ASSERT_TRUE(plane);
+  NUVISiInfos_var infos(plane.get());
+  ASSERT_TRUE(infos);
+  NUVPathElement path(plane.get());
+  auto plain = NUVVar<NUVCommandHeader>::Adopt(new NUVCommandHeader("NUVSiLaSectionCommand"));
+  auto own = NUVVar<NUVCommandHeader>::Adopt(new NUVCommandHeader("NUVSiLaSectionCommand"));
+  own->SetWorkbench("NUVZEBImmersiveReview");
+  NUVCmdWorkshop* shop = NUVCmdWorkshop::GetGlobal();
+  ASSERT_NE(shop, nullptr);
+  ASSERT_EQ(NUVApplicationFrame::GetFrame()->GetCurrentWorkshop(), shop->GetName());
+  for (const char* bench : {"NUVZEBImmersiveReview", "NUVZEBReview"}) {
+    SCOPED_TRACE(bench);
+    ASSERT_EQ(shop->SetCurrentWorkbench(shop->FindWorkbench(bench)), S_OK);
+    for (NUVCommandHeader* h : {plain.get(), own.get()}) {
+      h->BecomeUnavailable();
+      h->SetLockUnavailable(1);
+    }
+    EXPECT_EQ(infos->Edit(&path), S_OK);
+    NUVSiLaSectionCommand* cmd = NUVSiLaSectionCommand::GetRunning();
+    ASSERT_NE(cmd, nullptr);
+    watched_.emplace_back(cmd);
+    const bool immersive = std::string(bench) == "NUVZEBImmersiveReview";
+    EXPECT_EQ(own->IsAvailable(), immersive);
+    EXPECT_EQ(plain->IsAvailable(), !immersive);
+    ASSERT_EQ(NUVDlgDriver::Press("NUVSiLaSectionEditor/OK"), S_OK);
+  }
+  shop->SetCurrentWorkbench(shop->FindWorkbench("NUVZEBReview"));
 }
 
 TEST_F(SectionCommandTest, OlderCommandEndingLateWorksOnItsOwnSection) {
