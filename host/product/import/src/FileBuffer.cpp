@@ -81,4 +81,43 @@ bool FileBuffer::Read(const std::string& path, unsigned threads, std::string& er
   return true;
 }
 
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileReader::Open(const std::string& path, std::string& error) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
+  size_ = static_cast<std::size_t>(st.st_size);
+  return true;
+}
+
+bool FileReader::ReadAt(std::size_t offset, std::size_t n, unsigned char* dst) const {
+  if (fd_ < 0 || offset > size_ || n > size_ - offset) return false;
+  while (n > 0) {
+    const ssize_t got = ::pread(fd_, dst, n, static_cast<off_t>(offset));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return false;
+    dst += got;
+    offset += static_cast<std::size_t>(got);
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 }  // namespace nuv::import::detail

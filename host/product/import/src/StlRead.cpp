@@ -313,6 +313,15 @@ AsciiMesh ParseAscii(const unsigned char* data, std::size_t size, unsigned threa
   return out;
 }
 
+// The run of binary records a weld thread is reading; `load` tells one load from the next.
+struct RecordBlock {
+  std::uint64_t load = 0;
+  std::size_t first = 0, count = 0;
+  std::vector<unsigned char> bytes;
+};
+thread_local RecordBlock tlsBlock;
+std::atomic<std::uint64_t> loadCounter{0};
+
 LoadResult Cancelled() {
   return Failure(LoadStatus::Cancelled, "loading cancelled");
 }
@@ -350,21 +359,30 @@ LoadResult Finish(const std::string& path, MeshData&& mesh, const WeldReport& we
 LoadResult LoadStl(const std::string& path, const LoadOptions& options, Progress& progress) {
   const unsigned threads = ResolveThreads(options.threads);
   if (!progress.Report(0, "read")) return Cancelled();
-  FileBuffer file;
+  // A binary file is welded from positional reads of its records, never held whole: the file's
+  // copy would be the largest array of the load.
+  FileReader reader;
   std::string error;
-  if (!file.Read(path, threads, error)) {
+  if (!reader.Open(path, error)) {
     return Failure(LoadStatus::Unreadable, "cannot read '" + path + "': " + error);
   }
-  const unsigned char* data = file.Data();
-  const std::size_t size = file.Size();
+  const std::size_t size = reader.Size();
   if (size == 0) return Failure(LoadStatus::Empty, "'" + path + "' is empty");
+  const std::string changed =
+      "cannot read '" + path + "': the file changed while it was being read";
+  std::vector<unsigned char> head(std::min<std::size_t>(size, 4096));
+  if (!reader.ReadAt(0, head.size(), head.data())) return Failure(LoadStatus::Unreadable, changed);
 
   std::vector<std::string> warnings;
   const bool sizeMatchesBinary =
       size >= kHeaderBytes &&
-      kHeaderBytes + kRecordBytes * std::uint64_t(ReadU32(data + 80)) == size;
-  const bool ascii = !sizeMatchesBinary && LooksLikeText(data, size);
-  if (ascii && !StartsWithSolid(data, size)) {
+      kHeaderBytes + kRecordBytes * std::uint64_t(ReadU32(head.data() + 80)) == size;
+  const bool ascii = !sizeMatchesBinary && LooksLikeText(head.data(), head.size());
+  FileBuffer file;
+  if (ascii && !file.Read(path, threads, error)) {
+    return Failure(LoadStatus::Unreadable, "cannot read '" + path + "': " + error);
+  }
+  if (ascii && !StartsWithSolid(file.Data(), file.Size())) {
     return Failure(LoadStatus::Malformed,
                    "'" + path + "' is not an STL file (text that does not start with 'solid')");
   }
@@ -372,7 +390,8 @@ LoadResult LoadStl(const std::string& path, const LoadOptions& options, Progress
   MeshData mesh;
   WeldReport weld;
   if (ascii) {
-    AsciiMesh parsed = ParseAscii(data, size, threads, progress);
+    const unsigned char* data = file.Data();
+    AsciiMesh parsed = ParseAscii(data, file.Size(), threads, progress);
     if (parsed.cancelled) return Cancelled();
     if (!parsed.error.empty()) {
       return Failure(LoadStatus::Malformed, "malformed ASCII STL '" + path + "': " + parsed.error);
@@ -403,7 +422,7 @@ LoadResult LoadStl(const std::string& path, const LoadOptions& options, Progress
       return Failure(LoadStatus::Malformed, "'" + path + "' is too short for a binary STL (" +
                                                 std::to_string(size) + " bytes)");
     }
-    const std::uint64_t announced = ReadU32(data + 80);
+    const std::uint64_t announced = ReadU32(head.data() + 80);
     const std::uint64_t complete = (size - kHeaderBytes) / kRecordBytes;
     const std::uint64_t extra = (size - kHeaderBytes) % kRecordBytes;
     std::uint64_t count = announced;
@@ -438,12 +457,32 @@ LoadResult LoadStl(const std::string& path, const LoadOptions& options, Progress
       return Failure(LoadStatus::Malformed, "'" + path + "' has too many triangles");
     }
     if (!progress.Report(0.3, "weld")) return Cancelled();
-    const unsigned char* records = data + kHeaderBytes;
+    // Each thread reads the weld's run of records it is at; the weld asks for them in order.
+    const std::uint64_t load = ++loadCounter;
+    std::atomic<bool> readFailed{false};
+    const std::size_t total = static_cast<std::size_t>(count);
     weld = WeldFloatTriangles(
-        static_cast<std::size_t>(count),
-        [records](std::size_t t, float* f) { ReadFloats(records + t * kRecordBytes + 12, f, 9); },
+        total,
+        [&](std::size_t t, float* f) {
+          RecordBlock& block = tlsBlock;
+          if (block.load != load || t < block.first || t >= block.first + block.count) {
+            block.load = load;
+            block.first = t / kWeldChunkTriangles * kWeldChunkTriangles;
+            block.count = std::min(kWeldChunkTriangles, total - block.first);
+            block.bytes.resize(block.count * kRecordBytes);
+            if (!reader.ReadAt(kHeaderBytes + block.first * kRecordBytes, block.bytes.size(),
+                               block.bytes.data())) {
+              readFailed = true;
+              std::fill(block.bytes.begin(), block.bytes.end(), 0);
+            }
+          }
+          ReadFloats(block.bytes.data() + (t - block.first) * kRecordBytes + 12, f, 9);
+        },
         threads, mesh);
+    tlsBlock = {};
+    if (readFailed || weld.inconsistent) return Failure(LoadStatus::Unreadable, changed);
   }
+  if (weld.inconsistent) return Failure(LoadStatus::Unreadable, changed);
   if (!progress.Report(1, "weld")) return Cancelled();
   return Finish(path, std::move(mesh), weld, std::move(warnings));
 }

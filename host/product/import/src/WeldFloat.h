@@ -8,6 +8,7 @@
 // one thread.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -22,6 +23,9 @@ namespace nuv::import::detail {
 struct WeldReport {
   std::size_t droppedNonFinite = 0;
   std::size_t droppedDegenerate = 0;  // two corners at the same point
+  // LoadTriangle gave other corners on a later pass than on the first (a file that changed while
+  // it was read): nothing was welded and `out` is empty.
+  bool inconsistent = false;
 };
 
 struct CornerKey {
@@ -49,14 +53,17 @@ inline std::uint64_t KeyHash(const CornerKey& k) {
 }
 
 // LoadTriangle(t, float out[9]) fills the three corners (xyz each) of triangle t. It is called
-// concurrently for different t. `triangleCount * 3` must be below the uint32 maximum.
+// concurrently for different t, in increasing t within each run of kWeldChunkTriangles
+// triangles, several times for each t. `triangleCount * 3` must be below the uint32 maximum.
+inline constexpr std::size_t kWeldChunkTriangles = 16384;
+
 template <class LoadTriangle>
 WeldReport WeldFloatTriangles(std::size_t triangleCount, const LoadTriangle& loadTriangle,
                               unsigned threads, MeshData& out) {
   constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
   constexpr int kPartitionBits = 10;
   constexpr std::size_t kPartitions = std::size_t(1) << kPartitionBits;
-  constexpr std::size_t kChunkTriangles = 16384;
+  constexpr std::size_t kChunkTriangles = kWeldChunkTriangles;
   enum : std::uint8_t { kKept, kNonFinite, kDegenerate };
 
   out = MeshData{};
@@ -118,7 +125,6 @@ WeldReport WeldFloatTriangles(std::size_t triangleCount, const LoadTriangle& loa
     }
   }
   partitionStart[kPartitions] = running;
-  counts = {};
 
   struct Entry {
     std::uint32_t corner;
@@ -130,19 +136,37 @@ WeldReport WeldFloatTriangles(std::size_t triangleCount, const LoadTriangle& loa
   {
     // The entries (16 bytes a corner) go before the output arrays are made.
     ScratchArray<Entry> entries(running);
+    std::atomic<bool> overflow{false};
     ParallelFor(chunks, threads, [&](std::size_t c) {
       const auto [b, e] = range(c);
       std::size_t* off = &offsets[c * kPartitions];
+      const std::uint32_t* cnt = &counts[c * kPartitions];
+      // Where each partition's run of this chunk ends; a corner past it means the loader gave
+      // other keys than on the first pass.
+      std::vector<std::size_t> end(kPartitions);
+      for (std::size_t p = 0; p < kPartitions; ++p) end[p] = off[p] + cnt[p];
       for (std::size_t t = b; t < e; ++t) {
         if (state[t] != kKept) continue;
         CornerKey k[3];
         keysOf(t, k);
         for (int i = 0; i < 3; ++i) {
-          entries[off[partitionOf(k[i])]++] = {static_cast<std::uint32_t>(3 * t + i), k[i]};
+          const std::size_t p = partitionOf(k[i]);
+          if (off[p] == end[p]) {
+            overflow = true;
+            return;
+          }
+          entries[off[p]++] = {static_cast<std::uint32_t>(3 * t + i), k[i]};
         }
       }
     });
     offsets = {};
+    counts = {};
+    // Every entry is written exactly when none overflowed (the totals match).
+    if (overflow) {
+      WeldReport failed;
+      failed.inconsistent = true;
+      return failed;
+    }
 
     ParallelFor(kPartitions, threads, [&](std::size_t p) {
       const std::size_t b = partitionStart[p], e = partitionStart[p + 1];

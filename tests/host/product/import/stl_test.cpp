@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <set>
 
+#include "../../../../host/product/import/src/WeldFloat.h"
 #include "mesh_checks.h"
 #include "nuv/import/Load.h"
 
@@ -222,6 +224,36 @@ TEST(Stl, DamagedBinaryFiles) {
     } else {
       EXPECT_TRUE(r.warnings.empty()) << r.warnings[0];
     }
+  }
+}
+
+// A binary file is welded from reads of its records made on each pass of the weld; a file that
+// changes between passes must give an error, never a half-welded mesh or a write out of bounds.
+TEST(Stl, WeldRefusesCornersThatChangeBetweenPasses) {
+  const std::vector<Tri> sphere = Sphere(40, 80, 3.0f);
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    // Steady corners weld into the closed sphere.
+    MeshData steady;
+    const detail::WeldReport ok = detail::WeldFloatTriangles(
+        sphere.size(), [&](std::size_t t, float* f) { std::memcpy(f, sphere[t].data(), 36); },
+        threads, steady);
+    EXPECT_FALSE(ok.inconsistent);
+    EXPECT_EQ(steady.TriangleCount(), sphere.size() - ok.droppedDegenerate);
+    // From the second pass on, every corner moves: other keys, other partitions.
+    std::vector<std::atomic<int>> calls(sphere.size());
+    MeshData moved;
+    const detail::WeldReport bad = detail::WeldFloatTriangles(
+        sphere.size(),
+        [&](std::size_t t, float* f) {
+          std::memcpy(f, sphere[t].data(), 36);
+          if (calls[t]++ > 0)
+            for (int k = 0; k < 9; ++k) f[k] += 0.5f + static_cast<float>(t % 7);
+        },
+        threads, moved);
+    EXPECT_TRUE(bad.inconsistent);
+    EXPECT_EQ(moved.TriangleCount(), 0u);
+    EXPECT_EQ(moved.VertexCount(), 0u);
   }
 }
 
