@@ -9,6 +9,7 @@
 #include "NUVOrvSectioningGlobals.h"
 #include "NUVSettingRepository.h"
 #include "NUVSiLaSectionEditor.h"
+#include "NUVSiLaSectionPlane_3DGeoVisu.h"
 #include "NUVViewer.h"
 #include "NUVVisProperties.h"
 #include "NUVVisuNotifications.h"
@@ -177,18 +178,33 @@ void NUVSiLaSectionCommand::ApplyPlaneEndDisplay() {
 
 int NUVSiLaSectionCommand::Activate(NUVCommand*, NUVNotification*) {
   if (!_Editor) return 0;
-  if (!IsNewSectionArgument(_HeaderArgument) && _Plane) _Editor->SetVisibility(NUVDlgShow);
+  if (_HeaderArgument.str() != "W6_SECTION") {
+    if (_Plane) _Editor->SetVisibility(NUVDlgShow);
+    _Editor->OnCommandActivate();
+  }
   return 0;
 }
 
 int NUVSiLaSectionCommand::Desactivate(NUVCommand*, NUVNotification*) {
-  if (_Editor && !IsNewSectionArgument(_HeaderArgument) && _Plane)
-    _Editor->SetVisibility(NUVDlgHide);
+  if (_Editor && _HeaderArgument.str() != "W6_SECTION") {
+    if (_Plane) _Editor->SetVisibility(NUVDlgHide);
+    _Editor->OnCommandDesactivate();
+  }
   return 0;
 }
 
 int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
   if (_Refused) return 0;
+  // The immersive review keeps its section: the end validates it.
+  if (_Immersive == 1) {
+    ValidateSection(nullptr);
+    if (_KeepCut == 0 && _Plane) {
+      _Plane->Set3DCutMode(0);
+      if (NUVSiLaSectionPlane_3DGeoVisu* visu =
+              NUVSiLaSectionPlane_3DGeoVisu::Of(_Plane->GetImpl()))
+        visu->Apply3DCut(1);
+    }
+  }
   if (_Plane && _PlaneInNoShow == 1) _Plane->SetPlaneModeVisu(1);
   if (ReadIntSetting("ResultInNoShow", 1) == 0 && _Plane)
     SetResultShow(NUVISiSectionResult_var(_Plane->GetSectionResult()).get(), NUVNoShow);
@@ -210,6 +226,13 @@ int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
     _ConvertContoursAtEnd = 0;
   }
   if (_Editor) {
+    if (_Editor->GetEditorMode() == 1) {
+      _Immersive = 0;
+      _Editor->SetEditorMode(0);
+      if (NUVCommandHeader* target = NUVCommandHeader::GetHeaderFromList("QORTAruVRTargetHdr", 1))
+        target->BecomeUnavailable();
+    }
+    _Editor->Desactivate(this, nullptr);
     _Editor->Clean();
     _Editor->RequestDelayedDestruction();
     _Editor = nullptr;

@@ -19,6 +19,7 @@
 #include "NUVStateCommand.h"
 
 #include <memory>
+#include <vector>
 
 class NUVSiLaSectionEditor;
 class NUVSiLaSectionGeomFilter;
@@ -54,6 +55,15 @@ class NUVSiLaSectionCommand : public NUVStateCommand {
   int OnUpdateModeChange(void* data);
   int OnFreezeCheckChange(void* data);
   int OnClashDetectionChange(void* data);
+  int OnEditorActive(void* data);
+  int OnImmersiveActivate(void* data);
+  int IsImmersive() const { return _Immersive; }
+  NUVDialogState* GetPositionState(int index) const {
+    return index == 1   ? _Position3PointState1
+           : index == 2 ? _Position3PointState2
+           : index == 3 ? _Position3PointState3
+                        : nullptr;
+  }
 
   // ---- Placement by picked geometry (NUVSiLaSectionCommand_Placement.cpp) ----
   // While "Position3Points" is on, picks of points and lines (and, beyond them, a planar face
@@ -123,6 +133,15 @@ class NUVSiLaSectionCommand : public NUVStateCommand {
   NUVDialogAgent* _UpdateModeAgent = nullptr;
   NUVDialogAgent* _FreezeAgent = nullptr;
   NUVDialogAgent* _ClashDetectionAgent = nullptr;
+  NUVDialogAgent* _ActiveAgent = nullptr;
+  NUVDialogAgent* _ActivateAgent = nullptr;
+  int _Immersive = 0;
+  int _KeepCut = 0;
+  // Every agent the command made (the states hold them too).
+  std::vector<NUVVar<NUVDialogAgent>> _Agents;
+  NUVDialogAgent* MakeAgent(const char* name);
+  NUVDialogAgent* ControlAgent(const char* name, const char* control);
+  void SetUpImmersiveMode();
   NUVString _HeaderArgument;
   int _ConvertContoursAtEnd = 1;
   int _RestoreResultShow = 0;

@@ -1,9 +1,18 @@
 // States, agents and transitions of the section command.
+#include "NUVCommandHeader.h"
 #include "NUVDlgControls.h"
+#include "NUVIModelEvents.h"
 #include "NUVISpecObject.h"
+#include "NUVIVisu.h"
+#include "NUVMsgCatalog.h"
 #include "NUVOrvSectioningGlobals.h"
+#include "NUVSiLaFillList.h"
+#include "NUVSiLaModelTools.h"
 #include "NUVSiLaSectionCommand.h"
 #include "NUVSiLaSectionEditor.h"
+#include "NUVSiLaSectionVisuServices.h"
+#include "NUVVisProperties.h"
+#include "NUVVisuNotifications.h"
 
 void NUVSiLaSectionCommand::BuildGraph() {
   if (_Refused) return;
@@ -24,56 +33,128 @@ void NUVSiLaSectionCommand::BuildGraph() {
   CurrentSectionResult = _Result;
   StartHistory();
   _Editor->SetVisibility(NUVDlgShow);
+  SetUpImmersiveMode();
 
-  _OKAgent = new NUVDialogAgent("OKAgent");
+  // Agents, in the order the states hold them.
+  if (_Immersive) {
+    _ActivateAgent = MakeAgent("ActivateAgent");
+    _ActivateAgent->AcceptOnNotify(nullptr, "NUVActivate");
+  }
+  _OKAgent = MakeAgent("OKAgent");
   _OKAgent->AcceptOnNotify(_Editor, _Editor->GetDiaOKNotification());
-  _CancelAgent = new NUVDialogAgent("CancelAgent");
+  _CancelAgent = MakeAgent("CancelAgent");
   _CancelAgent->AcceptOnNotify(_Editor, _Editor->GetDiaCANCELNotification());
   _CancelAgent->AcceptOnNotify(_Editor, _Editor->GetWindCloseNotification());
-  NUVDialogState* state0 = GetInitialState("state0");
-  state0->AddDialogAgent(_OKAgent);
-  state0->AddDialogAgent(_CancelAgent);
-  // The states hold the agents from here on.
-  _OKAgent->Release();
-  _CancelAgent->Release();
-  // Agents of the editor's check and radio buttons, made only when the editor has the control.
-  auto controlAgent = [this, state0](const char* name, const char* control) -> NUVDialogAgent* {
-    auto* c = dynamic_cast<NUVDlgStateControl*>(_Editor->FindDialog(control));
-    if (!c) return nullptr;
-    auto* agent = new NUVDialogAgent(name);
-    agent->AcceptOnNotify(c, dynamic_cast<NUVDlgRadioButton*>(c) ? "NUVDlgRadBModifyNotification"
-                                                                 : "NUVDlgChkBModifyNotification");
-    state0->AddDialogAgent(agent);
-    agent->Release();
-    return agent;
-  };
-  _ClashDetectionAgent = controlAgent("ClashDetectionAgent", "ClashDetection");
+  _ClashDetectionAgent = ControlAgent("ClashDetectionAgent", "ClashDetection");
   if (_Editor->IsPlainLayout()) {
-    _FreezeAgent = controlAgent("FreezeAgent", "FreezeBut");
-    _UpdateModeAgent = controlAgent("UpdateModeAgent", "AutoUpdate");
+    _FreezeAgent = ControlAgent("FreezeAgent", "FreezeBut");
+    _UpdateModeAgent = ControlAgent("UpdateModeAgent", "AutoUpdate");
   } else if (_Editor->FindDialog("AutoUpdate") && _Editor->FindDialog("ManualUpdate") &&
              _Editor->FindDialog("FreezeBut")) {
     // The update mode does not depend on the export controls: one agent for the three radios.
-    _UpdateModeAgent = new NUVDialogAgent("UpdateModeAgent");
+    _UpdateModeAgent = MakeAgent("UpdateModeAgent");
     for (const char* radio : {"AutoUpdate", "ManualUpdate", "FreezeBut"})
       _UpdateModeAgent->AcceptOnNotify(_Editor->FindDialog(radio), "NUVDlgRadBModifyNotification");
-    state0->AddDialogAgent(_UpdateModeAgent);
-    _UpdateModeAgent->Release();
   }
+  _ActiveAgent = MakeAgent("ActiveAgent");
+  _ActiveAgent->AcceptOnNotify(_Editor, _Editor->GetActiveNotification());
+
+  NUVDialogState* state0 = GetInitialState("state0");
+  for (NUVDialogAgent* a : {_OKAgent, _CancelAgent, _ActiveAgent, _UpdateModeAgent,
+                            _ClashDetectionAgent, _FreezeAgent, _ActivateAgent})
+    if (a) state0->AddDialogAgent(a);
+  NUVDialogState* select = AddDialogState("selectActive");
+  select->SetMessage(NUVMsg::BuildMessage("NUVSiLaSectionCommand", "ProdSelState"));
+  for (NUVDialogAgent* a :
+       {_ActiveAgent, _OKAgent, _CancelAgent, _UpdateModeAgent, _ClashDetectionAgent, _FreezeAgent})
+    if (a) select->AddDialogAgent(a);
+
+  // The editor's activation of its product list toggles between the two states; in
+  // "selectActive" the list takes a chosen list.
+  AddTransition(state0, select, IsOutputSetCondition(_ActiveAgent),
+                Action(&NUVSiLaSectionCommand::OnEditorActive));
+  AddTransition(select, state0, IsOutputSetCondition(_ActiveAgent),
+                Action(&NUVSiLaSectionCommand::OnEditorActive));
+  if (NUVSiLaFillList* list = _Editor->GetFillList())
+    if (NUVPathElementAgent* agent = list->GetSelectionAgent()) {
+      select->AddDialogAgent(agent);
+      AddCSOClient(agent);
+      AddTransition(select, select, IsOutputSetCondition(agent),
+                    Action([list] { return list->TakeSelection(); }));
+    }
+  // The publish and export agents and their transitions come here.
   if (_UpdateModeAgent)
-    AddTransition(state0, state0, IsOutputSetCondition(_UpdateModeAgent),
-                  Action(&NUVSiLaSectionCommand::OnUpdateModeChange));
-  if (_ClashDetectionAgent)
-    AddTransition(state0, state0, IsOutputSetCondition(_ClashDetectionAgent),
-                  Action(&NUVSiLaSectionCommand::OnClashDetectionChange));
-  if (_FreezeAgent)
-    AddTransition(state0, state0, IsOutputSetCondition(_FreezeAgent),
-                  Action(&NUVSiLaSectionCommand::OnFreezeCheckChange));
+    for (NUVDialogState* s : {state0, select})
+      AddTransition(s, s, IsOutputSetCondition(_UpdateModeAgent),
+                    Action(&NUVSiLaSectionCommand::OnUpdateModeChange));
+  // Placement by picked geometry, from "state0" and from "selectActive".
   BuildPlacementGraph(state0);
-  AddTransition(state0, nullptr, IsOutputSetCondition(_OKAgent),
-                Action(&NUVSiLaSectionCommand::ValidateSection));
-  AddTransition(state0, nullptr, IsOutputSetCondition(_CancelAgent),
-                Action(&NUVSiLaSectionCommand::CancelSection));
+  if (_Position3PointsAgent && _Position3PointState1) {
+    select->AddDialogAgent(_Position3PointsAgent);
+    AddTransition(select, _Position3PointState1, IsOutputSetCondition(_Position3PointsAgent),
+                  Action(&NUVSiLaSectionCommand::StartPosition3Points));
+  }
+  if (_ClashDetectionAgent)
+    for (NUVDialogState* s : {state0, select})
+      AddTransition(s, s, IsOutputSetCondition(_ClashDetectionAgent),
+                    Action(&NUVSiLaSectionCommand::OnClashDetectionChange));
+  if (_FreezeAgent)
+    for (NUVDialogState* s : {state0, select})
+      AddTransition(s, s, IsOutputSetCondition(_FreezeAgent),
+                    Action(&NUVSiLaSectionCommand::OnFreezeCheckChange));
+  if (_ActivateAgent)
+    AddTransition(state0, state0, IsOutputSetCondition(_ActivateAgent),
+                  Action(&NUVSiLaSectionCommand::OnImmersiveActivate));
+  for (NUVDialogState* s : {state0, select}) {
+    AddTransition(s, nullptr, IsOutputSetCondition(_OKAgent),
+                  Action(&NUVSiLaSectionCommand::ValidateSection));
+    AddTransition(s, nullptr, IsOutputSetCondition(_CancelAgent),
+                  Action(&NUVSiLaSectionCommand::CancelSection));
+  }
+}
+
+// The command's agents: the states hold them, the command keeps a plain pointer.
+NUVDialogAgent* NUVSiLaSectionCommand::MakeAgent(const char* name) {
+  auto* agent = new NUVDialogAgent(name);
+  _Agents.emplace_back(NUVVar<NUVDialogAgent>::Adopt(agent));
+  return agent;
+}
+
+// The agent of one of the editor's check or radio buttons; null when the editor has no such
+// control.
+NUVDialogAgent* NUVSiLaSectionCommand::ControlAgent(const char* name, const char* control) {
+  auto* c = dynamic_cast<NUVDlgStateControl*>(_Editor->FindDialog(control));
+  if (!c) return nullptr;
+  NUVDialogAgent* agent = MakeAgent(name);
+  agent->AcceptOnNotify(c, dynamic_cast<NUVDlgRadioButton*>(c) ? "NUVDlgRadBModifyNotification"
+                                                               : "NUVDlgChkBModifyNotification");
+  return agent;
+}
+
+// Immersive review: the editor stays hidden, the plane is handled by the manipulation
+// controller, and the end of the command keeps the section.
+void NUVSiLaSectionCommand::SetUpImmersiveMode() {
+  const std::string argument = _HeaderArgument.str();
+  if (argument != "W6_SECTION" && argument != "W6_SECTION_KEEPCUT") return;
+  if (nuv_orv::CurrentWorkbenchName() != "NUVZEBImmersiveReview") return;
+  _Immersive = 1;
+  _Editor->SetEditorMode(1);
+  _Editor->SetVisibility(NUVDlgHide);
+  _Editor->AddPlaneToManipController();
+  if (NUVCommandHeader* target = NUVCommandHeader::GetHeaderFromList("QORTAruVRTargetHdr", 1))
+    target->BecomeAvailable();
+  _KeepCut = _HeaderArgument.str() == "W6_SECTION_KEEPCUT" ? 1 : 0;
+}
+
+int NUVSiLaSectionCommand::OnEditorActive(void*) {
+  if (_ActiveAgent) _ActiveAgent->InitializeAcquisition();
+  return 1;
+}
+
+int NUVSiLaSectionCommand::OnImmersiveActivate(void*) {
+  if (_Editor) _Editor->AddPlaneToManipController();
+  if (_ActivateAgent) _ActivateAgent->InitializeAcquisition();
+  return 1;
 }
 
 namespace {

@@ -1,9 +1,11 @@
 #include "NUVSiLaSectionEditor.h"
 
+#include "NUVISiList.h"
 #include "NUVISpecObject.h"
 #include "NUVMsgCatalog.h"
 #include "NUVOrvSectioningGlobals.h"
 #include "NUVStateCommand.h"
+#include "NUVZEBWindow.h"
 
 NUVImplementHostClass(NUVSiLaSectionEditor, NUVDlgDialog);
 
@@ -23,12 +25,17 @@ NUVSiLaSectionEditor::NUVSiLaSectionEditor(NUVStateCommand* father, NUVISiSectio
   _Plane->SetHideShowState(1);
   // The result exists only after the plane's first update: update first, then fetch it.
   _Result = _Plane->GetSectionResult();
+  // A new plane's result is new too, even when the plane's placement already built it.
+  const int resultExisted = _Result && !_CreatedPlane ? 1 : 0;
   if (!_Result) {
     if (NUVISpecObject_var spec{_Plane.get()}) spec->Update();
     _Result = _Plane->GetSectionResult();
   }
   // The layout comes last: its start states read the plane and the result.
   BuildLayout(OldEditorDesign);
+  ReadSettings();
+  ApplyStartSettings(resultExisted);
+  SubscribeToList(_Plane->GetList().get());
   StartManipulation();
   // Subscribed once every control holds its start state: start-up does not depend on the order
   // of notifications.
@@ -51,5 +58,7 @@ void NUVSiLaSectionEditor::Clean() {
   _Cleaned = true;
   CleanSectionWindow();
   EndManipulation();
+  CleanProductList();
+  ClosePreviewWindow();
   if (_Plane && _Plane->GetEditor() == this) _Plane->SetEditor(nullptr);
 }

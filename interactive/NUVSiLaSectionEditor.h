@@ -23,6 +23,7 @@
 #include "NUVMathPointf.h"
 #include "NUVMathVector.h"
 #include "NUVMathVectorf.h"
+#include "NUVSiLaActiveNotification.h"
 
 class NUVDlgStateControl;
 
@@ -36,6 +37,10 @@ class NUVRep;
 class NUVSiLaSectionViewer;
 class NUVSiMuMovePanel;
 class NUV3DViewpoint;
+class NUVSiLaFillList;
+class NUVSiLaActiveNotification;
+class NUVISiList;
+class NUVZEBWindow;
 
 class NUVSiLaSectionEditor : public NUVDlgDialog {
   // clang-format off
@@ -240,6 +245,49 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   // Where the user grabs manip: the plane's origin, the middle of a face handle's edge, or the
   // far face's centre for the thickness.
   NUVMathPoint HandlePoint(int manip) const;
+  // ---- Product list, activation notification, settings and editor mode ----
+  // (NUVSiLaSectionEditor_ProductList.cpp, NUVSiLaSectionEditor_Settings.cpp)
+  // The product list control (null without one).
+  NUVSiLaFillList* GetFillList() const { return _FillList; }
+  // The notification the editor sends to its command when the user activates the product list.
+  NUVSiLaActiveNotification* GetActiveNotification() const { return _ActiveNotification.get(); }
+  // 1 when candidate and plane are different objects: the plane cannot list itself.
+  static unsigned char ValidateListObject(NUVBaseUnknown* candidate, NUVBaseUnknown* plane);
+  void OnProductListChange(NUVNotification* notification);
+  void OnFillListActivate(NUVNotification* notification);
+  void OnProductListModified();
+  // The subscription to the plane's current list (0: none).
+  NUVCallback GetListModifyCallback() const { return _ListModifyCB; }
+  // The product list control's own transition, for the command's product-selection state.
+  void SubscribeToList(NUVISiList* list);
+  void UnsubscribeFromList();
+  // Dialog overrides: forward to the product list control.
+  int Activate(NUVCommand* from, NUVNotification* notification);
+  int Desactivate(NUVCommand* from, NUVNotification* notification);
+  // Activation hooks called by the command.
+  int OnCommandActivate();
+  int OnCommandDesactivate();
+  // The settings the editor read at its start.
+  struct Settings {
+    int tileVertically = 0;
+    unsigned int volumeCutMode = 0;
+    int viewerAutoOpen = 1;
+    int viewerReframe = 1;
+    int sectionFilled = 0;
+    int updateResult = 0;
+    int viewerLock2D = 1;
+    unsigned int planeDefaultsColor[3] = {255, 255, 0};
+    int sectionPreview = 1;
+  };
+  const Settings& GetSettings() const { return _Settings; }
+  // 1 for the immersive review (no manipulators, no preview); the command's switch.
+  void SetEditorMode(int mode);
+  int GetEditorMode() const { return _EditorMode; }
+  // The preview window's state: 0 none, 1 hidden, 2 shown; and its place.
+  int GetPreviewState() const;
+  void GetPreviewPosition(int& x, int& y) const { x = _PreviewX, y = _PreviewY; }
+  // Where a preview goes for an editor at (x, y).
+  static void PlacePreview(int x, int y, int& px, int& py);
 
  protected:
   ~NUVSiLaSectionEditor() override;
@@ -324,4 +372,18 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   NUVSiMuMovePanel* _MovePanel = nullptr;  // counted
   std::vector<NUVCallback> _MovePanelCBs;
   NUVUnicodeString _ObjectName;
+  // Product list, settings and mode (see the group above).
+  void BuildProductList();
+  void ReadSettings();
+  void ApplyStartSettings(int resultExisted);
+  void CleanProductList();
+  NUVSiLaFillList* _FillList = nullptr;  // a control of the dialog
+  NUVVar<NUVSiLaActiveNotification> _ActiveNotification;
+  NUVCallback _ListModifyCB = 0;
+  NUVBaseUnknown_var _ListModifyPublisher;
+  Settings _Settings;
+  int _EditorMode = 0;
+  int _PreviewX = 0, _PreviewY = 0;
+  NUVVar<NUVZEBWindow> _Preview;  // the window's own life ends with DeleteWindow
+  void ClosePreviewWindow();
 };

@@ -3,11 +3,23 @@
 #include <string>
 
 #include "NUVDlgControls.h"
+#include "NUVSiLaFillList.h"
 #include "NUVSiLaSectionEditor.h"
 
 namespace {
 
-enum class Kind { TabContainer, TabPage, Frame, IconBox, Check, Radio, Push, Label, Separator };
+enum class Kind {
+  TabContainer,
+  TabPage,
+  Frame,
+  IconBox,
+  Check,
+  Radio,
+  Push,
+  Label,
+  Separator,
+  ProductList
+};
 
 struct Row {
   const char* name;
@@ -41,7 +53,7 @@ const Row kTabbed[] = {
     {"PlaneNormaleY", Kind::Radio, "PlaneNormaleFrame", "", 0},
     {"PlaneNormaleZ", Kind::Radio, "PlaneNormaleFrame", "", 0},
     {"name", Kind::Frame, "myFirstFrameDefinition", "", 0x80000},
-    {"FillList", Kind::Frame, "myFirstFrameDefinition", "", 0},
+    {"FillList", Kind::ProductList, "myFirstFrameDefinition", "", 0},
     {"iconRempli3", Kind::Label, "myFirstLineFrameResult", "", 0},
     {"iconRempli4", Kind::Label, "myFirstLineFrameResult", "", 0},
     {"labelFleche", Kind::Label, "myFirstLineFrameResult", "", 0},
@@ -99,7 +111,7 @@ const Row kPlain[] = {
     {"PlaneNormaleY", Kind::Radio, "PlaneNormaleFrame", "", 0},
     {"PlaneNormaleZ", Kind::Radio, "PlaneNormaleFrame", "", 0},
     {"name", Kind::Frame, "FrameDefinition", "", 0x80000},
-    {"FillList", Kind::Frame, "FrameDefinition", "", 0},
+    {"FillList", Kind::ProductList, "FrameDefinition", "", 0},
     {"ExportOptions", Kind::IconBox, "FrameDefinition", "", 0},
     {"OpenExport", Kind::Push, "ExportOptions", "SectionOpen", 0},
     {"PublishSection", Kind::Push, "ExportOptions", "SectionExportAs", 0},
@@ -151,6 +163,8 @@ NUVDialog* Make(Kind kind, NUVDialog* parent, const char* name, int style) {
     case Kind::Label:
     case Kind::Separator:
       return new NUVDlgLabel(parent, name, style);
+    case Kind::ProductList:
+      return new NUVSiLaFillList(parent, name, nullptr, style);
     case Kind::Frame:
     case Kind::IconBox:
       break;
@@ -183,11 +197,11 @@ void NUVSiLaSectionEditor::BuildLayout(int plain) {
     if (NUVDialog* invisible = FindDialog("Invisible"))
       invisible->SetIconName("I_SectionAutoUpdate");
   // The name frame and the product list: a label and an editor each.
-  for (const char* composite : {"name", "FillList"})
-    if (NUVDialog* frame = FindDialog(composite)) {
-      new NUVDlgLabel(frame, "Label");
-      new NUVDlgEditor(frame, "Editor");
-    }
+  if (NUVDialog* frame = FindDialog("name")) {
+    new NUVDlgLabel(frame, "Label");
+    new NUVDlgEditor(frame, "Editor");
+  }
+  BuildProductList();
   if (NUVDialog* clash = FindDialog("ClashDetection")) clash->SetSensitivity(NUVDlgDisable);
   SetDefaultButton(0);
   SetUpdateModeControls();

@@ -7,6 +7,7 @@
 #include "NUVDlgDialog.h"
 #include "NUVDlgSelectorList.h"
 #include "NUVDlgTopDialogs.h"
+#include "NUVSiLaFillList.h"
 
 namespace {
 std::string& LastError() {
@@ -121,6 +122,8 @@ HRESULT NUVDlgDriver::Press(NUVDialog* object) {
     r->SetState(NUVDlgCheck, 1);
   } else if (auto* s = dynamic_cast<NUVDlgStateControl*>(object)) {
     s->SetState(s->IsChecked() ? NUVDlgUncheck : NUVDlgCheck, 1);
+  } else if (auto* l = dynamic_cast<NUVSiLaFillList*>(object)) {
+    l->Press();
   } else if (auto* p = dynamic_cast<NUVDlgTabPage*>(object)) {
     auto* tab = dynamic_cast<NUVDlgTabContainer*>(p->GetDialogParent());
     if (!tab) return Fail(E_FAIL, "tab page " + who + " is not in a tab container");

@@ -97,9 +97,11 @@ class EditorWindowTest : public SectionTest {
     NUVDialog* d = editor_->FindDialog(name);
     return d && d->GetSensitivity() == NUVDlgEnable;
   }
+  // Live section windows (the editor's preview is a review window too, but no section window).
   static int LiveWindows() {
     int n = 0;
-    for (NUVZEBWindow* w : NUVZEBWindow::GetWindows()) n += !w->IsDeleted();
+    for (NUVZEBWindow* w : NUVZEBWindow::GetWindows())
+      n += !w->IsDeleted() && dynamic_cast<NUVSiLaSectionViewer*>(w) != nullptr;
     return n;
   }
 

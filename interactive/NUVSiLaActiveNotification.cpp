@@ -1,0 +1,3 @@
+#include "NUVSiLaActiveNotification.h"
+
+NUVOrvImplementClass(NUVSiLaActiveNotification, Implementation, NUVNotification, "NUVNull");
