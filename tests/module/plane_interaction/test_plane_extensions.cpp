@@ -179,6 +179,13 @@ TEST_F(PlaneExtensionsTest, AProductChangePutsAnUnfrozenPlaneOutOfDate) {
   ASSERT_EQ(result_->SetFreezeMode(0), S_OK);
   EXPECT_GE(NUVMmiSendGlobalEvent(doc_, 2), 1);
   EXPECT_EQ(plane_->GetUpdateMode(), 2);
+  // A product of the document moved by the user is such a change.
+  plane_->SetUpdateMode(0);
+  NUVIProduct_var part = NewPartProduct("Moved", P(0, 0, 0), 5);
+  NUVIMovable_var moved(part.get());
+  ASSERT_TRUE(moved);
+  ASSERT_EQ(moved->SetPosition(NUVMathTransformation(V(0, 0, 3))), S_OK);
+  EXPECT_EQ(plane_->GetUpdateMode(), 2) << "the plane did not hear that a product moved";
 }
 
 TEST_F(PlaneExtensionsTest, TheManipulableAnswersForThePlane) {
