@@ -143,8 +143,9 @@ TEST_F(EditorWindowTest, GridFollowsTheContoursAndTheResultChanges) {
   EXPECT_EQ(result_->GetResultMode2(), 1);
   // The square's box with its margin, centred on it.
   EXPECT_TRUE((window->GetPlaneMatrix() * NUVMathPoint()).IsEqual(NUVMathPoint(0, 0, 0), 1e-9));
+  // The result's own update announces its change: the editor hears it.
   SetSquare(100, 40, 20);
-  editor_->OnResultModified();
+  NUVISpecObject_var(result_.get())->Update();
   EXPECT_TRUE((window->GetPlaneMatrix() * NUVMathPoint()).IsEqual(NUVMathPoint(110, 50, 0), 1e-6));
   Set("SectionGrid", false);
   EXPECT_EQ(window->GetGrid(), nullptr);

@@ -210,4 +210,18 @@ TEST_F(MovePanel, ThePanelFollowsThePlane) {
   EXPECT_EQ(Text("Thickness"), "4mm");
 }
 
+// A typed matrix makes the plane compute once: the plane itself when its dynamic update is on,
+// the editor's update request when it is off.
+TEST_F(MovePanel, ATypedMatrixComputesThePlaneOnce) {
+  for (int dynamic : {0, 1}) {
+    plane_->SetDynamicUpdate(dynamic);
+    ASSERT_NE(OpenPanel(), nullptr);
+    nuv_test::UpdateCounter updates(plane_.get());
+    ASSERT_EQ(Type("OriginZ", "3"), S_OK);
+    EXPECT_NEAR(Pos().GetOrigin().z, 3, 1e-12) << dynamic;
+    EXPECT_EQ(updates.count, 1) << dynamic;
+    CloseEditor();
+  }
+}
+
 }  // namespace
