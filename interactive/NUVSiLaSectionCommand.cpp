@@ -1,5 +1,7 @@
 #include "NUVSiLaSectionCommand.h"
 
+#include <memory>
+
 #include "LifeCycleObject.h"
 #include "NUVCommandHeader.h"
 #include "NUVDocument.h"
@@ -155,6 +157,10 @@ int NUVSiLaSectionCommand::ValidateSection(void*) {
     }
   }
   if (_Result) _Result->SetResultVisuMode(10 * _Result->GetFillStyle() + _Result->GetFillMode());
+  // The grid the user set up in the section window stays with the kept section.
+  if (_Editor && _Result)
+    if (std::unique_ptr<double[]> grid{_Editor->RetrieveViewerGridInfo()})
+      _Result->SetGridValues(grid.get());
   _Validated = 1;
   ApplyPlaneEndDisplay();
   return 1;
@@ -212,6 +218,7 @@ int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
   // removes the plane, and the plane's removal its result.
   const bool temporary = _CreatedPlane && !_Validated;
   if (temporary && _Plane) {
+    if (_Editor) _Editor->OpenSectionViewer(0);
     NUVISiSectionResult_var result = _Plane->GetSectionResult();
     if (LifeCycleObject_var life{result ? static_cast<NUVBaseUnknown*>(result.get())
                                         : static_cast<NUVBaseUnknown*>(_Plane.get())})

@@ -9,6 +9,7 @@
 #include "NUVDlgDriver.h"
 #include "NUVSiLaGrid.h"
 #include "NUVSiLaGridRep.h"
+#include "NUVStateCommand.h"
 #include "NUVViewpoint.h"
 #include "editor_window_fixture.h"
 
@@ -283,6 +284,39 @@ TEST_F(EditorWindowTest, TheWindowIsNamedAfterTheResultWithoutDotsOrBlanks) {
   Set("NewViewer", true);
   ASSERT_NE(editor_->GetSectionViewer(), nullptr);
   EXPECT_EQ(editor_->GetSectionViewer()->GetName().str(), "SectionN1NA");
+}
+
+// The section command's end: OK keeps the grid set up in the window with the result; Cancel of a
+// new section closes its window before the section goes.
+TEST_F(EditorWindowTest, CommandOKKeepsTheGridAndCancelClosesTheWindow) {
+  for (bool ok : {true, false}) {
+    NUVBaseUnknown* made = NUVCreateCommandByName("NUVSiLaSectionCommand", nullptr);
+    auto* cmd = dynamic_cast<NUVStateCommand*>(made);
+    ASSERT_NE(cmd, nullptr);
+    NUVVar<NUVStateCommand> hold(cmd);
+    cmd->Start();
+    ASSERT_EQ(NUVDlgDriver::SetValue("NUVSiLaSectionEditor/NewViewer", "on", 1), S_OK);
+    ASSERT_EQ(LiveWindows(), 1);
+    ASSERT_EQ(NUVDlgDriver::SetValue("NUVSiLaSectionEditor/SectionGridEditor", "on", 1), S_OK);
+    ASSERT_EQ(NUVDlgDriver::Press("CrossesStyle"), S_OK) << NUVDlgDriver::GetLastError();
+    NUVZEBWindow* window = NUVZEBWindow::GetWindows().back();
+    auto* section = dynamic_cast<NUVSiLaSectionViewer*>(window);
+    ASSERT_NE(section, nullptr);
+    NUVISiSectionResult_var result(section->GetResult());
+    ASSERT_TRUE(result);
+    ASSERT_EQ(NUVDlgDriver::Press(ok ? "NUVSiLaSectionEditor/OK" : "NUVSiLaSectionEditor/Cancel"),
+              S_OK);
+    if (ok) {
+      std::unique_ptr<double[]> stored(result->GetGridValues());
+      ASSERT_TRUE(stored);
+      EXPECT_EQ(stored[1], 1.0);  // crosses
+      EXPECT_EQ(LiveWindows(), 1);
+      NUVEventScope event;
+      window->DeleteWindow();
+    } else {
+      EXPECT_EQ(LiveWindows(), 0);
+    }
+  }
 }
 
 // The preview takes the section window's view: the same sight and up, its eye where the
