@@ -173,10 +173,8 @@ void NUVSiLaSectionEditor::OpenWindow() {
     AlignViewpointOnPlane(nullptr);
     ReframeOnResult();
     UpdateSectionGrid();
-    // The tabbed layout has no lock button: the setting stands for it there.
-    const bool lock =
-        FindDialog("Lock2DView") ? IsOn("Lock2DView") : ReadSectioningInt("ViewerLock2D", 1) != 0;
-    if (lock) window->Lock2DView(1);
+    // The window locks itself by "ViewerLock2D"; the plain layout's button locks it too.
+    if (IsOn("Lock2DView")) window->Lock2DView(1);
   }
   SetSensitive("Lock2DView", true);
   if (_Plane) {

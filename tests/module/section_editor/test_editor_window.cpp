@@ -92,6 +92,36 @@ TEST_P(EditorWindowLayouts, EveryWindowButtonRunsInEitherLayout) {
 INSTANTIATE_TEST_SUITE_P(Layouts, EditorWindowLayouts, testing::Values(0, 1),
                          [](const auto& p) { return p.param ? "Plain" : "Tabbed"; });
 
+// The window locks itself by the "ViewerLock2D" setting; the plain layout's "Lock2DView" button
+// locks it as well, and unlocks it; the tabbed layout has no such button.
+TEST_F(EditorWindowTest, TheWindowIsLockedByTheButtonOrTheSetting) {
+  struct Case {
+    int plain;
+    const char* setting;
+    bool button;
+    int locked;
+  };
+  const Case cases[] = {{0, "", false, 1},
+                        {0, "ViewerLock2D = 0\n", false, 0},
+                        {1, "ViewerLock2D = 0\n", true, 1},
+                        {1, "ViewerLock2D = 0\n", false, 0},
+                        {1, "", false, 1}};
+  for (const Case& c : cases) {
+    WriteSettings("SectioningRepository", c.setting);
+    Open(c.plain);
+    if (c.button) Set("Lock2DView", true);
+    Set("NewViewer", true);
+    ASSERT_NE(editor_->GetSectionViewer(), nullptr);
+    EXPECT_EQ(editor_->GetSectionViewer()->IsLocked(), c.locked) << c.plain << c.setting;
+    if (c.plain) {
+      Set("Lock2DView", c.locked == 0);
+      EXPECT_EQ(editor_->GetSectionViewer()->IsLocked(), c.locked == 0 ? 1 : 0);
+    }
+    Set("NewViewer", false);
+    CloseEditor();
+  }
+}
+
 TEST_F(EditorWindowTest, AWindowTheResultShowsIsAdoptedNotDuplicated) {
   Open(0);
   ASSERT_EQ(result_->OpenViewer(editor_), S_OK);
