@@ -183,6 +183,17 @@ std::vector<std::unique_ptr<Subject>>& Subjects() {
   return all;
 }
 
+// The subject named by the benchmark's first argument; null (and the benchmark skipped) when
+// that mesh did not load.
+Subject* SubjectOf(benchmark::State& st) {
+  const auto i = static_cast<std::size_t>(st.range(0));
+  if (i >= Subjects().size()) {
+    st.SkipWithError("mesh not loaded");
+    return nullptr;
+  }
+  return Subjects()[i].get();
+}
+
 CgalTree& Tree(Subject& s) {
   if (!s.tree) {
     s.tree = std::make_unique<CgalTree>(edges(s.cgal).first, edges(s.cgal).second, s.cgal);
@@ -210,11 +221,9 @@ void SetPerPlane(benchmark::State& st, std::size_t planes) {
 
 // args: subject, plane set (0 parallel, 1 random), threads (0 = all)
 void BM_NuvSlice(benchmark::State& st) {
-  if (static_cast<std::size_t>(st.range(0)) >= Subjects().size()) {
-    st.SkipWithError("mesh not loaded");
-    return;
-  }
-  Subject& s = *Subjects()[static_cast<std::size_t>(st.range(0))];
+  Subject* subject = SubjectOf(st);
+  if (!subject) return;
+  Subject& s = *subject;
   const auto& planes = Planes(s, static_cast<int>(st.range(1)));
   for (auto _ : st) {
     auto r =
@@ -226,11 +235,9 @@ void BM_NuvSlice(benchmark::State& st) {
 }
 
 void BM_CgalSlice(benchmark::State& st) {
-  if (static_cast<std::size_t>(st.range(0)) >= Subjects().size()) {
-    st.SkipWithError("mesh not loaded");
-    return;
-  }
-  Subject& s = *Subjects()[static_cast<std::size_t>(st.range(0))];
+  Subject* subject = SubjectOf(st);
+  if (!subject) return;
+  Subject& s = *subject;
   const auto& planes = Planes(s, static_cast<int>(st.range(1)));
   CgalTree& tree = Tree(s);
   CgalSlicer slicer(s.cgal, tree);
@@ -245,11 +252,9 @@ void BM_CgalSlice(benchmark::State& st) {
 }
 
 void BM_NuvBuild(benchmark::State& st) {
-  if (static_cast<std::size_t>(st.range(0)) >= Subjects().size()) {
-    st.SkipWithError("mesh not loaded");
-    return;
-  }
-  Subject& s = *Subjects()[static_cast<std::size_t>(st.range(0))];
+  Subject* subject = SubjectOf(st);
+  if (!subject) return;
+  Subject& s = *subject;
   sl::BuildOptions o;
   o.max_threads = static_cast<int>(st.range(1));
   for (auto _ : st) benchmark::DoNotOptimize(sl::SliceAccel::Build(s.mesh.View(), o));
@@ -258,11 +263,9 @@ void BM_NuvBuild(benchmark::State& st) {
 
 // The structure from a welded mesh (as products load it): no weld. Args: subject, threads.
 void BM_NuvBuildWelded(benchmark::State& st) {
-  if (static_cast<std::size_t>(st.range(0)) >= Subjects().size()) {
-    st.SkipWithError("mesh not loaded");
-    return;
-  }
-  Subject& s = *Subjects()[static_cast<std::size_t>(st.range(0))];
+  Subject* subject = SubjectOf(st);
+  if (!subject) return;
+  Subject& s = *subject;
   sl::BuildOptions o;
   o.max_threads = static_cast<int>(st.range(1));
   sl::Mesh mesh = s.mesh.View();
@@ -272,11 +275,9 @@ void BM_NuvBuildWelded(benchmark::State& st) {
 }
 
 void BM_NuvBuildSoup(benchmark::State& st) {
-  if (static_cast<std::size_t>(st.range(0)) >= Subjects().size()) {
-    st.SkipWithError("mesh not loaded");
-    return;
-  }
-  Subject& s = *Subjects()[static_cast<std::size_t>(st.range(0))];
+  Subject* subject = SubjectOf(st);
+  if (!subject) return;
+  Subject& s = *subject;
   MeshData soup;
   for (std::uint32_t i : s.mesh.idx)
     soup.pos.insert(soup.pos.end(), &s.mesh.pos[3 * i], &s.mesh.pos[3 * i] + 3);
@@ -286,11 +287,9 @@ void BM_NuvBuildSoup(benchmark::State& st) {
 }
 
 void BM_CgalTreeBuild(benchmark::State& st) {
-  if (static_cast<std::size_t>(st.range(0)) >= Subjects().size()) {
-    st.SkipWithError("mesh not loaded");
-    return;
-  }
-  Subject& s = *Subjects()[static_cast<std::size_t>(st.range(0))];
+  Subject* subject = SubjectOf(st);
+  if (!subject) return;
+  Subject& s = *subject;
   for (auto _ : st) {
     CgalTree tree(edges(s.cgal).first, edges(s.cgal).second, s.cgal);
     tree.build();
@@ -305,11 +304,9 @@ void BM_CgalTreeBuild(benchmark::State& st) {
 constexpr std::size_t kOneShotPlanes = 4;
 
 void BM_NuvScan(benchmark::State& st) {
-  if (static_cast<std::size_t>(st.range(0)) >= Subjects().size()) {
-    st.SkipWithError("mesh not loaded");
-    return;
-  }
-  Subject& s = *Subjects()[static_cast<std::size_t>(st.range(0))];
+  Subject* subject = SubjectOf(st);
+  if (!subject) return;
+  Subject& s = *subject;
   const auto& planes = Planes(s, static_cast<int>(st.range(1)));
   sl::Mesh mesh = s.mesh.View();
   mesh.welded = true;
@@ -322,11 +319,9 @@ void BM_NuvScan(benchmark::State& st) {
 }
 
 void BM_CgalOneShot(benchmark::State& st) {
-  if (static_cast<std::size_t>(st.range(0)) >= Subjects().size()) {
-    st.SkipWithError("mesh not loaded");
-    return;
-  }
-  Subject& s = *Subjects()[static_cast<std::size_t>(st.range(0))];
+  Subject* subject = SubjectOf(st);
+  if (!subject) return;
+  Subject& s = *subject;
   const auto& planes = Planes(s, static_cast<int>(st.range(1)));
   for (auto _ : st)
     for (std::size_t i = 0; i < kOneShotPlanes && i < planes.size(); ++i) {

@@ -50,6 +50,11 @@ struct Slab {
 void CutChains(const SliceAccel::Data& d, const PlaneFn& f, bool flip, const Slab* slab,
                bool want_touch, double join_distance, ChainSet& out);
 
+// Rebuilds cs with the chains that partner links end to end (partner[2 * chain + end], end 0
+// the first point and 1 the last, kNone when free; links are symmetric) joined, in by_key order.
+void FollowLinks(ChainSet& cs, const std::vector<std::uint32_t>& partner,
+                 const std::vector<std::uint32_t>& by_key);
+
 // Joins open chains whose end points lie within tolerance (mesh units), nearest first and a tail
 // to a head before two like ends: pieces of one loop split by cracks in the mesh.
 void JoinNearEnds(ChainSet& cs, double tolerance);

@@ -32,49 +32,11 @@ struct Candidate {
 
 }  // namespace
 
-void JoinNearEnds(ChainSet& cs, double tolerance) {
-  if (!(tolerance > 0)) return;
+// Chains linked end to end become one: a chain is entered at an end without a partner and
+// followed across the links; what is left are rings of links, which close.
+void FollowLinks(ChainSet& cs, const std::vector<std::uint32_t>& partner,
+                 const std::vector<std::uint32_t>& by_key) {
   const std::size_t n = cs.chains.size();
-  std::vector<EndPoint> ends;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Chain& c = cs.chains[i];
-    if (c.closed || c.count < 2) continue;
-    ends.push_back({cs.points[c.first], std::uint32_t(i), 0});
-    ends.push_back({cs.points[c.first + c.count - 1], std::uint32_t(i), 1});
-  }
-  if (ends.empty()) return;
-  // Sweep along x: only ends within tolerance in x can pair.
-  std::sort(ends.begin(), ends.end(), [](const EndPoint& a, const EndPoint& b) {
-    if (a.p.x != b.p.x) return a.p.x < b.p.x;
-    return 2 * a.chain + a.is_tail < 2 * b.chain + b.is_tail;
-  });
-  const double tol2 = tolerance * tolerance;
-  std::vector<Candidate> cands;
-  for (std::size_t i = 0; i < ends.size(); ++i)
-    for (std::size_t j = i + 1; j < ends.size() && ends[j].p.x - ends[i].p.x <= tolerance; ++j) {
-      const double d2 = Dist2(ends[i].p, ends[j].p);
-      if (d2 > tol2) continue;
-      const EndPoint &e = ends[i], &f = ends[j];
-      // A chain closing on itself needs three points to enclose anything.
-      if (e.chain == f.chain && cs.chains[e.chain].count < 4) continue;
-      const std::uint32_t ia = 2 * e.chain + e.is_tail, ib = 2 * f.chain + f.is_tail;
-      cands.push_back({d2, std::min(ia, ib), std::max(ia, ib), e.is_tail == f.is_tail});
-    }
-  if (cands.empty()) return;
-  std::sort(cands.begin(), cands.end());
-  std::vector<std::uint32_t> partner(2 * n, kNone);
-  for (const Candidate& c : cands) {
-    if (partner[c.a] != kNone || partner[c.b] != kNone) continue;
-    partner[c.a] = c.b;
-    partner[c.b] = c.a;
-  }
-
-  std::vector<std::uint32_t> by_key(n);
-  for (std::size_t i = 0; i < n; ++i) by_key[i] = std::uint32_t(i);
-  std::sort(by_key.begin(), by_key.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return cs.chains[a].key != cs.chains[b].key ? cs.chains[a].key < cs.chains[b].key : a < b;
-  });
-
   ChainSet joined;
   joined.touch = std::move(cs.touch);
   joined.points.reserve(cs.points.size());
@@ -141,6 +103,52 @@ void JoinNearEnds(ChainSet& cs, double tolerance) {
     }
   }
   cs = std::move(joined);
+}
+
+void JoinNearEnds(ChainSet& cs, double tolerance) {
+  if (!(tolerance > 0)) return;
+  const std::size_t n = cs.chains.size();
+  std::vector<EndPoint> ends;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Chain& c = cs.chains[i];
+    if (c.closed || c.count < 2) continue;
+    ends.push_back({cs.points[c.first], std::uint32_t(i), 0});
+    ends.push_back({cs.points[c.first + c.count - 1], std::uint32_t(i), 1});
+  }
+  if (ends.empty()) return;
+  // Sweep along x: only ends within tolerance in x can pair.
+  std::sort(ends.begin(), ends.end(), [](const EndPoint& a, const EndPoint& b) {
+    if (a.p.x != b.p.x) return a.p.x < b.p.x;
+    return 2 * a.chain + a.is_tail < 2 * b.chain + b.is_tail;
+  });
+  const double tol2 = tolerance * tolerance;
+  std::vector<Candidate> cands;
+  for (std::size_t i = 0; i < ends.size(); ++i)
+    for (std::size_t j = i + 1; j < ends.size() && ends[j].p.x - ends[i].p.x <= tolerance; ++j) {
+      const double d2 = Dist2(ends[i].p, ends[j].p);
+      if (d2 > tol2) continue;
+      const EndPoint &e = ends[i], &f = ends[j];
+      // A chain closing on itself needs three points to enclose anything.
+      if (e.chain == f.chain && cs.chains[e.chain].count < 4) continue;
+      const std::uint32_t ia = 2 * e.chain + e.is_tail, ib = 2 * f.chain + f.is_tail;
+      cands.push_back({d2, std::min(ia, ib), std::max(ia, ib), e.is_tail == f.is_tail});
+    }
+  if (cands.empty()) return;
+  std::sort(cands.begin(), cands.end());
+  std::vector<std::uint32_t> partner(2 * n, kNone);
+  for (const Candidate& c : cands) {
+    if (partner[c.a] != kNone || partner[c.b] != kNone) continue;
+    partner[c.a] = c.b;
+    partner[c.b] = c.a;
+  }
+
+  std::vector<std::uint32_t> by_key(n);
+  for (std::size_t i = 0; i < n; ++i) by_key[i] = std::uint32_t(i);
+  std::sort(by_key.begin(), by_key.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return cs.chains[a].key != cs.chains[b].key ? cs.chains[a].key < cs.chains[b].key : a < b;
+  });
+
+  FollowLinks(cs, partner, by_key);
 }
 
 }  // namespace nuv::slicer::detail

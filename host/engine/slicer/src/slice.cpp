@@ -251,10 +251,31 @@ SliceResult Finish(const SliceAccel::Data& d, const Frame& fr, ChainSet& cs,
   return res;
 }
 
-SliceResult SliceOne(const SliceAccel& accel, const Mat4d& m, const CutFace& face,
-                     const SliceOptions& options) {
+// Runs cut(res), turning whatever it throws into a status: no exception leaves the slicer.
+template <class Cut>
+SliceResult Guarded(const Cut& cut) {
   SliceResult res;
   try {
+    return cut(res);
+  } catch (const std::bad_alloc&) {
+    res = {};
+    res.status = Status::kOutOfMemory;
+    res.message = "not enough memory for the section";
+  } catch (const std::exception& e) {
+    res = {};
+    res.status = Status::kInternalError;
+    res.message = e.what();
+  } catch (...) {
+    res = {};
+    res.status = Status::kInternalError;
+    res.message = "unknown failure in the slicer";
+  }
+  return res;
+}
+
+SliceResult SliceOne(const SliceAccel& accel, const Mat4d& m, const CutFace& face,
+                     const SliceOptions& options) {
+  return Guarded([&](SliceResult& res) {
     const SliceAccel::Data& d = accel.Internals();
     Frame fr;
     const char* why = MakeFrame(d, m, face, fr);
@@ -273,20 +294,7 @@ SliceResult SliceOne(const SliceAccel& accel, const Mat4d& m, const CutFace& fac
     detail::CutChains(d, fr.plane, fr.flip, fr.bounded ? &fr.slab : nullptr,
                       options.isolated_points, options.join_tolerance * size, cs);
     return Finish(d, fr, cs, options);
-  } catch (const std::bad_alloc&) {
-    res = {};
-    res.status = Status::kOutOfMemory;
-    res.message = "not enough memory for the section";
-  } catch (const std::exception& e) {
-    res = {};
-    res.status = Status::kInternalError;
-    res.message = e.what();
-  } catch (...) {
-    res = {};
-    res.status = Status::kInternalError;
-    res.message = "unknown failure in the slicer";
-  }
-  return res;
+  });
 }
 
 }  // namespace
@@ -371,8 +379,7 @@ Mesh Crossed(const Mesh& mesh, const detail::PlaneFn& f, int threads, std::vecto
 
 SliceResult SliceScan(const Mesh& mesh, const Mat4d& mesh_to_world, const CutFace& face,
                       const SliceOptions& options, int max_threads) {
-  SliceResult res;
-  try {
+  return Guarded([&](SliceResult& res) {
     if (mesh.positions.size() % 3 != 0 || mesh.indices.size() % 3 != 0) {
       res.status = Status::kInvalidInput;
       res.message = "the position and index arrays must hold whole triples";
@@ -399,20 +406,7 @@ SliceResult SliceScan(const Mesh& mesh, const Mat4d& mesh_to_world, const CutFac
       return res;
     }
     return SliceOne(*accel, mesh_to_world, face, options);
-  } catch (const std::bad_alloc&) {
-    res = {};
-    res.status = Status::kOutOfMemory;
-    res.message = "not enough memory for the section";
-  } catch (const std::exception& e) {
-    res = {};
-    res.status = Status::kInternalError;
-    res.message = e.what();
-  } catch (...) {
-    res = {};
-    res.status = Status::kInternalError;
-    res.message = "unknown failure in the slicer";
-  }
-  return res;
+  });
 }
 
 namespace {

@@ -488,68 +488,7 @@ void JoinAtNonManifold(ChainSet& cs) {
     g = g_end;
   }
 
-  ChainSet joined;
-  joined.touch = std::move(cs.touch);
-  joined.points.reserve(cs.points.size());
-  std::vector<std::uint8_t> used(n, 0);
-  // Follows the links from chain c entered at its head (forward) or tail.
-  const auto follow = [&](std::uint32_t c, bool forward) {
-    Chain out;
-    out.first = joined.points.size();
-    out.key = cs.chains[c].key;
-    const std::uint32_t start = c;
-    bool first_piece = true;
-    while (true) {
-      used[c] = 1;
-      const Chain& in = cs.chains[c];
-      out.key = std::min(out.key, in.key);
-      const Vec3* p = cs.points.data() + in.first;
-      for (std::size_t i = first_piece ? 0 : 1; i < in.count; ++i)
-        joined.points.push_back(forward ? p[i] : p[in.count - 1 - i]);
-      first_piece = false;
-      const std::uint32_t exit_end = forward ? 1 : 0;
-      const std::uint32_t to = partner[2 * c + exit_end];
-      if (to == kNone) {
-        out.tail = forward ? in.tail : in.head;
-        break;
-      }
-      c = to / 2;
-      forward = (to % 2) == 0;
-      if (c == start) {
-        out.closed = true;
-        joined.points.pop_back();  // the junction with the first piece
-        break;
-      }
-      if (used[c]) break;  // unreachable with symmetric links; keeps a fault from looping
-    }
-    out.count = joined.points.size() - out.first;
-    joined.chains.push_back(out);
-  };
-  for (std::uint32_t c : by_key) {
-    const Chain& ch = cs.chains[c];
-    if (used[c] || ch.closed) continue;
-    if (partner[2 * c] == kNone) {
-      follow(c, true);
-    } else if (partner[2 * c + 1] == kNone) {
-      follow(c, false);
-    }
-  }
-  for (std::uint32_t c : by_key) {
-    if (used[c]) continue;
-    const Chain& ch = cs.chains[c];
-    if (ch.closed) {
-      Chain copy = ch;
-      copy.first = joined.points.size();
-      joined.points.insert(joined.points.end(),
-                           cs.points.begin() + static_cast<std::ptrdiff_t>(ch.first),
-                           cs.points.begin() + static_cast<std::ptrdiff_t>(ch.first + ch.count));
-      joined.chains.push_back(copy);
-      used[c] = 1;
-    } else {
-      follow(c, true);
-    }
-  }
-  cs = std::move(joined);
+  FollowLinks(cs, partner, by_key);
 }
 
 }  // namespace
