@@ -13,7 +13,9 @@
 // The one display convention of the interactive commands: the hide/show command hides a plane
 // in mode 1 (mode 0 and the no-show attribute) and shows any other (mode 1 and the show
 // attribute). The setting "PlaneInNoShow" 1 keeps planes hidden after a command (mode 0, no-show);
-// 0 leaves each plane's mode as it is and empties the 3D representation of hidden ones.
+// 0 leaves each plane shown or hidden as the user had it and empties the 3D representation of
+// hidden ones: the update command leaves the mode as it is, the section command gives the plane
+// it edited the display it had when it started (a new plane is shown).
 //
 // Unreachable attributes give the fallbacks documented per operation. A setter that returns S_OK
 // may have written nothing (a missing key, a list too short): S_OK is no proof of a write.

@@ -12,6 +12,7 @@
 #include "NUVSettingRepository.h"
 #include "NUVSiLaSectionEditor.h"
 #include "NUVSiLaSectionPlane_3DGeoVisu.h"
+#include "NUVSiLaSectionVisuServices.h"
 #include "NUVViewer.h"
 #include "NUVVisProperties.h"
 #include "NUVVisuNotifications.h"
@@ -176,10 +177,12 @@ int NUVSiLaSectionCommand::CancelSection(void*) {
 
 void NUVSiLaSectionCommand::ApplyPlaneEndDisplay() {
   if (!_Plane) return;
-  if (_PlaneInNoShow == 0)
-    _Plane->SetPlaneModeVisu(0);
-  else if (_PlaneInNoShow == 1)
-    _Plane->SetPlaneModeVisu(1);
+  // The one display convention (NUVISiSectionPlane.h): "PlaneInNoShow" 1 leaves the plane
+  // hidden; 0 gives it back the display it had when the command started (a new plane is shown).
+  const bool shown = _PlaneInNoShow != 1 && _PlaneWasShown;
+  _Plane->SetPlaneModeVisu(shown ? 1 : 0);
+  _Plane->SetHideShowState(shown ? 1 : 0);
+  NUVSiLaSectionVisuServices::ManagePlaneVisualization(_Plane, shown ? 0 : 1, 1);
 }
 
 int NUVSiLaSectionCommand::Activate(NUVCommand*, NUVNotification*) {
@@ -211,7 +214,6 @@ int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
         visu->Apply3DCut(1);
     }
   }
-  if (_Plane && _PlaneInNoShow == 1) _Plane->SetPlaneModeVisu(1);
   if (ReadIntSetting("ResultInNoShow", 1) == 0 && _Plane)
     SetResultShow(NUVISiSectionResult_var(_Plane->GetSectionResult()).get(), NUVNoShow);
   // A new section that was not validated is removed with its result; the removal of the result
@@ -244,7 +246,7 @@ int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
     _Editor->RequestDelayedDestruction();
     _Editor = nullptr;
   }
-  if (_Plane) _Plane->SetHideShowState(_PlaneInNoShow);
+  ApplyPlaneEndDisplay();
   if (_IsCurrentInstance == 1 && RunningSectionCommand == this) RunningSectionCommand = nullptr;
   if (_RestoreResultShow == 1 && _Plane)
     SetResultShow(NUVISiSectionResult_var(_Plane->GetSectionResult()).get(), NUVNoShow);

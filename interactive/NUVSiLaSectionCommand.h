@@ -145,7 +145,10 @@ class NUVSiLaSectionCommand : public NUVStateCommand {
   NUVString _HeaderArgument;
   int _ConvertContoursAtEnd = 1;
   int _RestoreResultShow = 0;
+  // The setting "PlaneInNoShow", and whether the edited plane was shown when the command
+  // started (ApplyPlaneEndDisplay).
   int _PlaneInNoShow = 0;
+  bool _PlaneWasShown = true;
   // The command's own section and document (see the header comment).
   NUVISiSectionPlane_var _Plane;
   NUVISiSectionResult_var _Result;

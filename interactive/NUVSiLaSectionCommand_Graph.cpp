@@ -17,7 +17,7 @@
 void NUVSiLaSectionCommand::BuildGraph() {
   if (_Refused) return;
   _Editor = new NUVSiLaSectionEditor(this, _Plane.get());
-  if (_Plane) _PlaneInNoShow = _Plane->GetHideShowState();
+  if (_Plane) _PlaneWasShown = _Plane->GetPlaneModeVisu() != 0;
   if (!_Editor->IsValid()) {
     // The engine runs the end (Cancel) once; no explicit Cancel here.
     RequestDelayedDestruction();
