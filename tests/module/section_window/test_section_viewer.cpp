@@ -24,6 +24,7 @@
 #include "NUVSiLaGridEditor.h"
 #include "NUVSiLaGridRep.h"
 #include "NUVSiLaSectionViewer.h"
+#include "NUVStateCommand.h"
 #include "NUVViewer.h"
 #include "NUVViewpoint.h"
 #include "nuv/raster/canvas.h"
@@ -621,3 +622,49 @@ TEST_F(WindowTest, InTheCheckWorkbenchTheFixedTargetItemIsDisabled) {
 }
 
 }  // namespace
+
+// The open command on two selected results opens two section windows, each looking at its own
+// plane; closing one leaves the other open and linked.
+TEST_F(WindowTest, OpenCommandOpensOneWindowPerResult) {
+  NUVISiSectionPlane_var across = NewPlane();
+  ASSERT_TRUE(across);
+  across->SetHeight(200, 0);
+  across->SetWidth(100, 0);
+  Place(across.get(), NUVMathPoint(10, 0, 0), NUVMathVector(0, 1, 0), NUVMathVector(0, 0, 1));
+  NUVISiSectionResult_var second = ResultOf(across.get());
+  ASSERT_TRUE(second);
+  nuv_visu_test::Record r;
+  r.polylines = {nuv_visu_test::Square(-20, -20, 40)};
+  SetRecords(second.get(), {r});
+
+  NUVGetCSO().Empty();
+  NUVGetCSO().AddElement(result_.get());
+  NUVGetCSO().AddElement(second.get());
+  {
+    NUVEventScope event;
+    NUVBaseUnknown* made = NUVCreateCommandByName("NUVSiLaSectionResult_OpenCmd", nullptr);
+    auto* cmd = dynamic_cast<NUVStateCommand*>(made);
+    ASSERT_NE(cmd, nullptr);
+    NUVVar<NUVStateCommand> watch(cmd);
+    ASSERT_EQ(cmd->Start(), S_OK);
+  }
+  NUVGetCSO().Empty();
+  ASSERT_EQ(NUVZEBWindow::GetWindows().size(), 2u);
+  NUVSiLaSectionViewer* first = result_->GetViewer();
+  NUVSiLaSectionViewer* other = second->GetViewer();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(first, other);
+  // Each window looks along its own plane's normal: z for the first, x for the second.
+  EXPECT_NEAR(std::abs(first->GetViewer()->GetMain3DViewpoint()->GetSightDirection().z), 1.0, 1e-9);
+  EXPECT_NEAR(std::abs(other->GetViewer()->GetMain3DViewpoint()->GetSightDirection().x), 1.0, 1e-9);
+  {
+    NUVEventScope event;
+    first->DeleteWindow();
+  }
+  ASSERT_EQ(NUVZEBWindow::GetWindows().size(), 1u);
+  EXPECT_EQ(result_->GetViewer(), nullptr);
+  EXPECT_EQ(second->GetViewer(), other);
+  EXPECT_EQ(NUVZEBWindow::GetWindows()[0], other);
+  EXPECT_NEAR(std::abs(other->GetViewer()->GetMain3DViewpoint()->GetSightDirection().x), 1.0, 1e-9);
+}
