@@ -41,6 +41,8 @@ class NUVSiLaFillList;
 class NUVSiLaActiveNotification;
 class NUVISiList;
 class NUVZEBWindow;
+class NUVISiITFClashResult;
+class NUVMathAxis;
 
 class NUVSiLaSectionEditor : public NUVDlgDialog {
   // clang-format off
@@ -65,6 +67,15 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   NUVISiSectionPlane_var CreateDefaultPlane();
   // Default planes made in the process so far (their lists are named after this count).
   static int GetDefaultPlaneCount();
+  // Of a preselected clash result's interferences, the one whose first entry flag is set and
+  // whose value is the smallest below 666; else the last one; null without interferences.
+  static NUVISpecObject_var ChooseClashInterference(NUVISiITFClashResult* clash);
+  // The default plane's frame from its placed position (null: identity): "PlaneNormale" 1, 2, 3
+  // lays the normal along X, Y, Z (other values keep the directions), "PlaneOrigine" 0 puts the
+  // origin at (0, 0, 0); with sight (the 3D cut on), a normal against the sight is turned back
+  // with the first direction. Unit directions, a direct frame.
+  static NUVMathAxis OrientDefaultPlane(const NUVMathAxis* position, unsigned int normal,
+                                        int origin, const NUVMathVector* sight);
   // 1 with the plain layout (the old design), 0 with the tabbed one.
   int IsPlainLayout() const { return _PlainLayout; }
   // Builds the controls of the layout and sets their start states without notification.

@@ -8,6 +8,7 @@
 #include "NUVDocument.h"
 #include "NUVFrmLayout.h"
 #include "NUVISiAxis.h"
+#include "NUVISiITFClashResult.h"
 #include "NUVISiInterference.h"
 #include "NUVISiList.h"
 #include "NUVISiSectionPlaneFactory.h"
@@ -15,9 +16,12 @@
 #include "NUVMathAxis.h"
 #include "NUVMsgCatalog.h"
 #include "NUVSettingRepository.h"
+#include "NUVSiLaModelTools.h"
 #include "NUVSiLaSectionEditor.h"
 #include "NUVSiMuSpecServices.h"
 #include "NUVStateCommand.h"
+#include "NUVViewer.h"
+#include "NUVViewpoint.h"
 
 namespace {
 int DefaultPlaneCount = 0;
@@ -64,8 +68,18 @@ NUVISiSectionPlane_var NUVSiLaSectionEditor::CreateDefaultPlane() {
   NUVISiList_var list;
   for (int i = 1; i <= cso.GetSize() && !list; ++i) {
     NUVBaseUnknown* element = cso.GetElement(i);
+    if (NUVISiInterference_var(element)) continue;
+    // A clash result gives the interference to look at; the search ends with it.
+    if (NUVISiITFClashResult_var clash{element}) {
+      NUVISpecObject_var chosen = ChooseClashInterference(clash.get());
+      if (chosen) {
+        list = NUVISiList_var(chosen.get());
+        break;
+      }
+      continue;
+    }
     NUVISiList_var candidate(element);
-    if (!candidate || NUVISiInterference_var(element)) continue;
+    if (!candidate) continue;
     NUVListValNUVBaseUnknown_var objects;
     candidate->GetListOfObjects(objects);
     if (objects.Size() > 0) list = candidate;
@@ -109,21 +123,62 @@ NUVISiSectionPlane_var NUVSiLaSectionEditor::CreateDefaultPlane() {
     feature->Update();
     return plane;
   }
+  _NormalAxis = static_cast<int>(normal);
   std::unique_ptr<NUVMathAxis> position(plane->GetPosition());
+  // The 3D cut shows the side the normal points away from: it faces the viewer's sight.
+  NUVMathVector sight;
+  const NUVMathVector* facing = nullptr;
+  if (plane->Get3DCutMode() == 1)
+    if (auto* viewer = dynamic_cast<NUV3DViewer*>(nuv_orv::CutViewer()))
+      if (NUV3DViewpoint* vp = viewer->GetMain3DViewpoint()) {
+        sight = vp->GetSightDirection();
+        facing = &sight;
+      }
+  const NUVMathAxis placed = OrientDefaultPlane(position.get(), normal, origin, facing);
+  plane->SetPosition(placed, 2);
+  return plane;
+}
+
+NUVISpecObject_var NUVSiLaSectionEditor::ChooseClashInterference(NUVISiITFClashResult* clash) {
+  if (!clash) return nullptr;
+  NUVListVal<NUVISpecObject_var> interferences;
+  clash->GetInterferences(interferences, 1);
+  NUVISpecObject_var chosen;
+  int smallest = 666;
+  for (int i = 1; i <= interferences.Size(); ++i) {
+    NUVISiInterference_var interference(interferences[i].get());
+    // The caller owns the flags: one array per interference, freed once; none when unreadable.
+    const std::unique_ptr<int[]> flags(interference ? interference->GetEntryFlags() : nullptr);
+    if (!flags || flags[0] == 0) continue;
+    const int value = interference->GetEntryValue(-1);
+    if (value < smallest) {
+      smallest = value;
+      chosen = interferences[i];
+    }
+  }
+  if (!chosen && interferences.Size() > 0) chosen = interferences[interferences.Size()];
+  return chosen;
+}
+
+NUVMathAxis NUVSiLaSectionEditor::OrientDefaultPlane(const NUVMathAxis* position,
+                                                     unsigned int normal, int origin,
+                                                     const NUVMathVector* sight) {
   double v[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   if (position) position->GetValues(v);
   double* u = v;
   double* w = v + 3;
   double* n = v + 6;
   double* o = v + 9;
-  _NormalAxis = static_cast<int>(normal);
   auto put = [](double* d, double x, double y, double z) { d[0] = x, d[1] = y, d[2] = z; };
   if (normal == 1) put(u, 0, 1, 0), put(w, 0, 0, 1), put(n, 1, 0, 0);
   if (normal == 2) put(u, -1, 0, 0), put(w, 0, 0, 1), put(n, 0, 1, 0);
   if (normal == 3) put(u, -1, 0, 0), put(w, 0, -1, 0), put(n, 0, 0, 1);
   if (origin == 0) put(o, 0, 0, 0);
-  NUVMathAxis placed(NUVMathPoint(o[0], o[1], o[2]), Unit(u[0], u[1], u[2]), Unit(w[0], w[1], w[2]),
+  if (sight && sight->x * n[0] + sight->y * n[1] + sight->z * n[2] < 0) {
+    // Both turned: the frame stays direct.
+    put(n, -n[0], -n[1], -n[2]);
+    put(u, -u[0], -u[1], -u[2]);
+  }
+  return NUVMathAxis(NUVMathPoint(o[0], o[1], o[2]), Unit(u[0], u[1], u[2]), Unit(w[0], w[1], w[2]),
                      Unit(n[0], n[1], n[2]));
-  plane->SetPosition(placed, 2);
-  return plane;
 }
