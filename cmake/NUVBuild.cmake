@@ -47,10 +47,16 @@ endfunction()
 
 # nuv_test(NAME <target> SOURCES ... DEPS ...): a GoogleTest program registered with CTest.
 function(nuv_test)
-  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_compile_options(${A_NAME} PRIVATE ${NUV_WARNINGS})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # TIMEOUT: seconds for each test of a program whose tests run whole sessions of the runtime
+  # (the sanitizer build runs them many times slower than the default allows).
+  set(timeout)
+  if(A_TIMEOUT)
+    set(timeout TIMEOUT ${A_TIMEOUT})
+  endif()
   target_compile_definitions(${A_NAME} PRIVATE NUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                NUV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   include(GoogleTest)
@@ -61,7 +67,8 @@ function(nuv_test)
   # addresses) in them.
   gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "NUV_RESOURCES=${CMAKE_SOURCE_DIR}/resources"
-                                  ENVIRONMENT_MODIFICATION "TEST_TMPDIR=set:${CMAKE_BINARY_DIR}/tmp")
+                                  ENVIRONMENT_MODIFICATION "TEST_TMPDIR=set:${CMAKE_BINARY_DIR}/tmp"
+                                  ${timeout})
 endfunction()
 
 # nuv_bench(NAME <target> SOURCES ... DEPS ...): a Google Benchmark program (not a test).

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LifeCycleObject.h"
 #include "NUVCommandHeader.h"
@@ -58,6 +59,8 @@ class SectionEndTest : public SectionTest {
         NUVCreateCommandByName("NUVSiLaSectionCommand", object));
     EXPECT_NE(cmd, nullptr);
     if (!cmd) return nullptr;
+    // Held, so that a test may still ask an ended command whether it ended.
+    watched_.emplace_back(cmd);
     cmd->Start();
     return cmd;
   }
@@ -88,6 +91,7 @@ class SectionEndTest : public SectionTest {
   NUVVar<NUV3DViewer> viewer_;
   NUVVar<NUVFrmNavigGraphicWindow> window_;
   NUVVar<NUVCommandHeader> header_;
+  std::vector<NUVVar<NUVSiLaSectionCommand>> watched_;
 };
 
 struct EndCase {
