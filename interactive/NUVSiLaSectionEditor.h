@@ -256,6 +256,12 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   // Where the user grabs manip: the plane's origin, the middle of a face handle's edge, or the
   // far face's centre for the thickness.
   NUVMathPoint HandlePoint(int manip) const;
+  // The matrix the plane's representation keeps for a frozen result: the reference matrix, or
+  // null before there is one.
+  const NUV4x4Matrix* GetPlaneRepMatrix() const { return _ReferenceMatrix.get(); }
+  // "PositionReset": the plane back at its starting position (seen from the cut side with the
+  // 3D cut on; the frozen result's recorded plane while frozen), two equal saved positions.
+  void ResetPosition();
   // ---- Product list, activation notification, settings and editor mode ----
   // (NUVSiLaSectionEditor_ProductList.cpp, NUVSiLaSectionEditor_Settings.cpp)
   // The product list control (null without one).

@@ -34,6 +34,7 @@ void NUVSiLaSectionEditor::UpdateAfterMatrixChange() {
     else if (NUVViewer* v = _SectionViewer->GetViewer())
       v->Draw();
   }
+  UpdateSectionGrid();
 }
 
 void NUVSiLaSectionEditor::UpdatePlane() {

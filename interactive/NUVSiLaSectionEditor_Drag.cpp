@@ -10,7 +10,9 @@
 #include "NUV3DPrimitives.h"
 #include "NUVISpecObject.h"
 #include "NUVSiLaSectionEditor.h"
+#include "NUVSiLaSectionPlane_SpecObject.h"
 #include "NUVSiMuModelEvents.h"
+#include "NUVSiMuMovePanel.h"
 #include "NUVViewer.h"
 #include "NUVViewpoint.h"
 
@@ -32,6 +34,16 @@ NUVMathVector UnitOr(NUVMathVector v) {
 
 void UpdateSpec(NUVISiSectionPlane* plane) {
   if (NUVISpecObject_var spec{plane}) spec->Update();
+}
+
+// The recompute that ends a face drag, in build mode 10 (the build hands it to the result).
+void UpdateSpecAfterFaceDrag(NUVISiSectionPlane* plane) {
+  NUVISpecObject_var spec{plane};
+  if (!spec) return;
+  auto* build = dynamic_cast<NUVSiLaSectionPlane_SpecObject*>(spec.get());
+  if (build) build->SetBuildMode(10);
+  spec->Update();
+  if (build) build->SetBuildMode(0);
 }
 
 }  // namespace
@@ -82,6 +94,7 @@ void NUVSiLaSectionEditor::OnMoveManipulator(NUVBaseUnknown* sender, NUVNotifica
       _RedrawPending = false;
       const NUVMathAxis axis = man->GetPosition();
       _Plane->SetPosition(axis, 1);
+      if (_MovePanel) _MovePanel->SetCurrentMatrix(NUV4x4Matrix(axis));
       // With the dynamic update the plane's update has rebuilt the result, which announced its
       // new representation itself: a second announcement would build the filled section and the
       // section window's representation twice a move.
@@ -123,6 +136,7 @@ void NUVSiLaSectionEditor::OnMoveManipulator(NUVBaseUnknown* sender, NUVNotifica
     SavePosition(&_PlaneMatrix);
     SetPlaneMatrices(_PlaneMatrix);
     ViewAlignmentStep();
+    UpdateSectionGrid();
   }
 }
 
@@ -203,6 +217,9 @@ void NUVSiLaSectionEditor::FaceStep(int manip, double d) {
     _Width = newX;
     if (!frozen) _CommittedWidth = newX;
   }
+  if (_MovePanel)
+    _MovePanel->SetCurrentDimensions(_Plane->GetWidth(), _Plane->GetHeight(),
+                                     _Plane->GetThickness());
   _AnchorPoint = _AnchorPoint + NUVMathVectorf(float(D.x * d), float(D.y * d), float(D.z * d));
   std::snprintf(text, sizeof text, "%g", height ? _Plane->GetHeight() : _Plane->GetWidth());
   SetDragAnnotationText(text);
@@ -256,13 +273,14 @@ void NUVSiLaSectionEditor::OnFaceManipulator(NUVBaseUnknown* sender, NUVNotifica
   } else if (Is(n, "NUVEndManipulate")) {
     SavePosition(&_PlaneMatrix);
     if (_Plane) {
-      UpdateSpec(_Plane.get());
+      UpdateSpecAfterFaceDrag(_Plane.get());
       if (_Result && _Result->GetFreezeMode() == 0) NUVSiMuModify3DRepEvent(_Result.get());
     }
     // The handles come back on the rebuilt representation, moved or not.
     AttachPlaneRepToManipulators();
     PlaceManipulators();
     EndDragAnnotation();
+    UpdateSectionGrid();
   }
 }
 
@@ -287,6 +305,7 @@ void NUVSiLaSectionEditor::OnThicknessManipulator(NUVBaseUnknown* sender, NUVNot
       _Plane->SetThickness(t, 0);
       _Thickness = t;
       if (!(_Result && _Result->GetFreezeMode() != 0)) _CommittedThickness = t;
+      if (_MovePanel) _MovePanel->SetCurrentDimensions(_Plane->GetWidth(), _Plane->GetHeight(), t);
       if (a) _Plane->SetPosition(*a, 0);
       shown = t;
       // The annotation follows the far face only while the thickness follows the handle.
@@ -305,5 +324,6 @@ void NUVSiLaSectionEditor::OnThicknessManipulator(NUVBaseUnknown* sender, NUVNot
     AttachPlaneRepToManipulators();
     PlaceManipulators();
     EndDragAnnotation();
+    UpdateSectionGrid();
   }
 }

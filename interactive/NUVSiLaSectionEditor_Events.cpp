@@ -91,6 +91,8 @@ void NUVSiLaSectionEditor::OnDialogNotification(NUVDialog* sender, NUVNotificati
   } else if ((name == "SectionOnePlane" || name == "SectionSlice" || name == "SectionClippBox") &&
              FindDialog("SectionStyleIconBox")) {
     ApplyStyleRule(name == "SectionOnePlane" ? 1 : name == "SectionSlice" ? 2 : 3, on);
+  } else if (name == "PositionReset") {
+    ResetPosition();
   } else if (name == "PositionInvert") {
     InvertPlane();
   } else if (dynamic_cast<NUVDlgRadBModifyNotification*>(n) && on &&

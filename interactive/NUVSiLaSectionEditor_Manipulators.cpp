@@ -190,10 +190,17 @@ void NUVSiLaSectionEditor::AttachHandleRepsToManipulators(NUVRep* h1, NUVRep* h2
                                            {kFrontY, h8},    {kFrontY, swap ? h13 : h15},
                                            {kTrans, h9},     {kTrans, h10},
                                            {kThickness, h11}};
+  // A face or thickness drag keeps the handles away until its end gives them back.
+  if (_DragAnnotation) return;
+  // The handles of the representation being replaced go first, so that one detach takes away
+  // exactly what the manipulators hold.
+  DetachPlaneRepFromManipulators();
   for (const auto& [i, rep] : given) {
     NUV3DManipulator* m = _Manips[size_t(i)];
-    if (!m || !rep) continue;
+    if (!m || !rep || m->IsManipulating(rep)) continue;
     m->AddRepToManipulate(rep);
+    rep->AddRef();
+    _Attached.emplace_back(i, rep);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "NUVDlgControls.h"
+#include "NUVISpecObject.h"
 #include "NUVSiLaSectionEditor.h"
 #include "NUVSiLaSectionViewer.h"
 #include "NUVSiMuMovePanel.h"
@@ -166,4 +167,29 @@ void NUVSiLaSectionEditor::AlignViewpointOnPlane(const NUVMathPointf* focus) {
   vp->EndModification(1);
   viewer->SetGround(V, N);
   _ForceViewReorientation = 0;
+}
+
+void NUVSiLaSectionEditor::ResetPosition() {
+  if (_SavedPositionCount < 1) return;
+  const NUV4x4Matrix start = _SavedPositions[0];
+  if (_Plane && _Plane->Get3DCutMode() == 1) {
+    if (!(_Result && _Result->GetFreezeMode() != 0)) {
+      // Looked at from the cut side: the start turned half about its second direction.
+      NUVMathVector u, v, n;
+      NUVMathPoint o;
+      start.GetComponents(u, v, n, o);
+      const NUV4x4Matrix turned(u * -1.0, v, n * -1.0, o);
+      SetPlaneMatrix(&turned);
+    } else {
+      UpdatePlane();
+      ApplyThicknessToPlane();
+      ApplySizeToPlane();
+    }
+  } else {
+    SetPlaneMatrix(&start);
+  }
+  UpdateAfterMatrixChange();
+  ResetSavedPositions();
+  if (_Plane && _Plane->GetDynamicUpdate() == 0)
+    if (NUVISpecObject_var spec{_Plane.get()}) spec->Update();
 }

@@ -130,6 +130,8 @@ void NUVSiLaSectionEditor::CleanSectionWindow() {
   }
   for (Indicator& i : _Indicators) SetIndicatorRep(i.name, nullptr);
   if (_MovePanel) {
+    // The panel may outlive the editor until its delayed destruction: it keeps nothing of it.
+    _MovePanel->SetCurrentObjectSavePos(nullptr, nullptr, nullptr);
     RemoveSubscriberCallbacks(_MovePanel);
     _MovePanelCBs.clear();
     _MovePanel->RequestDelayedDestruction();

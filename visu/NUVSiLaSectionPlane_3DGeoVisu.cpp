@@ -23,6 +23,7 @@
 #include "NUVSiLaClipEntries.h"
 #include "NUVSiLaModelTools.h"
 #include "NUVSiLaPlaneLook.h"
+#include "NUVSiLaSectionEditor.h"
 #include "NUVSiLaSectionPlane_ZEBSnap.h"
 #include "NUVSiLaSectionVisuServices.h"
 #include "NUVSurfacicRep.h"
@@ -215,6 +216,12 @@ NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
                                   NUVMathVectorf(0, 0, 1)};
   const char* labels[3] = {"U", "V", "W"};
   const NUVMathPointf origin(0, 0, 0);
+  // The handles the editor's manipulators react on (Hand-over below).
+  NUVRep* triads[3] = {nullptr, nullptr, nullptr};
+  NUVRep* edges[4] = {nullptr, nullptr, nullptr, nullptr};
+  NUVRep* diagonals[2] = {nullptr, nullptr};
+  NUVRep* wallReps[4] = {nullptr, nullptr, nullptr, nullptr};
+  NUVRep *mainFace = nullptr, *farOutline = nullptr;
   for (int i = 0; i < 3; ++i) {
     auto* arrow = new NUV3DFixedArrowGP(origin, axes[i], 15, 3, 0);
     arrow->AssociateText(labels[i]);
@@ -228,10 +235,11 @@ NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
     arc->Release();
     triad->SetShowMode(show, 0);
     bag->AddChild(triad);
+    triads[i] = triad;
     triad->Release();
   }
 
-  auto addLine = [&](const NUVMathPointf& a, const NUVMathPointf& b, bool lineDisplay) {
+  auto addLine = [&](const NUVMathPointf& a, const NUVMathPointf& b, bool lineDisplay) -> NUVRep* {
     auto* line = new NUV3DLineRep(a, b);
     line->SetThickness(2);
     line->SetColor(kPlaneColor);
@@ -239,13 +247,17 @@ NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
     line->SetShowMode(show, 0);
     bag->AddChild(line);
     line->Release();
+    return line;
   };
   const auto& n = c.near;
   const auto& f = c.far;
-  addLine(n[0], n[1], look_ == 1);
-  addLine(n[1], n[3], look_ == 1);
-  addLine(n[3], n[2], look_ == 1);
-  addLine(n[2], n[0], look_ == 1);
+  NUVRep* const rim[4] = {addLine(n[0], n[1], look_ == 1), addLine(n[1], n[3], look_ == 1),
+                          addLine(n[3], n[2], look_ == 1), addLine(n[2], n[0], look_ == 1)};
+  // Lowest U, highest U, lowest V, highest V: the corners trade extents with the swap.
+  if (!SwapHeightWidth())
+    edges[0] = rim[3], edges[1] = rim[1], edges[2] = rim[0], edges[3] = rim[2];
+  else
+    edges[0] = rim[0], edges[1] = rim[2], edges[2] = rim[3], edges[3] = rim[1];
 
   std::unique_ptr<NUVMathAxis> position(plane->GetPosition());
   const NUV4x4Matrix matrix = position ? NUV4x4Matrix(*position) : NUV4x4Matrix();
@@ -255,8 +267,8 @@ NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
   const float radius = std::sqrt(dx * dx + dy * dy) / 2;
   const float zNormal[3] = {0, 0, 1};
   if (cut != 0) {
-    addLine(n[0], n[3], look_ == 1);
-    addLine(n[1], n[2], look_ == 1);
+    diagonals[0] = addLine(n[0], n[3], look_ == 1);
+    diagonals[1] = addLine(n[1], n[2], look_ == 1);
   } else {
     unsigned r = 255, g = 255, b = 0;
     ResultColor(plane.get(), r, g, b);
@@ -269,6 +281,7 @@ NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
         FaceRep(n, zNormal, NUVMakeGraphicAttributeSet(fields), centre, radius, show);
     bag->AddChild(face);
     face->Release();
+    mainFace = face;
   }
 
   if (style >= 2) {
@@ -288,6 +301,7 @@ NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
     outline->SetShowMode(show, 0);
     bag->AddChild(outline);
     outline->Release();
+    farOutline = outline;
   }
 
   if (style == 3) {
@@ -303,8 +317,18 @@ NUVRep* NUVSiLaSectionPlane_3DGeoVisu::BuildRep() {
                                        Mid(walls[i][0], walls[i][3]), radius, show);
         bag->AddChild(wall);
         wall->Release();
+        wallReps[i] = wall;
       }
     }
+  }
+
+  // Hand-over to the editor working on the plane.
+  if (NUVSiLaSectionEditor* editor = plane->GetEditor()) {
+    editor->AttachHandleRepsToManipulators(
+        triads[0], triads[1], triads[2], mainFace, edges[0], edges[1], edges[2], edges[3],
+        diagonals[0], diagonals[1], farOutline, wallReps[0], wallReps[1], wallReps[2], wallReps[3]);
+    editor->PlaceManipulators();
+    if (const NUV4x4Matrix* m = editor->GetPlaneRepMatrix()) planeRepMatrix_ = *m;
   }
 
   Apply3DCut(0);

@@ -10,11 +10,16 @@
 
 #include "NUV3DBagRep.h"
 #include "NUV3DManipulator.h"
+#include "NUVDlgControls.h"
 #include "NUVFrmLayout.h"
 #include "NUVSceneTraversal.h"
 #include "NUVSiLaSectionEditor.h"
+#include "NUVSiLaSectionPlane_3DGeoVisu.h"
+#include "NUVSiLaSectionPlane_SpecObject.h"
+#include "NUVSiMuMovePanel.h"
 #include "NUVViewer.h"
 #include "NUVViewpoint.h"
+#include "NUVVisManager.h"
 #include "section_fixture.h"
 
 namespace {
@@ -632,7 +637,164 @@ TEST_F(SectionManipTest, DragByNameGrabsTheHandleAndRefusesWhatIsNotThere) {
   ExpectPoint(Pos().GetOrigin(), -9, 2, 3);
 }
 
+// ---- the plane's representation hands its handles over ----
+
+// A rebuild of the plane's representation in a viewer hands the new handles to the manipulators,
+// which then hold exactly the new representation's children of the one mapping, none of the
+// old; a detach takes them all away.
+TEST_P(MappingTest, RebuiltRepresentationHandsItsHandlesOver) {
+  const LayoutCase c = GetParam();
+  if (c.swap) setenv("ZEB_SECTION_SWAP_HEIGHT_WIDTH", "1", 1);
+  E* e = Open(c.style, c.cut, true);
+  NUVVisManager::GetVisManager()->AttachTo(NUVPathElement(plane_->GetImpl()),
+                                           viewer_->GetMain3DViewpoint());
+  NUVVar<NUVRep> old(plane_->GetRep());
+  const NUV4x4Matrix reference = NUV4x4Matrix::Translation(NUVMathVector(1, 2, 3));
+  e->SetPlaneMatrices(reference);
+  NUVSiMuModify3DRepEvent(plane_.get());
+  auto* bag = dynamic_cast<NUV3DBagRep*>(plane_->GetRep());
+  ASSERT_NE(bag, nullptr);
+  ASSERT_NE(bag, old.get());
+  for (int i = 0; i < E::kManips; ++i) {
+    NUV3DManipulator* m = e->GetManipulator(i);
+    if (!m) continue;
+    std::set<const NUVRep*> want;
+    for (int k : E::PlaneRepChildren(i, c.style, c.cut, c.swap)) want.insert(bag->GetChild(k));
+    const std::set<const NUVRep*> held(m->GetRepsToManipulate().begin(),
+                                       m->GetRepsToManipulate().end());
+    EXPECT_EQ(held, want) << E::ManipName(i);
+  }
+  // The representation keeps the editor's reference matrix for a frozen result.
+  NUVSiLaSectionPlane_3DGeoVisu* visu = NUVSiLaSectionPlane_3DGeoVisu::Of(plane_.get());
+  ASSERT_NE(visu, nullptr);
+  EXPECT_NEAR(visu->GetPlaneRepMatrix().Get(1, 3), 2, kTol);
+  e->DetachPlaneRepFromManipulators();
+  for (int i = 0; i < E::kManips; ++i) {
+    if (NUV3DManipulator* m = e->GetManipulator(i)) {
+      EXPECT_TRUE(m->GetRepsToManipulate().empty()) << E::ManipName(i);
+    }
+  }
+  NUVVisManager::GetVisManager()->DetachFrom(plane_->GetImpl(), viewer_->GetMain3DViewpoint());
+}
+
+// ---- what follows a drag: the move panel, the build mode of the last recompute ----
+
+TEST_F(SectionManipTest, MovePanelFollowsEveryDrag) {
+  E* e = Open(2, 0, true);
+  viewer_->GetMain3DViewpoint()->SetSightDirection(NUVMathVector(0, 0, -1));
+  e->ToggleMovePanel();
+  NUVSiMuMovePanel* panel = e->GetMovePanel();
+  ASSERT_NE(panel, nullptr);
+  NUV3DManipulator* t = e->GetManipulator(E::kTrans);
+  t->BeginDrag(NUVMathPoint(0, 0, 0));
+  t->DragBy(NUVMathVector(0, 0, 4));
+  EXPECT_NEAR(panel->GetCurrentMatrix().Get(2, 3), 4, kTol);
+  t->EndDrag();
+  NUV3DManipulator* f = e->GetManipulator(E::kFrontY);
+  f->BeginDrag(NUVMathPoint(0, 30, 4));
+  f->DragBy(NUVMathVector(0, 6, 0));
+  EXPECT_NEAR(panel->GetWidth(), 66, kTol);
+  EXPECT_NEAR(panel->GetHeight(), 100, kTol);
+  f->EndDrag();
+  NUV3DManipulator* th = e->GetManipulator(E::kThickness);
+  th->BeginDrag(NUVMathPoint(0, 0, 14));
+  th->DragBy(NUVMathVector(0, 0, 2));
+  EXPECT_NEAR(panel->GetThickness(), 12, kTol);
+  th->EndDrag();
+}
+
+// The recompute that ends a face drag runs in build mode 10, and the mode is 0 again after it.
+TEST_F(SectionManipTest, FaceDragEndsWithOneRecomputeInBuildMode10) {
+  E* e = Open(1, 0, true);
+  viewer_->GetMain3DViewpoint()->SetSightDirection(NUVMathVector(0, 0, -1));
+  NUVISpecObject_var spec(plane_.get());
+  auto* build = dynamic_cast<NUVSiLaSectionPlane_SpecObject*>(spec.get());
+  ASSERT_NE(build, nullptr);
+  NUVISiSectionResult_var result = plane_->GetSectionResult();
+  ASSERT_TRUE(result);
+  std::vector<int> modes;  // the build mode while the result is rebuilt
+  const NUVCallback id = NUVGetModelEventsPublisher()->GetCallbackManager()->AddCallback(
+      nullptr, nullptr,
+      [&](NUVCallbackEvent, NUVBaseUnknown*, NUVNotification* n, NUVSubscriberData, NUVCallback) {
+        auto* m = dynamic_cast<NUVModelNotification*>(n);
+        if (m && dynamic_cast<NUVModifyRep*>(n) && m->GetObject() &&
+            m->GetObject()->GetImpl() == result->GetImpl())
+          modes.push_back(build->GetBuildMode());
+      });
+  NUV3DManipulator* f = e->GetManipulator(E::kBackX);
+  f->BeginDrag(NUVMathPoint(-50, 0, 0));
+  f->DragBy(NUVMathVector(5, 0, 0));
+  f->EndDrag();
+  RemoveCallback(id);
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes.front(), 10);
+  EXPECT_EQ(build->GetBuildMode(), 0);
+}
+
+// ---- "PositionReset" ----
+
+struct ResetCase {
+  int cut;
+  bool frozen;
+  double n, u;  // the normal's z and the first direction's x after the reset
+  double z;     // the origin's z
+};
+class ResetTest : public SectionManipTest, public ::testing::WithParamInterface<ResetCase> {};
+
+TEST_P(ResetTest, ResetBringsTheStartBackWithTwoSavedPositions) {
+  const ResetCase c = GetParam();
+  E* e = Open(1, c.cut, true);
+  NUV3DManipulator* t = e->GetManipulator(E::kTrans);
+  t->BeginDrag(NUVMathPoint(0, 0, 0));
+  t->DragBy(NUVMathVector(0, 0, 7));
+  t->EndDrag();
+  ASSERT_EQ(e->GetSavedPositionCount(), 3);
+  ExpectPoint(Pos().GetOrigin(), 0, 0, 7);
+  if (c.frozen) {
+    e->SetPlaneMatrices(NUV4x4Matrix::Translation(NUVMathVector(0, 0, 3)));
+    e->SetRecordedSizes(40, 50, 10);
+    plane_->GetSectionResult()->SetFreezeMode(1);
+  }
+  auto* reset = dynamic_cast<NUVDlgPushButton*>(e->FindDialog("PositionReset"));
+  ASSERT_NE(reset, nullptr);
+  {
+    NUVEventScope event;
+    reset->Press();
+  }
+  const NUVMathAxis a = Pos();
+  ExpectPoint(a.GetOrigin(), 0, 0, c.z);
+  EXPECT_NEAR(a.GetThirdDirection().z, c.n, kTol);
+  EXPECT_NEAR(a.GetFirstDirection().x, c.u, kTol);
+  EXPECT_EQ(e->GetSavedPositionCount(), 2);
+  EXPECT_TRUE(e->GetSavedPosition(1)->GetAxis().IsEqual(e->GetSavedPosition(0)->GetAxis(), kTol));
+  if (c.frozen) {
+    EXPECT_DOUBLE_EQ(plane_->GetHeight(), 40);
+    EXPECT_DOUBLE_EQ(plane_->GetWidth(), 50);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resets, ResetTest,
+                         ::testing::Values(ResetCase{0, false, 1, 1, 0},
+                                           // Seen from the cut side: half a turn about V.
+                                           ResetCase{1, false, -1, -1, 0},
+                                           // Frozen: the plane the frozen result recorded.
+                                           ResetCase{1, true, 1, 1, 3}));
+
 // ---- teardown ----
+
+// The move panel may outlive the editor (its destruction is delayed): it keeps no pointer into
+// the editor's saved positions.
+TEST_F(SectionManipTest, MovePanelKeepsNothingOfAnEndedEditor) {
+  E* e = Open(1);
+  e->ToggleMovePanel();
+  NUVVar<NUVSiMuMovePanel> panel(e->GetMovePanel());
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->GetSavedPositionCount(), 2);
+  e->Clean();
+  e->Release();
+  editor_ = nullptr;
+  EXPECT_EQ(panel->GetSavedPositionCount(), 0);
+}
 
 TEST_F(SectionManipTest, TeardownInTheMiddleOfADrag) {
   for (int manip : {E::kTrans, E::kFrontX, E::kThickness}) {
