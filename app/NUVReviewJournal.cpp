@@ -29,6 +29,7 @@
 #include "NUVMathAxis.h"
 #include "NUVProductLoader.h"
 #include "NUVReviewDrag.h"
+#include "NUVReviewKey.h"
 #include "NUVReviewMove.h"
 #include "NUVReviewPick.h"
 #include "NUVReviewSection.h"
@@ -49,7 +50,7 @@ const char* const kUsage =
     "  Replays JOURNAL, one user action a line: setting REPOSITORY KEY VALUE, open FILE...,\n"
     "  select NAME...|none, command CLASS,\n"
     "  set CONTROL VALUE, press CONTROL, close DIALOG, drag MANIP DX,DY,DZ|DEG [STEPS],\n"
-    "  undo, redo, save PATH, snapshot NAME,\n"
+    "  key KEY, undo, redo, save PATH, snapshot NAME,\n"
     "  pick [shift|ctrl] VIEWER X,Y,Z|px PX,PY|PRODUCT face N,\n"
     "  expect PATH OP VALUE [tol T]. Snapshots go to DIR (default: the journal's folder).\n"
     "  Exit 0: every line ran and every expect held; 1: an expect failed or an action failed;\n"
@@ -87,10 +88,8 @@ const std::map<std::string, std::pair<int, int>> kWords = {
     {"press", {1, 1}},     {"close", {1, 1}},     {"undo", {0, 0}},    {"redo", {0, 0}},
     {"save", {1, 1}},      {"snapshot", {1, 1}},  {"expect", {3, 5}},  {"setting", {3, 3}},
     {"menu", {2, 2}},      {"drag", {2, 3}},      {"pick", {2, 6}},    {"move", {2, 5}},
-    {"workbench", {1, 1}},
+    {"workbench", {1, 1}}, {"key", {1, 1}},
 };
-// Words of the language that this runtime does not run yet.
-const char* const kNotAvailable[] = {"key"};
 
 std::string JsonText(const std::string& s) {
   std::string out = "\"";
@@ -178,6 +177,7 @@ class Session {
     if (verb == "drag") return Drag(w, why);
     if (verb == "pick") return Pick(w, why);
     if (verb == "move") return Move(w, why);
+    if (verb == "key") return NUVRunJournalKey(w[1], why);
     if (verb == "workbench") return NUVRunJournalWorkbench(w[1], why);
     if (verb == "snapshot") return Snapshot(w[1], why);
     return Expect(w, why);
@@ -680,6 +680,11 @@ class Session {
     for (const auto& p : planes)
       if (NUVISiSectionPlane_var plane{p.get()}) scene.push_back(plane->GetImpl());
     for (const auto& r : results) scene.push_back(r.get());
+    if (scene.empty()) {
+      why =
+          "snapshot " + name + ": nothing to draw (no products and no sections; open a file first)";
+      return 1;
+    }
     // Looking from the side the first plane removes, else from a corner.
     NUVMathVector sight(-1, -1, -1), up(0, 0, 1);
     if (!planes.empty())
@@ -830,12 +835,6 @@ int NUVRunJournal(const std::vector<std::string>& args) {
     }
     if (l.words.empty()) continue;
     const std::string& verb = l.words[0];
-    for (const char* na : kNotAvailable)
-      if (verb == na) {
-        std::fprintf(stderr, "%s:%d: '%s' is not available in this runtime yet\n", journal.c_str(),
-                     n, na);
-        return 2;
-      }
     auto it = kWords.find(verb);
     if (it == kWords.end()) {
       std::fprintf(stderr, "%s:%d: unknown word '%s'\n", journal.c_str(), n, verb.c_str());
@@ -853,7 +852,8 @@ int NUVRunJournal(const std::vector<std::string>& args) {
     std::string why;
     if ((verb == "drag" && !NUVParseJournalDrag(l.words, drag, why)) ||
         (verb == "pick" && !NUVParseJournalPick(l.words, pick, why)) ||
-        (verb == "move" && !NUVParseJournalMove(l.words, move, why))) {
+        (verb == "move" && !NUVParseJournalMove(l.words, move, why)) ||
+        (verb == "key" && !NUVParseJournalKey(l.words[1], why))) {
       std::fprintf(stderr, "%s:%d: %s\n", journal.c_str(), n, why.c_str());
       return 2;
     }

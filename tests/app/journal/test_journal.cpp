@@ -133,8 +133,10 @@ struct BadCase {
 
 const BadCase kBad[] = {
     {"UnknownWord", "open KSAMPLE\nfly away\n", 2, "j.journal:2: unknown word 'fly'"},
-    {"NotAvailableWord", "# x\nopen KSAMPLE\nkey Escape\n", 2,
-     "j.journal:3: 'key' is not available"},
+    {"UnknownKey", "# x\nopen KSAMPLE\nkey Hyper+Q\n", 2, "j.journal:3: unknown key 'Hyper+Q'"},
+    {"KeyNothingTakes", "open KSAMPLE\nkey Delete\n", 1,
+     "j.journal:2: nothing takes the key Delete"},
+    {"SnapshotOfNothing", "snapshot empty\n", 1, "j.journal:1: snapshot empty: nothing to draw"},
     {"PickWithoutAPoint", "open KSAMPLE\npick 3D here\n", 2, "j.journal:2: pick takes"},
     {"PickOfAnUnknownProduct", "open KSAMPLE\npick 3D Nobody face 1\n", 2,
      "j.journal:2: no product named \"Nobody\" (products: \"BasePlate\""},
@@ -199,6 +201,16 @@ TEST_P(BadJournal, StopsWithItsLineAndSavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadJournal, testing::ValuesIn(kBad),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A snapshot with nothing to draw fails and writes neither picture nor state.
+TEST(Journal, SnapshotOfNothingWritesNothing) {
+  const fs::path scratch = Scratch();
+  const fs::path out = scratch / "out";
+  Replay r = RunJournal(scratch, Write(scratch, "snapshot empty\n"), out);
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_FALSE(fs::exists(out / "empty.json"));
+  EXPECT_FALSE(fs::exists(out / "empty_3d.png"));
+}
 
 // The shipped journal that moves a plane with snapping: the snapshot after the snapped move
 // holds the plane on the grid with its normal back on z, and its section cut there.
