@@ -68,8 +68,8 @@ TEST(Registration, EveryModuleRowMatchesTheTable) {
   for (const auto& row : NUVListDictionaryRows()) {
     const NUVMetaClass* impl = row.implementation;
     // Rows of the module library itself (the test suite registers classes of its own too).
-    if (impl->LibraryBase() != NUVLibraryBaseOf(reinterpret_cast<const void*>(
-                                   &NUVOrvComputeOldEditorDesign)))
+    if (impl->LibraryBase() !=
+        NUVLibraryBaseOf(reinterpret_cast<const void*>(&NUVOrvComputeOldEditorDesign)))
       continue;
     ++present;
     classesPresent.insert(impl->GetClassName());
@@ -104,6 +104,23 @@ TEST(Registration, ModuleCommandsAreInTheTable) {
     if (name.rfind("NUVSiLa", 0) == 0) {
       EXPECT_TRUE(expected.count(name)) << name;
     }
+}
+
+// Every command of the table is registered.
+TEST(Registration, EveryCommandOfTheTableIsRegistered) {
+  std::set<std::string> registered;
+  for (const auto& name : NUVListCommandNames()) registered.insert(name);
+  for (const auto& name : ReadCommands())
+    EXPECT_TRUE(registered.count(name)) << name << " is not registered";
+}
+
+// Every adapter row of the table is registered by the module.
+TEST(Registration, EveryAdapterRowOfTheTableIsRegistered) {
+  std::set<std::pair<std::string, std::string>> present;
+  for (const auto& row : NUVListDictionaryRows())
+    present.insert({row.implementation->GetClassName(), row.interfaceMeta->GetClassName()});
+  for (const auto& e : ReadTable())
+    EXPECT_TRUE(present.count({e.cls, e.iface})) << e.cls << " / " << e.iface << " is missing";
 }
 
 TEST(Registration, OwnInterfaceRow) {
