@@ -32,6 +32,7 @@
 #include "NUVReviewKey.h"
 #include "NUVReviewMove.h"
 #include "NUVReviewPick.h"
+#include "NUVReviewPickedGeometry.h"
 #include "NUVReviewSection.h"
 #include "NUVReviewSectionCut.h"
 #include "NUVSession.h"
@@ -292,6 +293,7 @@ class Session {
     bool handled = false;
     if (int rc = NUVRunJournalPick(pick, viewer, product, handled, why)) return rc;
     if (handled) return 0;
+    if (NUVOfferPickedGeometry(viewer, pick.modifiers)) return 0;
     // A click no manipulator took selects the product it hit (nothing: the selection empties).
     NUVCSO& cso = NUVGetCSO();
     cso.Empty();

@@ -284,6 +284,9 @@ class NUVStateCommand : public NUVCommand {
   bool Deliver(NUVBaseUnknown* sender, NUVNotification* notification);
   // Offers the current selection to the CSO clients of the current state.
   void OfferSelection();
+  // A pick in a viewer (object picked, modifier keys) offered to the path agents of the current
+  // state that are not clients of the selection; true when one took it.
+  bool OfferPick(NUVBaseUnknown* object, int modifier = 0);
 
   // The command on top of the stack of started commands (null when none runs).
   static NUVStateCommand* GetActiveCommand();

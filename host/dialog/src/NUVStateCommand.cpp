@@ -390,6 +390,19 @@ void NUVStateCommand::OfferSelection() {
   }
 }
 
+bool NUVStateCommand::OfferPick(NUVBaseUnknown* object, int modifier) {
+  if (!current_ || !object) return false;
+  std::vector<NUVVar<NUVDialogAgent>> agents = current_->agents_;
+  for (auto& a : agents) {
+    auto* path = dynamic_cast<NUVPathElementAgent*>(a.get());
+    if (!path || a->owner_ != this || a->IsOutputSet() ||
+        std::find(csoClients_.begin(), csoClients_.end(), a.get()) != csoClients_.end())
+      continue;
+    if (path->Pick(object, modifier)) return true;
+  }
+  return false;
+}
+
 bool NUVStateCommand::Deliver(NUVBaseUnknown* sender, NUVNotification* notification) {
   if (!current_ || !notification) return false;
   NUVDialogState* state = current_;

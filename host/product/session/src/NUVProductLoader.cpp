@@ -14,6 +14,7 @@
 #include "NUVIVisu.h"
 #include "NUVOsmSUHandler.h"
 #include "NUVPLVServices.h"
+#include "NUVPickedElement.h"
 #include "NUVProductSessionPrivate.h"
 #include "NUVProductSources.h"
 #include "NUVSettingRepository.h"
@@ -205,6 +206,9 @@ NUVProductLoadResult PlaceProducts(NUVDocument* document, const Assembly& a,
           undo.features.push_back(parts[s]);
         }
         const auto* brep = a.reps[s].Shape();
+        // The measure services find the B-rep of a picked face through its mesh.
+        if (auto* surf = dynamic_cast<NUVSurfacicRep*>(shapes[s].get()); surf && brep)
+          NUVRegisterMeshShape(surf->GetSharedMesh(), brep->shape);
         SetPartData(
             parts[s].get(), shapes[s].get(),
             brep ? brep->BodyFaceColours() : std::vector<std::vector<nuv::import::Colour>>{});
