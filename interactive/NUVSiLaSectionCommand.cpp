@@ -242,6 +242,7 @@ int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
         target->BecomeUnavailable();
     }
     _Editor->Desactivate(this, nullptr);
+    _Editor->RemoveListCallback();
     _Editor->Clean();
     _Editor->RequestDelayedDestruction();
     _Editor = nullptr;

@@ -262,6 +262,13 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   // "PositionReset": the plane back at its starting position (seen from the cut side with the
   // 3D cut on; the frozen result's recorded plane while frozen), two equal saved positions.
   void ResetPosition();
+  // Work mode of the product structure (NUVSiLaSectionEditor_WorkMode.cpp): the editor follows
+  // the root dispatcher's work-mode notification from its start to DestroyManipulators; a change
+  // drops the subscription and cancels the editing as Cancel does.
+  void OnWorkModeChange();
+  int IsFollowingWorkMode() const { return _WorkModeCB != 0; }
+  // Takes the editor's route for the product list's NUVSiLaListNotification away.
+  void RemoveListCallback();
   // ---- Product list, activation notification, settings and editor mode ----
   // (NUVSiLaSectionEditor_ProductList.cpp, NUVSiLaSectionEditor_Settings.cpp)
   // The product list control (null without one).
@@ -360,6 +367,10 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   NUVMathPointf _AnchorPoint{0, 0, 0};
   NUVCallback _ViewerUpdateCB = 0;
   bool _RedrawPending = false;  // the editor's own: no process-wide flag
+  void SubscribeWorkMode();
+  void DropWorkMode();
+  NUVBaseUnknown_var _WorkModeDispatcher;  // the editor's own reference while it follows it
+  NUVCallback _WorkModeCB = 0;
 
   // Section window, display options, switches and move panel.
   void SubscribeWindowEvents();

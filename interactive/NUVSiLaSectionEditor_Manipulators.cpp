@@ -220,6 +220,7 @@ void NUVSiLaSectionEditor::StartManipulation() {
   SavePosition(&_PlaneMatrix);
   SetRecordedSizes(_Plane->GetHeight(), _Plane->GetWidth(), _Plane->GetThickness());
   CreateManipulators();
+  SubscribeWorkMode();
 }
 
 void NUVSiLaSectionEditor::EndManipulation() {

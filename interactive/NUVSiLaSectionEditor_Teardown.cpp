@@ -26,4 +26,5 @@ void NUVSiLaSectionEditor::DestroyManipulators() {
     _Manips[size_t(i)] = nullptr;
     m->Destroy();  // hands the editor's reference over
   }
+  DropWorkMode();
 }

@@ -12,6 +12,7 @@
 #include "NUV3DManipulator.h"
 #include "NUVDlgControls.h"
 #include "NUVFrmLayout.h"
+#include "NUVPrdWorkModeServices.h"
 #include "NUVSceneTraversal.h"
 #include "NUVSiLaSectionEditor.h"
 #include "NUVSiLaSectionPlane_3DGeoVisu.h"
@@ -781,6 +782,45 @@ INSTANTIATE_TEST_SUITE_P(Resets, ResetTest,
                                            ResetCase{1, true, 1, 1, 3}));
 
 // ---- teardown ----
+
+// A work-mode change of the product structure ends the editing as Cancel does, once; the editor
+// holds the dispatcher only while it follows it.
+TEST_F(SectionManipTest, WorkModeChangeCancelsTheEditingOnce) {
+  NUVIProduct_var v = NewPartProduct("V", NUVMathPoint(0, 0, 0), 10);
+  ASSERT_TRUE(v);
+  NUVEventPublisher* dispatcher = NUVPrdGetRootEventDispatcher();
+  ASSERT_NE(dispatcher, nullptr);
+  NUVCallbackManager* callbacks = dispatcher->GetCallbackManager();
+  const int refs = dispatcher->RefCount();
+  const int subscribed = callbacks->GetCallbackCount(NUVPrdSetWorkModeNotification());
+  E* e = Open(1);
+  EXPECT_EQ(e->IsFollowingWorkMode(), 1);
+  EXPECT_EQ(callbacks->GetCallbackCount(NUVPrdSetWorkModeNotification()), subscribed + 1);
+  int cancels = 0;
+  NUVVar<NUVCommand> listener = NUVVar<NUVCommand>::Adopt(new NUVCommand("Listener"));
+  listener->AddAnalyseNotificationCB(
+      e, e->GetDiaCANCELNotification(),
+      [&cancels](NUVBaseUnknown*, NUVNotification*, void*) { ++cancels; });
+  EXPECT_EQ(NUVPrdWorkModeServices::SetWorkMode(v, "Sketch"), E_INVALIDARG);
+  EXPECT_EQ(cancels, 0);
+  ASSERT_EQ(NUVPrdWorkModeServices::SetWorkMode(v, "VisuMode"), S_OK);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(e->IsFollowingWorkMode(), 0);
+  EXPECT_EQ(dispatcher->RefCount(), refs);
+  ASSERT_EQ(NUVPrdWorkModeServices::SetWorkMode(v, "DesignMode"), S_OK);
+  EXPECT_EQ(cancels, 1);
+  // A second editor follows it again, and its end lets it go.
+  e->Clean();
+  e->Release();
+  editor_ = nullptr;
+  E* again = Open(1);
+  EXPECT_EQ(callbacks->GetCallbackCount(NUVPrdSetWorkModeNotification()), subscribed + 1);
+  EXPECT_EQ(dispatcher->RefCount(), refs + 1);
+  again->DestroyManipulators();
+  again->DestroyManipulators();
+  EXPECT_EQ(callbacks->GetCallbackCount(NUVPrdSetWorkModeNotification()), subscribed);
+  EXPECT_EQ(dispatcher->RefCount(), refs);
+}
 
 // The move panel may outlive the editor (its destruction is delayed): it keeps no pointer into
 // the editor's saved positions.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NUV3DBagRep.h"
+#include "NUVCallbackManager.h"
 #include "NUVILinkableObject.h"
 #include "NUVIMmiGlobalListener.h"
 #include "NUVIMovable.h"
@@ -216,10 +217,29 @@ HRESULT NUVPrdWorkModeServices::CurrentWorkMode(NUVBaseUnknown* product, NUVStri
   return S_OK;
 }
 
+namespace {
+
+class RootDispatcher : public NUVEventPublisher {};
+
+}  // namespace
+
+NUVEventPublisher* NUVPrdGetRootEventDispatcher() {
+  static NUVEventPublisher* const dispatcher = new RootDispatcher();
+  return dispatcher;
+}
+
+const char* NUVPrdSetWorkModeNotification() {
+  return "NUVPrdSetWorkModeNotification";
+}
+
 HRESULT NUVPrdWorkModeServices::SetWorkMode(NUVBaseUnknown* product, const NUVString& mode) {
   bool visu = mode.str() == "VisuMode";
   if (!visu && mode.str() != "DesignMode") return E_INVALIDARG;
-  return nuv_product_session::SetProductVisuMode(product, &visu, true);
+  const HRESULT hr = nuv_product_session::SetProductVisuMode(product, &visu, true);
+  if (SUCCEEDED(hr))
+    NUVPrdGetRootEventDispatcher()->GetCallbackManager()->DispatchCallbacks(
+        NUVPrdSetWorkModeNotification(), nullptr, product);
+  return hr;
 }
 
 NUVRepPath* GetRepPathFromSpecObject(NUVBaseUnknown* object, int& a, int& madeForCall) {
