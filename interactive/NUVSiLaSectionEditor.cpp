@@ -41,6 +41,7 @@ NUVSiLaSectionEditor::NUVSiLaSectionEditor(NUVStateCommand* father, NUVISiSectio
   // of notifications.
   SubscribeControls();
   SubscribeWindowEvents();
+  StartTargetPicks();
 }
 
 NUVSiLaSectionEditor::~NUVSiLaSectionEditor() {
@@ -56,6 +57,7 @@ void NUVSiLaSectionEditor::GetPlaneAndResult(NUVISiSectionPlane_var& plane,
 void NUVSiLaSectionEditor::Clean() {
   if (_Cleaned) return;
   _Cleaned = true;
+  EndTargetPicks();
   CleanSectionWindow();
   EndManipulation();
   CleanProductList();

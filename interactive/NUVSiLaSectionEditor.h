@@ -24,6 +24,8 @@
 #include "NUVMathVector.h"
 #include "NUVMathVectorf.h"
 #include "NUVSiLaActiveNotification.h"
+#include "NUVPathElement.h"
+#include "NUVPickPath.h"
 
 class NUVDlgStateControl;
 
@@ -35,6 +37,9 @@ class NUV3DViewer;
 class NUV3DCustomRep;
 class NUVRep;
 class NUVSiLaSectionViewer;
+class NUVSelector;
+class NUV3DBagRep;
+class NUVViewer;
 class NUVSiMuMovePanel;
 class NUV3DViewpoint;
 class NUVSiLaFillList;
@@ -313,6 +318,35 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   // Where a preview goes for an editor at (x, y).
   static void PlacePreview(int x, int y, int& px, int& py);
 
+  // ---- Target picks and placement (NUVSiLaSectionEditor_TargetPick.cpp, _TargetPlacement.cpp)
+  // While "PositionTarget" is on, a selector ("selector") lies on the document's root products:
+  // the pointer over a product shows a target indicator, a click places the plane on the picked
+  // face (across the axis of a cylindrical one); a box takes a first face, then a second.
+  // on 1 lays the selector on the root products (once per attachment; in a "NUVProcess"
+  // document on its compound container too); 0 hides the four indicators and takes it off.
+  void AttachProductSelectors(int on);
+  void RemoveProductSelectors();
+  void OnSelectorNotification(NUVBaseUnknown* sender, NUVNotification* notification);
+  // The four indicators: "TargetIndicateur", "TargetIndicateur 1", "TargetIndicateur 2" (arrows
+  // along -z of their frame) and "Generatrice" (a line along x), handed to SetIndicatorRep.
+  void CreateIndicators();
+  void RemoveIndicators();
+  void HideTargetIndicators();
+  // A selector's move, activate, preactivate or end-preactivate notification (keyboardOnly 0),
+  // or the keyboard's end of the modifier (keyboardOnly 1).
+  void ProcessTargetEvent(NUVNotification* notification, int keyboardOnly);
+  // The indicator's bag (null for another name or without indicators). No reference added.
+  NUV3DBagRep* GetIndicatorBag(const char* name) const;
+  int GetProductPathCount() const { return static_cast<int>(_ProductPaths.size()); }
+  int GetActiveTargetArrow() const { return _ActiveTargetArrow; }
+  // Frame of a surface pick: normal w (unit, already turned away from the eye) and origin o; U
+  // horizontal where the normal allows, right-handed (U x V = W).
+  static NUV4x4Matrix SurfaceTargetFrame(const NUVMathVector& w, const NUVMathPoint& o);
+  // Frame of the target under a pick: the picked plane symbol, axis system or axis (placed by
+  // the path's matrices), or the surface at the pick (normal turned away from eye). Right-handed
+  // and orthonormal; false when the pick defines none.
+  static bool ComputeTargetFrame(NUVPickPath* pick, const NUVMathPoint& eye, NUV4x4Matrix& frame);
+
  protected:
   ~NUVSiLaSectionEditor() override;
 
@@ -414,4 +448,31 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   int _PreviewX = 0, _PreviewY = 0;
   NUVVar<NUVZEBWindow> _Preview;  // the window's own life ends with DeleteWindow
   void ClosePreviewWindow();
+
+  // Target picks and placement.
+  void StartTargetPicks();
+  void EndTargetPicks();
+  void SubscribeSelector(bool on);
+  void PlaceIndicator(NUV3DBagRep* bag, const NUV4x4Matrix& frame);
+  NUV3DBagRep* ChosenTargetIndicator() const;
+  const char* ChosenTargetIndicatorName() const;
+  void PlaceOnTarget(const NUV4x4Matrix& frame, const NUVMathPoint* focus, bool reframeRule2,
+                     bool save = true);
+  void SecondBoxFace(const NUV4x4Matrix& frame);
+  void EndTargetMode();
+  NUVMathPoint EyePosition(NUVViewer* fallback) const;
+  std::vector<NUVBaseUnknown_var> _RootProducts;
+  std::vector<NUVPathElement> _ProductPaths;
+  NUVSelector* _Selector = nullptr;  // counted
+  std::vector<NUVCallback> _SelectorCBs;
+  NUV3DBagRep *_TargetRep = nullptr, *_Target1Rep = nullptr, *_Target2Rep = nullptr,
+              *_GeneratriceRep = nullptr;  // counted
+  std::unique_ptr<NUVPickPath> _TargetPath, _Target1Path, _Target2Path, _GeneratricePath;
+  int _ActiveTargetArrow = 1;
+  unsigned char _ModifierHeld = 0;
+  bool _MovedLive = false;    // the plane followed the pointer since the last saved position
+  NUVVar<NUVRep> _PickedRep;  // held: an address is never compared with a later object's
+  int _PickedSubElement = -1;
+  NUVMathVectorf _FirstFaceNormal{0, 0, 1}, _FirstFaceOrigin{0, 0, 0}, _FirstFaceDir1{1, 0, 0},
+      _FirstFaceDir2{0, 1, 0};
 };

@@ -6,6 +6,7 @@
 #include "NUVDlgControls.h"
 #include "NUVISpecObject.h"
 #include "NUVMathAxis.h"
+#include "NUVRep.h"
 #include "NUVSettingRepository.h"
 #include "NUVSiLaSectionEditor.h"
 #include "NUVSiLaSectionViewer.h"
@@ -93,6 +94,17 @@ void NUVSiLaSectionEditor::OnDialogNotification(NUVDialog* sender, NUVNotificati
     ApplyStyleRule(name == "SectionOnePlane" ? 1 : name == "SectionSlice" ? 2 : 3, on);
   } else if (name == "PositionReset") {
     ResetPosition();
+  } else if (name == "PositionTarget") {
+    if (on) {
+      AttachProductSelectors(1);
+      // One placement mode at a time: the three-point one leaves through its own handler.
+      if (auto* three = Toggle("Position3Points"); three && three->IsChecked())
+        three->SetState(NUVDlgUncheck, 1);
+    } else {
+      AttachProductSelectors(0);
+      if (NUVRep* rep = _Plane ? _Plane->GetRep() : nullptr) rep->SetPickMode(0);
+      _ActiveTargetArrow = 1;
+    }
   } else if (name == "PositionInvert") {
     InvertPlane();
   } else if (dynamic_cast<NUVDlgRadBModifyNotification*>(n) && on &&

@@ -188,6 +188,8 @@ TEST_F(EditorSwitches, IndicatorsChangeTheViewerOnlyWhenTheirStateChanges) {
   editor_->SetViewer3D(main_.get());
   auto rep = NUVVar<NUV3DBagRep>::Adopt(new NUV3DBagRep());
   editor_->SetIndicatorRep("TargetIndicateur", rep.get());
+  // An indicator without representation (the editor's own generatrix taken away) shows nothing.
+  editor_->SetIndicatorRep("Generatrice", nullptr);
   const int start = int(main_->GetMain3DViewpoint()->GetReps().size());
   struct Step {
     const char* name;
