@@ -80,7 +80,10 @@ bool RunOnList(const FaceReader& face, const int* list, int n, const NUVMathPoin
                                           std::fabs(std::fabs(cj.y) - std::fabs(a.y)) > 0.02 ||
                                           std::fabs(std::fabs(cj.z) - std::fabs(a.z)) > 0.02))
       return false;
-    if (!haveSecond && AnyAbove(nj - na, kNormalDifference)) {
+    // The second point must lie off the first one's circle: a real mesh often starts with two
+    // vertices of one ring, which give no axial offset and would refuse a true cylinder.
+    if (!haveSecond && AnyAbove(nj - na, kNormalDifference) &&
+        (q - face.Position(list[j])) * a != 0.0) {
       haveSecond = true;
       r2 = face.Position(list[j]);
       nb = nj;

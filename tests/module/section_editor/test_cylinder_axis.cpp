@@ -124,8 +124,9 @@ Mesh SingleTriangleWithStrip() {
 Mesh AllNormalsAlike() {
   return CylinderStrip({{0, 0}, {0.5, 5}, {0.8, 0}, {1, 5}});
 }
-Mesh SameHeight() {
-  return CylinderStrip({{0, 0}, {10, 0}, {20, 0}, {30, 5}});
+// Every vertex on one ring: no axial offset to find the axis point with.
+Mesh OneRing() {
+  return CylinderStrip({{0, 0}, {10, 0}, {20, 0}, {30, 0}});
 }
 // An index one vertex past the arrays: the face is refused, nothing read beyond them.
 Mesh IndexPastTheArrays() {
@@ -134,12 +135,26 @@ Mesh IndexPastTheArrays() {
   return m;
 }
 
+// The first vertices of the list lie on one ring, as in Open CASCADE's meshes: the second point
+// is taken off that ring and the axis is found.
+TEST(CylinderAxis, TwoVerticesOfOneRingFirstStillGiveTheAxis) {
+  NUVMathPointf point;
+  NUVMathVectorf dir, radial;
+  ASSERT_EQ(Compute(NewRep(CylinderStrip({{0, 0}, {10, 0}, {20, 0}, {30, 5}})),
+                    NUVMathPoint(10, 0, 2.5), NUVMathVector(1, 0, 0), point, dir, radial),
+            0);
+  EXPECT_NEAR(std::fabs(dir.z), 1, 1e-5);
+  EXPECT_NEAR(point.x, 0, 1e-4);
+  EXPECT_NEAR(point.y, 0, 1e-4);
+  EXPECT_NEAR(point.z, 2.5, 1e-4);
+}
+
 TEST(CylinderAxis, FacesThatAreNotCylindersGiveOne) {
   const std::vector<NotACylinder> cases = {
       {"planar", Planar(), 1},
       {"single triangle", SingleTriangleWithStrip(), 1},
       {"normals within the threshold", AllNormalsAlike(), 1},
-      {"second point at the same height", SameHeight(), 1},
+      {"every vertex at the same height", OneRing(), 1},
       {"index past the arrays", IndexPastTheArrays(), 1},
   };
   for (const auto& c : cases) {
