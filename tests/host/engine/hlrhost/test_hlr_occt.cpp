@@ -134,8 +134,12 @@ double HostVisibleLength(NUVSurfacicRep* rep, const View& v) {
 }
 
 // Agreement within 3 %, the share of a tessellated outline against the exact one. The motor keeps
-// a wider gap: seen from above, silhouette fragments where its coil's turns are seen edge-on;
-// seen obliquely, 6 % less than the exact removal, a gap not traced yet.
+// a wider gap. Seen from above, circles of several parts lie on one another; where two faces at
+// other depths meet on such a circle in the image, their tessellations leave slivers (up to the
+// mesh deflection wide) through which pieces of the rims below show, which the exact removal hides,
+// and mesh silhouettes of the coil run beside its creases. Seen obliquely, creases in concave
+// corners are hidden by neighbouring triangles of their own faces (about 60 mm), and the exact
+// removal counts lines lying on one another more often than ours does (about 200 mm).
 double Tolerance(const char* file, const char* view) {
   const std::string f = file, v = view;
   if (f == "Motor-c.brep" && v == "-Z") return 0.06;
