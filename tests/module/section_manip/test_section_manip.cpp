@@ -374,6 +374,19 @@ TEST_F(SectionManipTest, AlignPlaneWithViewPutsThePlaneInTheScreen) {
   ExpectPoint(a.GetOrigin(), 1, 2, 3);
 }
 
+// An up direction along the sight is refused by the viewpoint, so the plane always gets a sound
+// frame: in the screen, its normal along the sight.
+TEST_F(SectionManipTest, AlignPlaneWithViewGivesASoundFrameWhenTheUpIsAlongTheSight) {
+  E* e = Open(1, 0, true);
+  NUV3DViewpoint* vp = viewer_->GetMain3DViewpoint();
+  vp->SetSightDirection(NUVMathVector(0, 0, -1));
+  vp->SetUpDirection(NUVMathVector(0, 0, 1));
+  e->AlignPlaneWithView();
+  const NUVMathAxis a = Pos();
+  EXPECT_TRUE(a.IsOrthonormal(1e-9));
+  ExpectVec(a.GetThirdDirection(), 0, 0, -1);
+}
+
 // ---- drags ----
 
 // Face drags: the dragged face moves by d, the opposite face stays, the recorded values follow
