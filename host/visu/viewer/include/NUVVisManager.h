@@ -103,7 +103,9 @@ class NUVVisManager {
 
   // Builds the representation of the element's leaf object through iid and adds it to the
   // viewpoint's scene; from then on a model event about the object (3D representation,
-  // modification) rebuilds it there, and its deletion takes it out. S_FALSE when the object is
+  // modification) rebuilds it there, and its deletion takes it out. A placement event
+  // (NUVModifyMatrix) places the object's current 3D representation, when it is a bag, by the
+  // event's matrix, in place, whether attached or not. S_FALSE when the object is
   // attached to the viewpoint already; E_FAIL without leaf, viewpoint or representation.
   HRESULT AttachTo(const NUVPathElement& element, NUVViewpoint* viewpoint,
                    const IID& iid = IID_NUVI3DGeoVisu);
@@ -142,6 +144,7 @@ class NUVVisManager {
     NUVCallback laidCB = 0, unlaidCB = 0;  // the object's manipulator-on-path events
   };
   void OnModelEvent(NUVNotification* notification);
+  void Place(NUVBaseUnknown* object, const double* matrix);
   void OnManipulatorOnPath(NUVNotification* notification);
   std::vector<Attachment> attached_;
   struct Laid {

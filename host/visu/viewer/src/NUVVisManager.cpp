@@ -1,7 +1,9 @@
 #include "NUVVisManager.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "NUV3DBagRep.h"
 #include "NUVNotification.h"
 #include "NUVSiMuModelEvents.h"
 #include "NUVViewer.h"
@@ -145,6 +147,20 @@ std::vector<NUVBaseUnknown*> NUVVisManager::GetManipulatorsOnPick(const NUVRepPa
   return out;
 }
 
+// The representation is moved, not rebuilt: viewers, pictures made later and the manipulators
+// holding its children keep the one the object gives, and a drag does not rebuild it each step.
+void NUVVisManager::Place(NUVBaseUnknown* object, const double* m) {
+  NUVIVisu* visu = NUVQueryVisu(object, IID_NUVI3DGeoVisu);
+  if (!visu) return;
+  auto* bag = dynamic_cast<NUV3DBagRep*>(visu->GiveRep());
+  visu->Release();
+  if (!bag || !m || !std::all_of(m, m + 12, [](double v) { return std::isfinite(v); })) return;
+  const NUVMathVector u(m[0], m[1], m[2]), v(m[3], m[4], m[5]), w(m[6], m[7], m[8]);
+  // A null placement (the event's matrix may be all zeros) would squash the representation.
+  if (u.Norm() == 0 || v.Norm() == 0 || w.Norm() == 0) return;
+  bag->SetMatrix(NUV4x4Matrix(u, v, w, NUVMathPoint(m[9], m[10], m[11])));
+}
+
 void NUVVisManager::OnModelEvent(NUVNotification* n) {
   auto* m = dynamic_cast<NUVModelNotification*>(n);
   if (!m || !m->GetObject()) return;
@@ -161,6 +177,10 @@ void NUVVisManager::OnModelEvent(NUVNotification* n) {
       done = self;
       visu->Release();
     }
+    return;
+  }
+  if (auto* moved = dynamic_cast<NUVModifyMatrix*>(n)) {
+    Place(m->GetObject(), moved->GetMatrix());
     return;
   }
   const bool deleted = dynamic_cast<NUVDelete*>(n) != nullptr;

@@ -86,6 +86,28 @@ TEST(VisManager, AttachedObjectsFollowTheirModelEvents) {
   model->Release();
 }
 
+TEST(VisManager, APlacementEventMovesTheKeptRepresentationInPlace) {
+  auto* model = new Model(0);
+  NUVVisManager* vm = NUVVisManager::GetVisManager();
+  auto* bag = dynamic_cast<NUV3DBagRep*>(vm->BuildRep(NUVModelIdentificator(model)));
+  ASSERT_NE(bag, nullptr);
+  // Turned a quarter about z and lifted by 2: the same bag, placed by the event's matrix.
+  const double moved[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 5, 6, 2};
+  NUVSiMuModifyMatrixModelEvent(model, moved);
+  EXPECT_EQ(model->GiveRep(), bag);
+  EXPECT_EQ(model->builds, 1) << "moved, not rebuilt";
+  ASSERT_NE(bag->GetMatrix(), nullptr);
+  const NUV4x4Matrix& m = *bag->GetMatrix();
+  const double want[3][4] = {{0, -1, 0, 5}, {1, 0, 0, 6}, {0, 0, 1, 2}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(m.Get(r, c), want[r][c]) << r << "," << c;
+  // A null placement leaves the representation where it was.
+  NUVSiMuModifyMatrixModelEvent(model, nullptr);
+  ASSERT_NE(bag->GetMatrix(), nullptr);
+  EXPECT_EQ(bag->GetMatrix()->Get(2, 3), 2);
+  model->Release();
+}
+
 TEST(VisManager, DecodesAPickIntoTheObjectsOnItsPath) {
   auto* viewer = new NUV3DViewer("vm", 200, 200);
   LookDown(*viewer, 20, 10, 60);
