@@ -60,18 +60,22 @@ double Num(const std::string& text) {
 
 struct Plane {
   std::array<double, 3> origin, u, normal;
-  double height, width;
+  double height, width, thickness;
+  bool slice;
 };
 
 Plane PlaneOf(const std::string& json) {
-  return {Vec(Field(json, "planes", "origin")), Vec(Field(json, "planes", "u")),
-          Vec(Field(json, "planes", "normal")), Num(Field(json, "planes", "height")),
-          Num(Field(json, "planes", "width"))};
+  return {Vec(Field(json, "planes", "origin")),     Vec(Field(json, "planes", "u")),
+          Vec(Field(json, "planes", "normal")),     Num(Field(json, "planes", "height")),
+          Num(Field(json, "planes", "width")),      Num(Field(json, "planes", "thickness")),
+          Field(json, "planes", "style") == "slice"};
 }
 
-// Exact area of the solids of the STEP file inside the plane's rectangle (height along u).
-double ReferenceArea(const TopoDS_Shape& shape, const Plane& p) {
-  const gp_Ax3 frame(gp_Pnt(p.origin[0], p.origin[1], p.origin[2]),
+// Exact area of the solids of the STEP file inside the plane's rectangle (height along u), at
+// the given offset along the normal.
+double FaceArea(const TopoDS_Shape& shape, const Plane& p, double offset) {
+  const gp_Ax3 frame(gp_Pnt(p.origin[0] + offset * p.normal[0], p.origin[1] + offset * p.normal[1],
+                            p.origin[2] + offset * p.normal[2]),
                      gp_Dir(p.normal[0], p.normal[1], p.normal[2]), gp_Dir(p.u[0], p.u[1], p.u[2]));
   const TopoDS_Face face = BRepBuilderAPI_MakeFace(gp_Pln(frame), -p.height / 2, p.height / 2,
                                                    -p.width / 2, p.width / 2);
@@ -84,6 +88,11 @@ double ReferenceArea(const TopoDS_Shape& shape, const Plane& p) {
     area += props.Mass();
   }
   return area;
+}
+
+// A plane's section, or a slice's two faces (the far one a thickness along the normal).
+double ReferenceArea(const TopoDS_Shape& shape, const Plane& p) {
+  return FaceArea(shape, p, 0) + (p.slice ? FaceArea(shape, p, p.thickness) : 0);
 }
 
 TEST(JournalDrag, EachSnapshotHoldsTheDraggedPlaneAndItsSection) {
@@ -110,13 +119,16 @@ TEST(JournalDrag, EachSnapshotHoldsTheDraggedPlaneAndItsSection) {
     std::array<double, 3> origin, normal;
     double height;
     bool sameCut;  // the rectangle moved around the same cut
+    double thickness = 65.5499;
   };
   const double s = std::sin(10 * M_PI / 180), c = std::cos(10 * M_PI / 180);
   const Step steps[] = {{"start", {0, 0, 0}, {0, 0, 1}, 327.75, false},
                         {"moved", {0, 0, -15}, {0, 0, 1}, 327.75, false},
                         // The front face came in by 10 (the back face at x = 163.875 stayed).
                         {"shrunk", {5, 0, -15}, {0, 0, 1}, 317.75, true},
-                        {"turned", {5, 0, -15}, {0, s, c}, 317.75, false}};
+                        {"turned", {5, 0, -15}, {0, s, c}, 317.75, false},
+                        // A slice, its far face 60 mm nearer: a second cut through the plate.
+                        {"slice", {5, 0, -15}, {0, s, c}, 317.75, false, 5.5499}};
   double previous = -1;
   for (const Step& st : steps) {
     SCOPED_TRACE(st.snapshot);
@@ -130,6 +142,7 @@ TEST(JournalDrag, EachSnapshotHoldsTheDraggedPlaneAndItsSection) {
     EXPECT_NEAR(p.u[0], -1, 1e-9);
     EXPECT_NEAR(p.height, st.height, 1e-6);
     EXPECT_NEAR(p.width, 327.75, 1e-6);
+    EXPECT_NEAR(p.thickness, st.thickness, 1e-3);
     EXPECT_NEAR(p.origin[0] - p.height / 2 * p.u[0], 163.875, 1e-4) << "the back face moved";
     // The section: every loop closed (the rectangle holds the whole cut), its area the exact
     // section's within the tessellation's chord error.
