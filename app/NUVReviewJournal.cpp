@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "NUVApplicationFrame.h"
 #include "NUVCommandHeader.h"
 #include "NUVDlgControls.h"
 #include "NUVDlgDialog.h"
@@ -21,6 +22,7 @@
 #include "NUVDocumentServices.h"
 #include "NUVFrmLayout.h"
 #include "NUVIContextualSubMenu.h"
+#include "NUVIFmuDialogBox.h"
 #include "NUVIProduct.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionPlaneFactory.h"
@@ -121,6 +123,11 @@ class Session {
  public:
   explicit Session(fs::path base, fs::path out) : base_(std::move(base)), out_(std::move(out)) {
     doc_ = NUVDocument::Create("NUVProduct", "Journal");
+    // File dialogs need the application's main window; names typed in them go to DIR.
+    frame_ = NUVVar<NUVApplicationFrame>::Adopt(new NUVApplicationFrame("nuvreview"));
+    NUVFileMenuMethods::SetStartFolder(NUVUnicodeString(out_.string().c_str()));
+    std::error_code ec;
+    fs::create_directories(out_, ec);
     // The headers of the result's contextual menu, as the workbench defines them.
     for (const auto& [name, command] : MenuHeaders())
       headers_.push_back(NUVVar<NUVCommandHeader>::Adopt(new NUVCommandHeader(name)));
@@ -594,13 +601,16 @@ class Session {
     }
     flat["results.count"] = std::to_string(results.size());
     j << "],\n  \"dialogs\": {";
-    int shown = 0;
+    int listed = 0, shown = 0;
     for (int i = 1; i <= NUVDlgDriver::GetTopDialogCount(); ++i) {
       NUVDialog* d = NUVDlgDriver::GetTopDialog(i);
       if (!d) continue;
-      ++shown;
+      ++listed;
+      // The count is of the dialogs on the screen: hidden ones (a file dialog not opened yet)
+      // are listed, not counted.
+      if (d->IsShown()) ++shown;
       const std::string prefix = "dialogs[\"" + d->GetName().str() + "\"]";
-      j << (shown > 1 ? "," : "") << "\n    " << JsonText(d->GetName().str()) << ": {";
+      j << (listed > 1 ? "," : "") << "\n    " << JsonText(d->GetName().str()) << ": {";
       j << "\"visible\": " << (d->IsShown() ? 1 : 0) << ", \"state\": " << JsonText(d->DumpState())
         << "}";
       flat[prefix + ".visible"] = d->IsShown() ? "1" : "0";
@@ -793,6 +803,7 @@ class Session {
   NUVVar<NUVFrmNavigGraphicWindow> window_;
   std::vector<NUVBaseUnknown_var> products_;
   std::vector<NUVVar<NUVCommandHeader>> headers_;
+  NUVVar<NUVApplicationFrame> frame_;
 };
 
 }  // namespace
@@ -865,7 +876,15 @@ int NUVRunJournal(const std::vector<std::string>& args) {
   Session session(base, out.empty() ? base : fs::path(out));
   for (const Line& l : lines) {
     std::string why;
+    const std::size_t shown = NUVDlgNotify::GetShownMessages().size();
     int rc = session.Run(l, why);
+    // An error message the system shows is a failed action.
+    const auto& messages = NUVDlgNotify::GetShownMessages();
+    for (std::size_t i = shown; rc == 0 && i < messages.size(); ++i)
+      if (messages[i].kind == "Error") {
+        why = "error: " + messages[i].text;
+        rc = 1;
+      }
     if (rc != 0) {
       std::fprintf(stderr, "%s:%d: %s\n", journal.c_str(), l.number, why.c_str());
       return rc;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "NUVIMeasurable.h"
+#include "NUVIFmuDialogBox.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
 #include "NUVMathPoint.h"
@@ -24,6 +25,7 @@
 class NUVSiLaSectionEditor;
 class NUVSiLaSectionGeomFilter;
 class NUVDocument;
+class NUVRep;
 struct NUVSiLaSectionHistory;
 class NUV3DBagRep;
 class NUVViewer;
@@ -93,6 +95,23 @@ class NUVSiLaSectionCommand : public NUVStateCommand {
   NUVPathElementAgent* GetFirstSelectionAgent() const { return _FirstSelectionAgent; }
   NUV3DBagRep* GetPickMarkers() const { return _PickMarkers; }
   int GetPickType(int index) const;
+  // ---- Exports (NUVSiLaSectionCommand_Export.cpp): the file dialog, the open dialog and the
+  // export into a picked part. Actions answer 1.
+  int TogglePublishBox(void* data);
+  int ExportFromPublishBox(void* data);
+  int OpenExportedSection(void* data);
+  int EnterExportInExistingPart(void* data);
+  int ExportInExistingPart(void* data);
+  // Exports result (its 3D representation, or representation when given) to the file chosen in
+  // box; failures are told under parent.
+  void ExportRepToFile(NUVISiSectionResult_var result, NUVIFmuDialogBox*& box,
+                       NUVRep* representation, NUVDialog* parent);
+  // Exports the command's result (its contours) to the file chosen in the publish box.
+  void ExportContoursToFile();
+  NUVIFmuDialogBox* GetPublishBox() const { return _PublishBox.get(); }
+  // The export agents and their transitions in another state of the graph (as in "state0").
+  void AddExportAgents(NUVDialogState* state);
+  void AddExportTransitions(NUVDialogState* state);
 
  protected:
   ~NUVSiLaSectionCommand() override;
@@ -163,4 +182,17 @@ class NUVSiLaSectionCommand : public NUVStateCommand {
   // The end removed the command's new section: the history no longer holds it.
   void ForgetRemovedSection();
   std::shared_ptr<NUVSiLaSectionHistory> _History;
+
+  // Exports (NUVSiLaSectionCommand_Export.cpp). The states hold the agents.
+  void BuildExportGraph(NUVDialogState* state0);
+  void ExportToFile(NUVISiSectionResult_var result, NUVIFmuDialogBox* box, NUVRep* representation,
+                    NUVDialog* parent, bool asRepresentation);
+  NUVIFmuDialogBox_var _PublishBox;
+  NUVDialogAgent* _PublishAgent = nullptr;
+  NUVDialogAgent* _ExportConfirmAgent = nullptr;
+  NUVDialogAgent* _OpenExportAgent = nullptr;
+  NUVDialogAgent* _ExportInExistingPartAgent = nullptr;
+  NUVDialogState* _ExportInExistingPartState = nullptr;
+  NUVPathElementAgent* _NodeSelectionAgent = nullptr;
+  NUVIndicationAgent* _IndicationAgent = nullptr;
 };

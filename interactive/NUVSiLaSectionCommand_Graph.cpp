@@ -82,7 +82,10 @@ void NUVSiLaSectionCommand::BuildGraph() {
       AddTransition(select, select, IsOutputSetCondition(agent),
                     Action([list] { return list->TakeSelection(); }));
     }
-  // The publish and export agents and their transitions come here.
+  // The publish and export agents and their transitions.
+  BuildExportGraph(state0);
+  AddExportAgents(select);
+  AddExportTransitions(select);
   if (_UpdateModeAgent)
     for (NUVDialogState* s : {state0, select})
       AddTransition(s, s, IsOutputSetCondition(_UpdateModeAgent),
@@ -94,6 +97,9 @@ void NUVSiLaSectionCommand::BuildGraph() {
     AddTransition(select, _Position3PointState1, IsOutputSetCondition(_Position3PointsAgent),
                   Action(&NUVSiLaSectionCommand::StartPosition3Points));
   }
+  // The export buttons act while the first two geometries are awaited.
+  for (NUVDialogState* s : {_Position3PointState1, _Position3PointState2})
+    if (s) AddExportAgents(s), AddExportTransitions(s);
   if (_ClashDetectionAgent)
     for (NUVDialogState* s : {state0, select})
       AddTransition(s, s, IsOutputSetCondition(_ClashDetectionAgent),

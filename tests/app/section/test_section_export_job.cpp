@@ -137,6 +137,42 @@ TEST(SectionExportJob, RepresentationExportGivesFittedWires) {
   EXPECT_EQ(Slurp(target).find("B_SPLINE_CURVE") == std::string::npos, false);
 }
 
+// The shipped journal exports the kept result from its contextual menu, answering the file dialog
+// as a user would: the STEP file holds the cut that a job with the journal's plane reports.
+TEST(SectionExportJob, JournalExportFromTheResultMenuHoldsTheCut) {
+  const fs::path dir = Folder();
+  const std::string journal = std::string(NUV_SOURCE_DIR) + "/data/journals/export_section.journal";
+  const std::string env = "NUV_SETTINGS_DIR=" + (dir / "settings").string() + " ";
+  ASSERT_EQ(std::system((env + NUV_RUNTIME + " run '" + journal + "' --out '" +
+                         (dir / "out").string() + "' >" + (dir / "stdout").string() + " 2>&1")
+                            .c_str()),
+            0)
+      << Slurp(dir / "stdout");
+  const std::string state = Slurp(dir / "out" / "exported.json");
+  std::smatch origin, normal, height, width;
+  ASSERT_TRUE(std::regex_search(state, origin, std::regex(R"x("origin": "([^"]+)")x")));
+  ASSERT_TRUE(std::regex_search(state, normal, std::regex(R"x("normal": "([^"]+)")x")));
+  ASSERT_TRUE(std::regex_search(state, height, std::regex(R"x("height": "([^"]+)")x")));
+  ASSERT_TRUE(std::regex_search(state, width, std::regex(R"x("width": "([^"]+)")x")));
+  const std::string sample = std::string(NUV_SOURCE_DIR) + "/data/sample_assembly.step";
+  const std::string job = env + NUV_RUNTIME + " section " + sample + " --quiet --plane " +
+                          origin[1].str() + "," + normal[1].str() + " --size " + height[1].str() +
+                          "," + width[1].str() + " >" + (dir / "report").string() + " 2>&1";
+  ASSERT_EQ(std::system(job.c_str()), 0) << Slurp(dir / "report");
+  int closed = 0;
+  double length = 0;
+  Reported(Slurp(dir / "report"), closed, length);
+  ASSERT_GT(closed, 0);
+  STEPControl_Reader r;
+  ASSERT_EQ(r.ReadFile((dir / "out" / "section_part.stp").c_str()), IFSelect_RetDone);
+  r.TransferRoots();
+  const std::vector<double> wires = Wires(r.OneShape());
+  EXPECT_EQ(int(wires.size()), closed);
+  double total = 0;
+  for (double l : wires) total += l;
+  EXPECT_NEAR(total, length, 0.01 + 1e-4 * length);
+}
+
 TEST(SectionExportJob, OwnFormatsAndVrml) {
   const fs::path dir = Folder();
   const std::vector<std::pair<std::string, std::string>> cases{
