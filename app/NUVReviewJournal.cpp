@@ -606,9 +606,9 @@ class Session {
       NUVDialog* d = NUVDlgDriver::GetTopDialog(i);
       if (!d) continue;
       ++listed;
-      // The count is of the dialogs on the screen: hidden ones (a file dialog not opened yet)
-      // are listed, not counted.
-      if (d->IsShown()) ++shown;
+      // A file dialog that is not open is listed, not counted: commands keep theirs hidden
+      // until the user asks for it.
+      if (d->IsShown() || std::string(d->GetKindName()) != "FileDialog") ++shown;
       const std::string prefix = "dialogs[\"" + d->GetName().str() + "\"]";
       j << (listed > 1 ? "," : "") << "\n    " << JsonText(d->GetName().str()) << ": {";
       j << "\"visible\": " << (d->IsShown() ? 1 : 0) << ", \"state\": " << JsonText(d->DumpState())

@@ -1,5 +1,6 @@
 #include "NUVSiLaExportToPart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -54,13 +55,33 @@ bool FaceFrame(int face, const Vec& O, const Vec& U, const Vec& V, const Vec& N,
   }
 }
 
+// The cutting face whose plane holds the record's points: the one from which the farthest point
+// is nearest (a contour lies in one face; another face holds at most one of its edges). The
+// plane's interference-mode list cannot tell: the engine stores there the kind of each cut
+// (closed loops, open polylines, points), not its face.
+int FaceOfPoints(const double* xyz, int count, const Vec& O, const Vec& U, const Vec& V,
+                 const Vec& N, double t, double w, double h) {
+  int best = 0;
+  double bestDistance = 0;
+  for (int face = 0; face < 6; ++face) {
+    Vec F, H, Vv;
+    FaceFrame(face, O, U, V, N, t, w, h, F, H, Vv);
+    const Vec normal = face <= 1 ? N : face <= 3 ? U : V;
+    double farthest = 0;
+    for (int i = 0; i < count; ++i) {
+      const Vec d{xyz[3 * i] - F[0], xyz[3 * i + 1] - F[1], xyz[3 * i + 2] - F[2]};
+      farthest = std::max(farthest, std::fabs(Dot(d, normal)));
+    }
+    if (face == 0 || farthest < bestDistance) best = face, bestDistance = farthest;
+  }
+  return best;
+}
+
 // One result into a new set of part; the number of polylines and points made.
 int ExportOne(NUVISiSectionResult* result, NUVPrtPart& part) {
   NUVISiSectionPlane_var plane = result->GetFather();
   if (!plane) return 0;
   std::unique_ptr<NUVMathAxis> axis(plane->GetPosition());
-  std::unique_ptr<int[]> modes(plane->GetInterfMode());
-  const int modeCount = modes ? plane->GetInterfModeCount() : 0;
   int count = result->GetNbContours();
   bool rebuilt = false;
   if (count == 0) {
@@ -84,7 +105,8 @@ int ExportOne(NUVISiSectionResult* result, NUVPrtPart& part) {
       if (FAILED(result->GetContour(r, id, path, coords, nCoord, perPoly, nPoly, red, green, blue,
                                     kind, nPts, pts)))
         continue;
-      const int face = r < modeCount ? modes[std::size_t(r)] : 0;
+      const int face =
+          coords && nCoord >= 3 ? FaceOfPoints(coords, nCoord / 3, O, U, V, N, t, w, h) : 0;
       Vec F, H, Vv;
       if (coords && nCoord > 0 && FaceFrame(face, O, U, V, N, t, w, h, F, H, Vv)) {
         NUVPrtSketch& sketch = set.sketches.emplace_back();

@@ -10,6 +10,16 @@
 NUVImplementInterface(NUVIFmuDialogBox, NUVBaseUnknown)
 
     namespace {
+  // The box's dialog, told apart from other dialog boxes by its kind.
+  class FileDialog : public NUVDlgDialog {
+   public:
+    FileDialog(const NUVString& name, NUVDlgStyle style) : NUVDlgDialog(nullptr, name, style) {}
+    const char* GetKindName() const override { return "FileDialog"; }
+
+   protected:
+    ~FileDialog() override = default;
+  };
+
   std::string& StartFolder() {
     static auto* folder = new std::string();
     return *folder;
@@ -18,7 +28,7 @@ NUVImplementInterface(NUVIFmuDialogBox, NUVBaseUnknown)
   class FileDialogBox : public NUVIFmuDialogBox {
    public:
     FileDialogBox(const char* name, int style) : name_(name ? name : ""), style_(style) {
-      dialog_ = new NUVDlgDialog(nullptr, name_, NUVDlgBtnOK | NUVDlgBtnCancel);
+      dialog_ = new FileDialog(name_, NUVDlgBtnOK | NUVDlgBtnCancel);
       dialog_->SetVisibility(NUVDlgHide);
       fileName_ = new NUVDlgEditor(dialog_, "FileName");
       folder_ = new NUVDlgEditor(dialog_, "Folder");

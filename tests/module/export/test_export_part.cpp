@@ -133,6 +133,59 @@ TEST_F(ExportPartTest, SketchesLieOnTheirFacesWithFlattenedSquares) {
   NUVDocumentServices::Remove(part);
 }
 
+// The engine's list holds the kind of each cut (1: closed loops), not its face: each record's
+// sketch is placed on the face whose plane holds its points.
+TEST_F(ExportPartTest, SketchesGoToTheFaceHoldingTheirPointsWhateverTheModeList) {
+  plane_ = NewPlane("B");
+  std::unique_ptr<NUVMathAxis> axis(plane_->GetPosition());
+  double a[12];
+  axis->GetValues(a);
+  const double t = plane_->GetThickness(), w = plane_->GetWidth();
+  // Face 0 (at O), face 1 (at O + tN), face 4 (at O + t/2 N - w/2 V, spanned by U and N).
+  struct Face {
+    double o[3];  // origin in (U, V, N) coordinates
+    int h, v;     // axes spanning the face: 0 U, 1 V, 2 N
+  };
+  const Face faces[3] = {{{0, 0, 0}, 0, 1}, {{0, 0, t}, 0, 1}, {{0, -w / 2, t / 2}, 0, 2}};
+  NUVISiSectionResult_var r = NewResult(plane_);
+  ASSERT_EQ(r->AllocateContours(3), S_OK);
+  for (int f = 0; f < 3; ++f) {
+    const double uv[5][2] = {{1, 1}, {4, 1}, {4, 4}, {1, 4}, {1, 1}};
+    double* xyz = new double[15];
+    for (int i = 0; i < 5; ++i) {
+      double local[3] = {faces[f].o[0], faces[f].o[1], faces[f].o[2]};
+      local[faces[f].h] += uv[i][0];
+      local[faces[f].v] += uv[i][1];
+      for (int c = 0; c < 3; ++c)
+        xyz[3 * i + c] = a[9 + c] + local[0] * a[c] + local[1] * a[3 + c] + local[2] * a[6 + c];
+    }
+    ASSERT_EQ(r->SetContour(f, f + 1, nullptr, xyz, 15, new int[1]{5}, 1, 9, 9, 9, 0, nullptr, 0),
+              S_OK);
+  }
+  const int kinds[3] = {1, 1, 1};
+  ASSERT_EQ(plane_->SetInterfMode(kinds, 3), S_OK);
+  NUVDocument* part = nullptr;
+  ASSERT_EQ(r->ExportToPart(part), S_OK);
+  NUVPrtPart* p = NUVPartModeler::GetPart(part);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->sets.at(0).sketches.size(), 3u);
+  for (int f = 0; f < 3; ++f) {
+    const auto& k = p->sets[0].sketches[std::size_t(f)];
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(
+          k.origin[c],
+          a[9 + c] + faces[f].o[0] * a[c] + faces[f].o[1] * a[3 + c] + faces[f].o[2] * a[6 + c],
+          1e-9)
+          << "face " << f;
+    // The square flattens to itself in its face: corners at 1 and 4.
+    const auto& xy = k.polylines.at(0).xy;
+    ASSERT_EQ(xy.size(), 8u);
+    EXPECT_NEAR(xy[0], 1, 1e-9);
+    EXPECT_NEAR(xy[5], 4, 1e-9);
+  }
+  NUVDocumentServices::Remove(part);
+}
+
 TEST_F(ExportPartTest, StepAndIgesReadBackByOpenCascade) {
   NUVISiSectionResult_var r = MakeResult();
   NUVDocument* part = nullptr;
