@@ -34,6 +34,7 @@ class SectionExportTest : public SectionTest {
     NUVDlgNotify::ClearShownMessages();
     NUVGetCSO().Empty();
     product_ = NewPartProduct("Tetra", NUVMathPoint(0, 0, 0), 10);
+    BeforeStart();
     cmd_ = dynamic_cast<NUVSiLaSectionCommand*>(
         NUVCreateCommandByName("NUVSiLaSectionCommand", nullptr));
     ASSERT_NE(cmd_, nullptr);
@@ -52,6 +53,7 @@ class SectionExportTest : public SectionTest {
     CurrentSectionResult = nullptr;
     SectionTest::TearDown();
   }
+  virtual void BeforeStart() {}
   static void Ok(HRESULT hr) { ASSERT_EQ(hr, S_OK) << NUVDlgDriver::GetLastError(); }
   std::string Messages(const char* kind) {
     std::string all;
@@ -183,9 +185,16 @@ TEST_F(SectionExportTest, OpenDialogWithoutChoiceOrClosedOpensNothing) {
   EXPECT_EQ(Messages("Error"), "");
 }
 
+// The product is loaded for viewing only before the section starts.
+class SectionExportViewingTest : public SectionExportTest {
+ protected:
+  void BeforeStart() override {
+    ASSERT_EQ(NUVPrdWorkModeServices::SetWorkMode(product_.get(), "VisuMode"), S_OK);
+  }
+};
+
 // A part loaded for viewing only: a warning; acknowledging it keeps the command and its section.
-TEST_F(SectionExportTest, PartInViewingModeWarnsAndKeepsTheSection) {
-  ASSERT_EQ(NUVPrdWorkModeServices::SetWorkMode(product_.get(), "VisuMode"), S_OK);
+TEST_F(SectionExportViewingTest, PartInViewingModeWarnsAndKeepsTheSection) {
   Ok(NUVDlgDriver::Press("NUVSiLaSectionEditor/ExportInExistingPart"));
   ASSERT_NE(cmd_->GetCurrentState(), nullptr);
   EXPECT_EQ(cmd_->GetCurrentState()->GetName().str(), "ExportInExistingPartState");
