@@ -91,16 +91,23 @@ bool NUVSiLaSectionPlane_ZEBSnap::StateColour(NUVBaseUnknown* plane, unsigned& r
   NUVIZEBSnap_var snap(plane);
   auto* own = dynamic_cast<NUVSiLaSectionPlane_ZEBSnap*>(snap.get());
   if (!own || !own->coloured_) return false;
-  if (own->state_ == 1)
+  if (own->readout_->state == 1)
     red = 0, green = 0, blue = 255;
   else
     red = 255, green = 0, blue = 0;
   return true;
 }
 
+std::shared_ptr<const NUVSiLaSectionPlane_ZEBSnap::Readout> NUVSiLaSectionPlane_ZEBSnap::ReadoutOf(
+    NUVBaseUnknown* plane) {
+  NUVIZEBSnap_var snap(plane);
+  auto* own = dynamic_cast<NUVSiLaSectionPlane_ZEBSnap*>(snap.get());
+  return own ? own->readout_ : nullptr;
+}
+
 void NUVSiLaSectionPlane_ZEBSnap::SetSnapState(int state) {
-  if (state != state_) {
-    state_ = state;
+  if (state != readout_->state) {
+    readout_->state = state;
     if (nuv_orv::AlternativeLookOn()) coloured_ = true;
   }
   // The model-modify event rebuilds the representation, which takes the colour.
@@ -112,8 +119,8 @@ void NUVSiLaSectionPlane_ZEBSnap::SetReferenceAxis(const NUVMathAxis& axis) {
 }
 
 int NUVSiLaSectionPlane_ZEBSnap::GetSnappedPoint(double& x, double& y, double& z) {
-  if (state_ != 1) return 0;
-  x = point_[0], y = point_[1], z = point_[2];
+  if (readout_->state != 1) return 0;
+  x = readout_->point[0], y = readout_->point[1], z = readout_->point[2];
   return 1;
 }
 
@@ -133,7 +140,7 @@ NUVMathAxis NUVSiLaSectionPlane_ZEBSnap::Snap(const NUVMathAxis& position, int& 
     return position;
   }
   const NUVMathPoint start = toFrame * position.GetOrigin();
-  point_[0] = start.x, point_[1] = start.y, point_[2] = start.z;
+  readout_->point[0] = start.x, readout_->point[1] = start.y, readout_->point[2] = start.z;
 
   const Target x{V(1, 0, 0), V(0, 1, 0)}, y{V(0, 1, 0), V(0, 0, 1)}, z{V(0, 0, 1), V(1, 0, 0)};
   Target u, v, w;
@@ -190,7 +197,7 @@ NUVMathAxis NUVSiLaSectionPlane_ZEBSnap::Snap(const NUVMathAxis& position, int& 
   const double g = CurrentGridStep();
   const NUVMathPoint p = toFrame * axis.GetOrigin();
   const NUVMathPoint on(g * std::floor(p.x / g), g * std::floor(p.y / g), p.z);
-  point_[0] = on.x, point_[1] = on.y, point_[2] = on.z;
+  readout_->point[0] = on.x, readout_->point[1] = on.y, readout_->point[2] = on.z;
   axis.SetOrigin(frame * on);
   snapped = 1;
   SetSnapState(1);

@@ -28,7 +28,7 @@ class NUVSiLaSectionPlane_ZEBSnap : public NUVIZEBSnap {
   // A changed state in snapping mode takes its colour; the plane's model-modify event follows
   // in every case.
   void SetSnapState(int state) override;
-  int GetSnapState() override { return state_; }
+  int GetSnapState() override { return readout_->state; }
   // A reference whose directions make no frame (singular or not finite) is kept but ignored by
   // Snap.
   void SetReferenceAxis(const NUVMathAxis& axis) override;
@@ -47,15 +47,21 @@ class NUVSiLaSectionPlane_ZEBSnap : public NUVIZEBSnap {
   // The colour that the plane's representation takes in snapping mode: true with it once a
   // snap state was set in snapping mode, false otherwise.
   static bool StateColour(NUVBaseUnknown* plane, unsigned& red, unsigned& green, unsigned& blue);
+  // The snap state and the last snapped point, shared with the read-out of the plane's
+  // representation: the representation belongs to the plane and must not hold it.
+  struct Readout {
+    int state = 0;
+    double point[3] = {0, 0, 0};
+  };
+  static std::shared_ptr<const Readout> ReadoutOf(NUVBaseUnknown* plane);
 
  protected:
   ~NUVSiLaSectionPlane_ZEBSnap() override = default;
 
  private:
-  int state_ = 0;
+  std::shared_ptr<Readout> readout_ = std::make_shared<Readout>();
   bool coloured_ = false;
   std::unique_ptr<NUVMathAxis> reference_;
-  double point_[3] = {0, 0, 0};
   const double toleranceDegrees_ = 10.0;
   int option_ = 0;
 };

@@ -6,15 +6,17 @@
 #include <limits>
 
 #include "NUV3DPrimitives.h"
+#include "NUVSiLaSectionPlane_ZEBSnap.h"
 
 NUVOrvImplementClass(NUVSiLaPlaneInfoGP, Implementation, NUVDynamicGP, "");
 
 NUVSiLaPlaneInfoGP::NUVSiLaPlaneInfoGP(const NUVMathPointf& anchor, NUVIZEBSnap_var snap)
-    : anchor_(anchor), snap_(std::move(snap)) {}
+    : anchor_(anchor), readout_(NUVSiLaSectionPlane_ZEBSnap::ReadoutOf(snap.get())) {}
 
 std::string NUVSiLaPlaneInfoGP::CurrentText() const {
   double x = 0, y = 0, z = 0;
-  if (!snap_ || snap_->GetSnappedPoint(x, y, z) != 1) return {};
+  if (!readout_ || readout_->state != 1) return {};
+  x = readout_->point[0], y = readout_->point[1], z = readout_->point[2];
   // Truncated towards zero; a value beyond an int's range shows as the nearest int (the
   // conversion itself would be undefined), one that is not a number as 0.
   auto whole = [](double v) {

@@ -3,18 +3,21 @@
 // towards zero and held to an int's range.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "NUVGraphicPrimitive.h"
 #include "NUVIZEBSnap.h"
 #include "NUVMathPointf.h"
 #include "NUVOrvRegistration.h"
+#include "NUVSiLaSectionPlane_ZEBSnap.h"
 
 class NUVSiLaPlaneInfoGP : public NUVDynamicGP {
   // clang-format off
   NUVOrvDeclareClass
   // clang-format on
  public:
+  // Keeps the snap's read-out, not the snap: the plane owns this primitive's representation.
   NUVSiLaPlaneInfoGP(const NUVMathPointf& anchor = {}, NUVIZEBSnap_var snap = nullptr);
   const NUVMathPointf& GetAnchor() const { return anchor_; }
   // The text the next draw shows; empty while the plane does not snap.
@@ -27,5 +30,5 @@ class NUVSiLaPlaneInfoGP : public NUVDynamicGP {
 
  private:
   NUVMathPointf anchor_;
-  NUVIZEBSnap_var snap_;
+  std::shared_ptr<const NUVSiLaSectionPlane_ZEBSnap::Readout> readout_;
 };
