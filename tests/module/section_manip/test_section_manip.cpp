@@ -671,12 +671,12 @@ TEST_P(MappingTest, RebuiltRepresentationHandsItsHandlesOver) {
   ASSERT_NE(bag, old.get());
   for (int i = 0; i < E::kManips; ++i) {
     NUV3DManipulator* m = e->GetManipulator(i);
-    if (!m) continue;
     std::set<const NUVRep*> want;
     for (int k : E::PlaneRepChildren(i, c.style, c.cut, c.swap)) want.insert(bag->GetChild(k));
-    const std::set<const NUVRep*> held(m->GetRepsToManipulate().begin(),
-                                       m->GetRepsToManipulate().end());
-    EXPECT_EQ(held, want) << E::ManipName(i);
+    // Only a manipulator the style has none for (a plane's thickness) may be missing.
+    std::set<const NUVRep*> held;
+    if (m) held.insert(m->GetRepsToManipulate().begin(), m->GetRepsToManipulate().end());
+    EXPECT_EQ(held, want) << E::ManipName(i) << (m ? "" : " (no manipulator)");
   }
   // The representation keeps the editor's reference matrix for a frozen result.
   NUVSiLaSectionPlane_3DGeoVisu* visu = NUVSiLaSectionPlane_3DGeoVisu::Of(plane_.get());
