@@ -8,6 +8,7 @@
 
 #include "NUV3DFaceGP.h"
 #include "NUVGraphicAttributeSet.h"
+#include "NUVIProduct.h"
 #include "NUVIProductInSession.h"
 #include "NUVIPrtPart.h"
 #include "NUVISiList.h"
@@ -138,6 +139,24 @@ NUVOrvImplementClass(NUVSiLaSectionPlane_SpecObject, DataExtension, NUVSpecObjec
     LeafColour(*path, r, g, b);
   }
 
+  // The products the engine cuts for one listed object. The engine gives one record per product
+  // it is given, so an assembly is given as the part instances below it: each record is then
+  // one product's, with that product's colour, as when the products are listed one by one.
+  void CollectCutProducts(NUVBaseUnknown * object, int depth, std::vector<NUVBaseUnknown*>& out) {
+    NUVIProduct_var product(object);
+    const int children = product ? product->GetChildrenCount() : 0;
+    if (!product || children <= 0 || depth > 64) {
+      out.push_back(object);
+      return;
+    }
+    NUVBaseUnknown_var shape;
+    if (NUVIProductInSession_var own{object}; own && SUCCEEDED(own->GetShapeOfProduct(shape)))
+      out.push_back(object);
+    for (int i = 0; i < children; ++i)
+      if (NUVIProduct_var child = product->GetChild(i))
+        CollectCutProducts(child.get(), depth + 1, out);
+  }
+
   int RecordKind(const NUVRepPath* path) {
     NUVRep* leaf = path ? path->GetLeafRep() : nullptr;
     return leaf ? int(leaf->GetGraphicAttributeSet().GetType()) : 0;
@@ -266,17 +285,19 @@ HRESULT NUVSiLaSectionPlane_SpecObject::GetProductRepPaths(int& count, NUVRepPat
   if (!plane) return E_FAIL;
   NUVISiList_var list = plane->GetList();
   if (!list) return S_OK;
-  NUVListValNUVBaseUnknown_var objects;
-  list->GetListOfObjects(objects);
-  if (objects.Size() == 0) return S_OK;
-  paths = new NUVRepPath*[std::size_t(objects.Size())]();
-  count = objects.Size();
-  for (int k = 1; k <= objects.Size(); ++k) {
+  NUVListValNUVBaseUnknown_var listed;
+  list->GetListOfObjects(listed);
+  std::vector<NUVBaseUnknown*> objects;
+  for (int k = 1; k <= listed.Size(); ++k) CollectCutProducts(listed[k].get(), 0, objects);
+  if (objects.empty()) return S_OK;
+  paths = new NUVRepPath*[objects.size()]();
+  count = int(objects.size());
+  for (std::size_t k = 0; k < objects.size(); ++k) {
     int a = 0, madeForCall = 0;
-    NUVRepPath* path = GetRepPathFromSpecObject(objects[k].get(), a, madeForCall);
+    NUVRepPath* path = GetRepPathFromSpecObject(objects[k], a, madeForCall);
     if (!path) continue;
     // A path the host keeps stays the host's: the caller gets a copy.
-    paths[k - 1] = madeForCall == 1 ? path : new NUVRepPath(*path);
+    paths[k] = madeForCall == 1 ? path : new NUVRepPath(*path);
   }
   return S_OK;
 }

@@ -35,8 +35,8 @@ class NUVSiLaSectionPlane_SpecObject : public NUVSpecObjectExt {
   // bag (the plane's placement) then the face's rep. faces: a new[] array of faceCount new paths
   // (the caller's). The extension keeps its own faces (until the end of a build).
   void BuildCuttingFaces(int& faceCount, NUVRepPath**& faces);
-  // One path per object of the plane's product list, in list order (null for an object without
-  // representation path). S_OK with count 0 and no array without a list or objects; E_FAIL when
+  // One path per object of the plane's product list, in list order, an assembly given as the
+  // part instances below it (null for an object without representation path). S_OK with count 0 and no array without a list or objects; E_FAIL when
   // the feature is no plane. paths: a new[] array of count paths, all the caller's.
   HRESULT GetProductRepPaths(int& count, NUVRepPath**& paths);
 

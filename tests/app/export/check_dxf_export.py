@@ -135,9 +135,7 @@ if r.returncode == 0:
              "--size", plane["height"] + "," + plane["width"], "--summary", summary_path])
     check(r.returncode == 0, f"journal's plane: exit {r.returncode}: {r.stderr}")
     if r.returncode == 0:
-        # The interactive section's records carry no product colours yet (they come out white).
-        compare("journal", os.path.join(out, "section_cut.dxf"), json.load(open(summary_path)),
-                colours=False)
+        compare("journal", os.path.join(out, "section_cut.dxf"), json.load(open(summary_path)))
 
 if failures:
     print("\n".join(failures))
