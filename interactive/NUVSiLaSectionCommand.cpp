@@ -149,7 +149,8 @@ NUVString NUVSiLaSectionCommand::GetResourceFilename(int level) const {
 }
 
 int NUVSiLaSectionCommand::ValidateSection(void*) {
-  if (_OKAgent) _OKAgent->InitializeAcquisition();
+  // At the end the agents listen no more: re-armed then, one would hold on to the editor.
+  if (_OKAgent && !_Ending) _OKAgent->InitializeAcquisition();
   if (_Result && _Result->GetFreezeMode() == 0) {
     if (_Plane) _Plane->SubscribeToProducts();
     if (_Result->GetNbContours() != 0) {
@@ -204,6 +205,7 @@ int NUVSiLaSectionCommand::Desactivate(NUVCommand*, NUVNotification*) {
 
 int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
   if (_Refused) return 0;
+  _Ending = true;
   // The immersive review keeps its section: the end validates it.
   if (_Immersive == 1) {
     ValidateSection(nullptr);

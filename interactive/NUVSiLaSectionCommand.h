@@ -12,8 +12,8 @@
 // NUVSiLaSectionCommand_Undo.cpp (undo and redo of the command's own section).
 #pragma once
 
-#include "NUVIMeasurable.h"
 #include "NUVIFmuDialogBox.h"
+#include "NUVIMeasurable.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
 #include "NUVMathPoint.h"
@@ -174,6 +174,7 @@ class NUVSiLaSectionCommand : public NUVStateCommand {
   NUVDocument* _Document = nullptr;
   int _Validated = 0;
   int _Cancelled = 0;
+  bool _Ending = false;
   int _CreatedPlane = 0;
   bool _Refused = false;
 

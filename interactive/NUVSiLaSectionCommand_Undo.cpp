@@ -5,15 +5,19 @@
 // recorded when it was undone. An edited plane is undone by giving it back the values it had
 // when the command started, and redone with those it had when it was undone. The history holds
 // the document and the section by counted references and checks that both are still alive.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "LifeCycleObject.h"
 #include "NUVCommandHeader.h"
 #include "NUVDocument.h"
+#include "NUVDocumentServices.h"
 #include "NUVISiList.h"
 #include "NUVISiSectionPlaneFactory.h"
 #include "NUVISpecObject.h"
 #include "NUVMathAxis.h"
+#include "NUVOrvSectioningGlobals.h"
 #include "NUVSiLaModelTools.h"
 #include "NUVSiLaSectionCommand.h"
 #include "NUVSiLaSectionExchange.h"
@@ -138,6 +142,13 @@ struct NUVSiLaSectionHistory {
     return d && d->IsOpen() ? d : nullptr;
   }
   bool PlaneAlive() const { return plane && Alive(plane.get()) && Document(); }
+  // The document closes: nothing of it is held any more, and nothing is undone in it.
+  void Forget() {
+    plane = nullptr;
+    document = nullptr;
+    start.reset();
+    end.reset();
+  }
 
   // The section container goes when it is left empty, as the section command's header asks.
   void DropEmptyContainer() const {
@@ -185,8 +196,38 @@ struct NUVSiLaSectionHistory {
   }
 };
 
+namespace {
+// Every history alive, so that a closing document takes back what its histories hold of it.
+std::vector<std::weak_ptr<NUVSiLaSectionHistory>>& Histories() {
+  static auto* all = new std::vector<std::weak_ptr<NUVSiLaSectionHistory>>();
+  return *all;
+}
+
+void ForgetDocument(NUVDocument* document) {
+  // The current pair is read by the code that follows the running command: a closed
+  // document's section is nobody's current section.
+  if (CurrentSectionResult && nuv_orv::DocumentOf(CurrentSectionResult.get()) == document)
+    CurrentSectionResult = nullptr;
+  if (CurrentSectionPlane && nuv_orv::DocumentOf(CurrentSectionPlane.get()) == document)
+    CurrentSectionPlane = nullptr;
+  auto& all = Histories();
+  for (const auto& weak : all)
+    if (std::shared_ptr<NUVSiLaSectionHistory> h = weak.lock(); h && h->document.get() == document)
+      h->Forget();
+  all.erase(std::remove_if(all.begin(), all.end(), [](const auto& w) { return w.expired(); }),
+            all.end());
+}
+
+// Entered when the module is loaded and taken out when it is unloaded.
+struct Registration {
+  Registration() { NUVDocumentServices::AddRemoveHook(&ForgetDocument); }
+  ~Registration() { NUVDocumentServices::RemoveRemoveHook(&ForgetDocument); }
+} registration;
+}  // namespace
+
 void NUVSiLaSectionCommand::StartHistory() {
   _History = std::make_shared<NUVSiLaSectionHistory>();
+  Histories().push_back(_History);
   _History->document = static_cast<NUVBaseUnknown*>(_Document);
   _History->plane = _Plane;
   _History->created = _CreatedPlane != 0;

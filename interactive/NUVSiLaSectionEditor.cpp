@@ -4,6 +4,7 @@
 #include "NUVISpecObject.h"
 #include "NUVMsgCatalog.h"
 #include "NUVOrvSectioningGlobals.h"
+#include "NUVSiLaModelTools.h"
 #include "NUVStateCommand.h"
 #include "NUVZEBWindow.h"
 
@@ -36,6 +37,9 @@ NUVSiLaSectionEditor::NUVSiLaSectionEditor(NUVStateCommand* father, NUVISiSectio
   ReadSettings();
   ApplyStartSettings(resultExisted);
   SubscribeToList(_Plane->GetList().get());
+  // The immersive review moves the plane with its own controller: no manipulators.
+  if (nuv_orv::CurrentWorkbenchName() == "NUVZEBImmersiveReview")
+    _ManipTransOn = _ManipRotXOn = _ManipRotYOn = _ManipRotZOn = _ManipFacesOn = 0;
   StartManipulation();
   // Subscribed once every control holds its start state: start-up does not depend on the order
   // of notifications.

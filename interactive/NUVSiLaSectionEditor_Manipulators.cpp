@@ -1,4 +1,5 @@
 // The editor's nine manipulators: creation, placement on the plane and the handles they react on.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -107,7 +108,10 @@ void NUVSiLaSectionEditor::CreateManipulators() {
     _Manips[size_t(i)] = man;
     SubscribeManipulator(man, i);
   }
-  if (_Plane) {
+  // Without any manipulator (the immersive review) the plane's representation is not needed.
+  const bool any =
+      std::any_of(_Manips.begin(), _Manips.end(), [](auto* m) { return m != nullptr; });
+  if (_Plane && any) {
     AttachPlaneRepToManipulators();
     PlaceManipulators();
   }

@@ -55,6 +55,8 @@ class NUVDocumentServices {
   static HRESULT Remove(NUVDocument* document, int flag = 1);
   static void ListOpenDocuments(NUVListPtr<NUVDocument>& out);
   static void AddRemoveHook(NUVDocumentRemoveHook hook);
+  // Removing a remove hook that is not there does nothing.
+  static void RemoveRemoveHook(NUVDocumentRemoveHook hook);
   // Save hooks run in the order added; removing one that is not there does nothing.
   static void AddSaveHook(NUVDocumentSaveHook hook);
   static void RemoveSaveHook(NUVDocumentSaveHook hook);

@@ -184,7 +184,8 @@ HRESULT NUVDocumentServices::New(const char* type, NUVDocument*& document) {
 
 HRESULT NUVDocumentServices::Remove(NUVDocument* document, int) {
   if (!IsOpen(document)) return Fail("no open document to close");
-  for (NUVDocumentRemoveHook hook : removeHooks()) hook(document);
+  for (NUVDocumentRemoveHook hook : std::vector<NUVDocumentRemoveHook>(removeHooks()))
+    hook(document);
   document->Close();
   document->Release();  // the reference of the open list
   return S_OK;
@@ -197,6 +198,11 @@ void NUVDocumentServices::ListOpenDocuments(NUVListPtr<NUVDocument>& out) {
 
 void NUVDocumentServices::AddRemoveHook(NUVDocumentRemoveHook hook) {
   if (hook) removeHooks().push_back(hook);
+}
+
+void NUVDocumentServices::RemoveRemoveHook(NUVDocumentRemoveHook hook) {
+  auto& hooks = removeHooks();
+  hooks.erase(std::remove(hooks.begin(), hooks.end(), hook), hooks.end());
 }
 
 void NUVDocumentServices::AddSaveHook(NUVDocumentSaveHook hook) {

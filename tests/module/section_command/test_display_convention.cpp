@@ -15,6 +15,7 @@
 #include "NUVSiLaSectionEditor.h"
 #include "NUVSiLaSectionVisuServices.h"
 #include "NUVStateCommand.h"
+#include "section_command_end.h"
 #include "section_fixture.h"
 
 namespace {
@@ -39,8 +40,7 @@ class DisplayTest : public SectionTest {
     NUVFrmEditor::SetCurrentEditor(editor_);
   }
   void TearDown() override {
-    while (NUVSiLaSectionCommand* c = NUVSiLaSectionCommand::GetRunning())
-      c->RequestDelayedDestruction();
+    nuv_test::EndRunningSectionCommands();
     { NUVEventScope end; }
     NUVFrmEditor::SetCurrentEditor(nullptr);
     editor_->Release();

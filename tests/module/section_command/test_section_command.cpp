@@ -19,6 +19,7 @@
 #include "NUVSiLaSectionEditor.h"
 #include "NUVStateCommand.h"
 #include "NUVVisProperties.h"
+#include "section_command_end.h"
 #include "section_fixture.h"
 
 namespace {
@@ -34,8 +35,7 @@ class SectionCommandTest : public SectionTest {
     NUVDlgNotify::ClearShownMessages();
   }
   void TearDown() override {
-    while (NUVSiLaSectionCommand* c = NUVSiLaSectionCommand::GetRunning())
-      c->RequestDelayedDestruction();
+    nuv_test::EndRunningSectionCommands();
     NUVFrmEditor::SetCurrentEditor(nullptr);
     editor_->Release();
     CurrentSectionPlane = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "NUVCSO.h"
+#include "NUVCallbackManager.h"
 #include "NUVCommandHeader.h"
 #include "NUVDlgControls.h"
 #include "NUVDlgDriver.h"
@@ -21,6 +22,7 @@
 #include "NUVSiSimServices.h"
 #include "NUVStateCommand.h"
 #include "NUVZEBWindow.h"
+#include "section_command_end.h"
 #include "section_fixture.h"
 
 namespace {
@@ -42,9 +44,9 @@ class SectionStateTest : public SectionTest {
     NUVGetCSO().Empty();
   }
   void TearDown() override {
-    while (NUVSiLaSectionCommand* c = NUVSiLaSectionCommand::GetRunning())
-      c->RequestDelayedDestruction();
+    nuv_test::EndRunningSectionCommands();
     NUVGetCSO().Empty();
+    NUVUndoStack::Clear();
     OldEditorDesign = 0;
     if (NUVCmdWorkshop* shop = ReviewWorkshop())
       shop->SetCurrentWorkbench(shop->FindWorkbench("NUVZEBReview"));
@@ -52,6 +54,8 @@ class SectionStateTest : public SectionTest {
     editor_->Release();
     CurrentSectionPlane = nullptr;
     CurrentSectionResult = nullptr;
+    // The ended commands go before their document.
+    watched_.clear();
     SectionTest::TearDown();
   }
   NUVSiLaSectionCommand* Run(NUVBaseUnknown* object = nullptr) {
@@ -248,7 +252,11 @@ TEST_F(SectionStateTest, ImmersiveReviewKeepsTheSection) {
     NUVISiSectionPlane_var plane = cmd->GetPlane();
     ASSERT_TRUE(plane);
     EXPECT_EQ(plane->Get3DCutMode(), 1);
-    cmd->RequestDelayedDestruction();
+    {
+      // The host ends the command after the current event, as a newer command would.
+      NUVEventScope event;
+      cmd->RequestDelayedDestruction();
+    }
     EXPECT_TRUE(cmd->IsEnded());
     EXPECT_TRUE(nuv_orv::DocumentOf(plane.get()) != nullptr)
         << argument << ": the section was not kept";
@@ -326,6 +334,18 @@ TEST_F(SectionStateTest, AnExistingResultKeepsItsFill) {
   ASSERT_NE(cmd, nullptr);
   EXPECT_EQ(result->GetFillMode(), 0);
   EXPECT_FALSE(IsOn(cmd->GetEditor(), "SectionFilled"));
+}
+
+// Editing an existing plane announces no creation of it.
+TEST_F(SectionStateTest, EditingAPlaneSendsNoCreationEvent) {
+  NUVISiSectionPlane_var plane = NewPlane("Edited");
+  ASSERT_TRUE(plane);
+  nuv_test::EventRecorder events;
+  NUVSiLaSectionCommand* cmd = Run(plane.get());
+  ASSERT_NE(cmd, nullptr);
+  ASSERT_NE(cmd->GetEditor(), nullptr);
+  EXPECT_EQ(events.Count("NUVCreate", plane->GetImpl()), 0);
+  EXPECT_GT(events.Events().size(), 0u) << "the edit announced nothing at all";
 }
 
 TEST(PreviewPlacement, BesideOrInTheCorner) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LifeCycleObject.h"
+#include "NUVCallbackManager.h"
 #include "NUVCommandHeader.h"
 #include "NUVDlgDriver.h"
 #include "NUVFrmLayout.h"
@@ -18,6 +19,7 @@
 #include "NUVSiLaSectionPlane_3DGeoVisu.h"
 #include "NUVStateCommand.h"
 #include "NUVViewer.h"
+#include "section_command_end.h"
 #include "section_fixture.h"
 
 namespace {
@@ -43,8 +45,7 @@ class SectionEndTest : public SectionTest {
     header_->SetCmdState(1);
   }
   void TearDown() override {
-    while (NUVSiLaSectionCommand* c = NUVSiLaSectionCommand::GetRunning())
-      c->RequestDelayedDestruction();
+    nuv_test::EndRunningSectionCommands();
     NUVUndoStack::Clear();
     layout_->RemoveWindow(window_.get());
     window_->SetViewer(nullptr);
@@ -241,5 +242,47 @@ TEST_F(SectionEndTest, UndoAndRedoOfAnEdit) {
   std::unique_ptr<NUVMathAxis> redone(plane->GetPosition());
   EXPECT_NEAR((redone->GetThirdDirection() - after->GetThirdDirection()).Norm(), 0.0, 1e-12);
 }
+
+}  // namespace
+
+namespace {
+
+// A document closed while its sections are on the undo stack: the undo history lets go of the
+// document and its plane (nothing else holds them then), and undo and redo do nothing.
+struct ClosedCase {
+  const char* name;
+  bool edit;  // an edited plane, else a new section
+};
+const ClosedCase kClosed[] = {{"NewSection", false}, {"Edit", true}};
+
+class ClosedDocumentCase : public SectionEndTest, public testing::WithParamInterface<ClosedCase> {};
+
+TEST_P(ClosedDocumentCase, TheUndoHistoryLetsGoOfTheDocument) {
+  NUVISiSectionPlane_var edited = GetParam().edit ? NewPlane("Edited") : nullptr;
+  NUVSiLaSectionCommand* cmd = Run(edited.get());
+  ASSERT_NE(cmd, nullptr);
+  ASSERT_EQ(Set("SectionSlice", "on"), S_OK) << NUVDlgDriver::GetLastError();
+  NUVBaseUnknown_var plane(cmd->GetPlane()->GetImpl());
+  ASSERT_EQ(Press("OK"), S_OK);
+  ASSERT_TRUE(cmd->IsEnded());
+  ASSERT_EQ(NUVUndoStack::GetUndoCount(), 1);
+  edited = nullptr;
+  watched_.clear();
+  NUVBaseUnknown_var document(static_cast<NUVBaseUnknown*>(doc_));
+  NUVFrmEditor::SetCurrentEditor(nullptr);
+  editor_->SetDocument(nullptr);
+  ASSERT_EQ(NUVDocumentServices::Remove(doc_), S_OK);
+  doc_ = nullptr;
+  EXPECT_EQ(plane->RefCount(), 1u) << "something still holds the closed document's plane";
+  EXPECT_EQ(document->RefCount(), 1u) << "something still holds the closed document";
+  // The entry is still there; undoing and redoing it touch nothing.
+  EXPECT_TRUE(NUVUndoStack::Undo());
+  EXPECT_TRUE(NUVUndoStack::Redo());
+  EXPECT_EQ(plane->RefCount(), 1u);
+  EXPECT_EQ(document->RefCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, ClosedDocumentCase, testing::ValuesIn(kClosed),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
