@@ -6,7 +6,7 @@
 #include "NUVOrvSectioningGlobals.h"
 #include "NUVSiLaModelTools.h"
 #include "NUVStateCommand.h"
-#include "NUVZEBWindow.h"
+#include "NUVZEBPreview.h"
 
 NUVImplementHostClass(NUVSiLaSectionEditor, NUVDlgDialog);
 
@@ -45,6 +45,7 @@ NUVSiLaSectionEditor::NUVSiLaSectionEditor(NUVStateCommand* father, NUVISiSectio
   // of notifications.
   SubscribeControls();
   SubscribeWindowEvents();
+  FindClashResults();
   StartTargetPicks();
 }
 
@@ -62,9 +63,10 @@ void NUVSiLaSectionEditor::Clean() {
   if (_Cleaned) return;
   _Cleaned = true;
   EndTargetPicks();
+  CleanClashResults();
   CleanSectionWindow();
   EndManipulation();
   CleanProductList();
-  ClosePreviewWindow();
+  ClosePreview();
   if (_Plane && _Plane->GetEditor() == this) _Plane->SetEditor(nullptr);
 }

@@ -18,14 +18,15 @@
 
 #include "NUV4x4Matrix.h"
 #include "NUVDlgDialog.h"
+#include "NUVISiITFClashResult.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionResult.h"
 #include "NUVMathPointf.h"
 #include "NUVMathVector.h"
 #include "NUVMathVectorf.h"
-#include "NUVSiLaActiveNotification.h"
 #include "NUVPathElement.h"
 #include "NUVPickPath.h"
+#include "NUVSiLaActiveNotification.h"
 
 class NUVDlgStateControl;
 
@@ -46,6 +47,7 @@ class NUVSiLaFillList;
 class NUVSiLaActiveNotification;
 class NUVISiList;
 class NUVZEBWindow;
+class NUVZEBPreview;
 class NUVISiITFClashResult;
 class NUVMathAxis;
 
@@ -210,7 +212,8 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   // as OK does. Review windows are left to OnReviewWindowDeleted.
   void OnFrameWindowDeleted(NUVBaseUnknown* window);
   void OnReviewWindowDeleted(NUVBaseUnknown* window);
-  // Hides, disconnects and forgets the preview window (none in this host: nothing to do).
+  // Hides, disconnects and forgets the preview window (the user's close box on the preview
+  // calls it).
   virtual void ClosePreview();
   // The preview's view made the section window's: same sight, up and focus, its eye where the
   // section window's eye is (the target stands back from it along the sight).
@@ -446,8 +449,7 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   Settings _Settings;
   int _EditorMode = 0;
   int _PreviewX = 0, _PreviewY = 0;
-  NUVVar<NUVZEBWindow> _Preview;  // the window's own life ends with DeleteWindow
-  void ClosePreviewWindow();
+  NUVVar<NUVZEBPreview> _Preview;  // the window's own life ends with DeleteWindow
 
   // Target picks and placement.
   void StartTargetPicks();
@@ -475,4 +477,43 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   int _PickedSubElement = -1;
   NUVMathVectorf _FirstFaceNormal{0, 0, 1}, _FirstFaceOrigin{0, 0, 0}, _FirstFaceDir1{1, 0, 0},
       _FirstFaceDir2{0, 1, 0};
+
+  // ---- Clash and distance results, and the preview window ------------------------------------
+  // (NUVSiLaSectionEditor_ClashResults.cpp, NUVSiLaSectionEditor_Preview.cpp)
+ public:
+  // The clash or distance result the editor was opened for: the plane's list seen as one, or,
+  // when the list is an interference, its father; for a distance computation its result. Found
+  // when the editor starts, kept to its end; null when the list is none of these.
+  NUVISiITFClashResult* GetClashResult() const { return _ClashResult.get(); }
+  NUVISiDistanceResult* GetDistanceResult() const { return _DistanceResult.get(); }
+  // The review window showing that result, and its viewer (null: none, or the window went).
+  NUVZEBWindow* GetClashWindow() const;
+  NUVViewer* GetClashViewer() const;
+  // The live review window, other than section windows and previews, that shows result or what
+  // a result is shown by (a clash's interferences, a distance's "out"); null when none.
+  static NUVZEBWindow* FindResultWindow(NUVBaseUnknown* result);
+  // "selector1": laid on the clash or distance result while the target picks are on and the
+  // plane is active in the result's window; null otherwise.
+  NUVSelector* GetResultSelector() const { return _SelectorOnPath; }
+  // The preview window (null: none).
+  NUVZEBPreview* GetPreview() const;
+
+ private:
+  void FindClashResults();
+  // The clash and distance results' representations (model 0) or models (1) announced again,
+  // the result windows' viewers redrawn; only while the plane is active in a result's window.
+  void ClashResultEvents(int model);
+  void AttachClashObjects(NUVZEBWindow* window);
+  void AttachResultSelector(int on);
+  void CleanClashResults();
+  void ForgetClashWindow(NUVZEBWindow* deleted);
+  void ShowPreview(int reframe);
+  void HidePreview();
+  void SubscribePreview();
+  NUVISiITFClashResult_var _ClashResult;
+  NUVISiDistanceResult_var _DistanceResult;
+  NUVVar<NUVZEBWindow> _ClashWindow;
+  NUVSelector* _SelectorOnPath = nullptr;  // counted
+  std::unique_ptr<NUVPathElement> _SelectorPath;
+  std::vector<NUVCallback> _SelectorOnPathCBs;
 };

@@ -63,6 +63,7 @@ void NUVSiLaSectionEditor::ApplyFillMode(int on) {
   NUVSiMuModify3DRepEvent(_Result.get());
   if (_SectionViewer)
     if (NUVViewer* v = _SectionViewer->GetViewer()) v->Draw();
+  ClashResultEvents(0);
   ApplyFillToInterferences(_Result.get());
 }
 
@@ -72,11 +73,13 @@ void NUVSiLaSectionEditor::ApplyResultDisplayOption() {
   if (_Plane)
     if (NUVISpecObject_var spec{_Plane.get()}) spec->Update();
   NUVSiMuModify3DRepEvent(_Result.get());
-  if (!_SectionViewer) return;
-  if (_ViewerReframe == 0)
-    _SectionViewer->Reframe();
-  else if (NUVViewer* v = _SectionViewer->GetViewer())
-    v->Draw();
+  if (_SectionViewer) {
+    if (_ViewerReframe == 0)
+      _SectionViewer->Reframe();
+    else if (NUVViewer* v = _SectionViewer->GetViewer())
+      v->Draw();
+  }
+  ClashResultEvents(0);
 }
 
 void NUVSiLaSectionEditor::SetIndicatorRep(const char* name, NUVRep* rep) {
@@ -105,13 +108,17 @@ void NUVSiLaSectionEditor::SetIndicatorHidden(NUVUnicodeString name, int hide) {
     if (name.str() != i.name) continue;
     const int want = hide ? 1 : 0;
     if (want == i.hidden) return;
-    if (i.rep) {
-      if (want)
-        viewer->RemoveRep(i.rep);
-      else
-        viewer->AddRep(i.rep);
-      viewer->Draw();
-    }
+    // The result's window shows the indicators too while the plane is active there.
+    NUVViewer* clash = _Plane->GetViewerActive() == 1 ? GetClashViewer() : nullptr;
+    if (i.rep)
+      for (NUVViewer* v : {static_cast<NUVViewer*>(viewer), clash}) {
+        if (!v) continue;
+        if (want)
+          v->RemoveRep(i.rep);
+        else
+          v->AddRep(i.rep);
+        v->Draw();
+      }
     i.hidden = want;
     return;
   }

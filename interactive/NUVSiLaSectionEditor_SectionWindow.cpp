@@ -19,6 +19,7 @@
 #include "NUVStateCommand.h"
 #include "NUVViewer.h"
 #include "NUVViewpoint.h"
+#include "NUVZEBPreview.h"
 
 int NUVSiLaSectionEditor::ComputeSectionGrid(NUVISiSectionResult* result, int autoResize,
                                              float& firstSize, float& secondSize,
@@ -151,6 +152,7 @@ void NUVSiLaSectionEditor::OpenSectionViewer(int open) {
 }
 
 void NUVSiLaSectionEditor::OpenWindow() {
+  HidePreview();
   if (_Result->GetResultMode3() == 1) {
     _SectionViewer = _Result->GetViewer();
     if (_SectionViewer) _SectionViewer->SetNotifReceiver(this);
@@ -163,6 +165,7 @@ void NUVSiLaSectionEditor::OpenWindow() {
         new NUVSiLaSectionViewer(editor, this, SectionWindowName(_Result.get()), viewer3D, _Result);
     window->SetWindowTitle(result);
     window->AttachModel(result, 1);
+    AttachClashObjects(window);
     if (NUVCommandHeader* h = NUVCommandHeader::GetHeaderFromList("PartCompN", 1);
         h && h->GetCmdState() == 2) {
       window->SetLockFlag(1);
@@ -226,6 +229,15 @@ void NUVSiLaSectionEditor::TileWindows() {
 }
 
 void NUVSiLaSectionEditor::CloseWindow() {
+  if (NUVZEBPreview* preview = GetPreview()) {
+    // The preview takes over looking the way the section window looked.
+    _ForceViewReorientation = 1;
+    auto* from = _SectionViewer ? dynamic_cast<NUV3DViewer*>(_SectionViewer->GetViewer()) : nullptr;
+    NUV3DViewer* to = preview->Get3DViewer();
+    if (from && to && from->GetMain3DViewpoint() && to->GetMain3DViewpoint())
+      CopyViewpoint(*from->GetMain3DViewpoint(), *to->GetMain3DViewpoint());
+    ShowPreview(0);
+  }
   if (_SectionViewer) {
     if (_GridOptionDialog) {
       _SectionViewer->SetNotifReceiver(nullptr);
@@ -266,8 +278,6 @@ void NUVSiLaSectionEditor::CopyViewpoint(const NUV3DViewpoint& from, NUV3DViewpo
   to.SetFocusDistance(focus);
   to.EndModification(1);
 }
-
-void NUVSiLaSectionEditor::ClosePreview() {}
 
 void NUVSiLaSectionEditor::UpdateSectionGrid() {
   if (!_SectionViewer || !_Result) return;
@@ -330,10 +340,17 @@ void NUVSiLaSectionEditor::OnFrameWindowDeleted(NUVBaseUnknown* window) {
 void NUVSiLaSectionEditor::OnReviewWindowDeleted(NUVBaseUnknown* window) {
   auto* deleted = dynamic_cast<NUVZEBWindow*>(window);
   if (!deleted) return;
+  ForgetClashWindow(deleted);
+  if (_Preview && deleted == _Preview.get()) {
+    // Closed by the user or by someone else: the editor keeps no dead preview.
+    RemoveAnalyseNotificationCB(_Preview.get(), _Preview->GetWindCloseNotification());
+    _Preview = nullptr;
+  }
   if (deleted == _SectionViewer && !_ClosingViewer) {
     _SectionViewer = nullptr;
     _GridOptionDialog = nullptr;  // it dies with its window
     SetChecked("NewViewer", false, 0);
+    ShowPreview(1);
     SetChecked("SectionGrid", false, 0);
     SetChecked("SectionGridEditor", false, 0);
     for (const char* name : {"SectionFilled", "ClashDetection", "SectionGrid", "SectionGridEditor",

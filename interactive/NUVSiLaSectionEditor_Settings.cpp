@@ -13,7 +13,7 @@
 #include "NUVSystem.h"
 #include "NUVVisProperties.h"
 #include "NUVVisuNotifications.h"
-#include "NUVZEBWindow.h"
+#include "NUVZEBPreview.h"
 
 namespace {
 template <class T>
@@ -113,8 +113,9 @@ void NUVSiLaSectionEditor::ApplyStartSettings(int resultExisted) {
 
   // The preview shows the result while no section window does.
   if (s.sectionPreview != 0 && !immersive) {
-    auto* preview = new NUVZEBWindow(NUVFrmEditor::GetCurrentEditor(), this, "SectionPreview");
+    auto* preview = new NUVZEBPreview(NUVFrmEditor::GetCurrentEditor(), this);
     _Preview = preview;
+    SubscribePreview();
     if (_Result) preview->AttachModel(_Result->GetImpl(), 0);
     const NUVDlgRect r = GetRectDimensions();
     PlacePreview(r.x, r.y, _PreviewX, _PreviewY);
@@ -128,11 +129,6 @@ void NUVSiLaSectionEditor::ApplyStartSettings(int resultExisted) {
 int NUVSiLaSectionEditor::GetPreviewState() const {
   if (!_Preview || _Preview->IsDeleted()) return 0;
   return _Preview->GetVisibility() == NUVDlgShow ? 2 : 1;
-}
-
-void NUVSiLaSectionEditor::ClosePreviewWindow() {
-  if (_Preview && !_Preview->IsDeleted()) _Preview->DeleteWindow();
-  _Preview = nullptr;
 }
 
 int NUVSiLaSectionEditor::OnCommandActivate() {

@@ -146,6 +146,7 @@ void NUVSiLaSectionEditor::SwitchSectionCut(int on) {
     }
   }
   CutModeEvents();
+  ClashResultEvents(1);
 }
 
 void NUVSiLaSectionEditor::SwitchSectionMask(int on) {

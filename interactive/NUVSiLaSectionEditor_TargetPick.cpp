@@ -105,6 +105,7 @@ void NUVSiLaSectionEditor::AttachProductSelectors(int on) {
     RemoveProductSelectors();
     return;
   }
+  AttachResultSelector(1);
   // A second attachment while attached only routes the notifications again.
   if (_ProductPaths.empty())
     for (const auto& product : _RootProducts) {
@@ -117,6 +118,7 @@ void NUVSiLaSectionEditor::AttachProductSelectors(int on) {
 
 void NUVSiLaSectionEditor::RemoveProductSelectors() {
   if (_RootProducts.empty() || !_Selector) return;
+  AttachResultSelector(0);
   SubscribeSelector(false);
   for (auto it = _ProductPaths.rbegin(); it != _ProductPaths.rend(); ++it)
     Dispatch(it->GetLeafElement(),

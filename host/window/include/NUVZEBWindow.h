@@ -42,6 +42,9 @@ class NUVZEBWindow : public NUVDlgDialog {
   // Shows the object in the window's viewer through its review visualisation; it follows the
   // object's model events from then on. E_FAIL when it builds nothing.
   HRESULT AttachModel(NUVBaseUnknown* object, int flag = 1);
+  // Whether the window shows object (attached by AttachModel and not taken out since); false
+  // once the window is deleted.
+  bool Shows(NUVBaseUnknown* object) const;
   // Frames the whole scene of the viewer.
   void Reframe();
 

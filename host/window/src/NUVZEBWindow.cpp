@@ -72,6 +72,11 @@ HRESULT NUVZEBWindow::AttachModel(NUVBaseUnknown* object, int) {
   return FAILED(hr) ? E_FAIL : S_OK;
 }
 
+bool NUVZEBWindow::Shows(NUVBaseUnknown* object) const {
+  if (deleted_ || !viewer_) return false;
+  return NUVVisManager::GetVisManager()->IsAttached(object, viewer_->GetMain3DViewpoint());
+}
+
 void NUVZEBWindow::Reframe() {
   if (viewer_) viewer_->Reframe();
 }

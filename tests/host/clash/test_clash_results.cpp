@@ -11,6 +11,7 @@
 #include "NUVIContainer.h"
 #include "NUVIProduct.h"
 #include "NUVRep.h"
+#include "clash_products.h"
 #include "clash_shapes.h"
 
 namespace {
@@ -27,21 +28,9 @@ class ClashResults : public ::testing::Test {
   void TearDown() override { NUVDocumentServices::Remove(doc_); }
 
   NUVIProduct_var Placed(const char* name, const NUVClashMesh& mesh, double dx) {
-    NUVIProduct_var p = NUVProductServices::CreateProduct(doc_, name, root_);
-    auto* bag = new NUV3DBagRep();
-    NUVRep* rep = NUVClashServices::MakeMeshRep(mesh);
-    bag->AddChild(rep);
-    rep->Release();
-    bag->SetMatrix(NUV4x4Matrix(NUVMathTransformation(NUVMathVector(dx, 0, 0))));
-    NUVProductServices::SetShape(p.get(), bag);
-    bag->Release();
-    return p;
+    return clash_shapes::PlacedProduct(doc_, name, root_.get(), mesh, dx);
   }
-  static NUVListValNUVBaseUnknown_var Group(NUVIProduct* p) {
-    NUVListValNUVBaseUnknown_var g;
-    g.Append(NUVBaseUnknown_var(p));
-    return g;
-  }
+  static NUVListValNUVBaseUnknown_var Group(NUVIProduct* p) { return clash_shapes::Group(p); }
 
   NUVDocument* doc_ = nullptr;
   NUVIProduct_var root_, a_, b_;

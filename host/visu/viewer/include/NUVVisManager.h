@@ -113,6 +113,11 @@ class NUVVisManager {
   HRESULT DetachFrom(NUVBaseUnknown* object, NUVViewpoint* viewpoint);
   // Every attachment to viewpoint (called by viewpoints when they die).
   void ForgetViewpoint(NUVViewpoint* viewpoint);
+  // Takes every object attached to viewpoint out of its scene; returns how many.
+  int DetachAllFrom(NUVViewpoint* viewpoint);
+  // Whether object (compared as the same object, any of its interfaces) is attached to
+  // viewpoint.
+  bool IsAttached(NUVBaseUnknown* object, const NUVViewpoint* viewpoint) const;
   int GetAttachmentCount() const { return static_cast<int>(attached_.size()); }
 
   // Decodes the rest of a pick, from the representation after the pick's cursor down to the

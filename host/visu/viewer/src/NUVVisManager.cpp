@@ -89,6 +89,25 @@ HRESULT NUVVisManager::DetachFrom(NUVBaseUnknown* object, NUVViewpoint* viewpoin
   return S_OK;
 }
 
+int NUVVisManager::DetachAllFrom(NUVViewpoint* viewpoint) {
+  int n = 0;
+  std::erase_if(attached_, [&](const Attachment& a) {
+    if (!viewpoint || a.viewpoint != viewpoint) return false;
+    if (a.rep) viewpoint->RemoveRep(a.rep.get());
+    RemoveCallback(a.laidCB), RemoveCallback(a.unlaidCB);
+    ++n;
+    return true;
+  });
+  return n;
+}
+
+bool NUVVisManager::IsAttached(NUVBaseUnknown* object, const NUVViewpoint* viewpoint) const {
+  if (!object || !viewpoint) return false;
+  for (const Attachment& a : attached_)
+    if (a.viewpoint == viewpoint && Same(a.object.get(), object)) return true;
+  return false;
+}
+
 void NUVVisManager::ForgetViewpoint(NUVViewpoint* viewpoint) {
   std::erase_if(attached_, [&](const Attachment& a) {
     if (a.viewpoint != viewpoint) return false;
