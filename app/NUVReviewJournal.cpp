@@ -54,7 +54,7 @@ const char* const kUsage =
     "  select NAME...|none, command CLASS,\n"
     "  set CONTROL VALUE, press CONTROL, close DIALOG, drag MANIP DX,DY,DZ|DEG [STEPS],\n"
     "  key KEY, undo, redo, save PATH, snapshot NAME,\n"
-    "  pick [shift|ctrl] VIEWER X,Y,Z|px PX,PY|PRODUCT face N,\n"
+    "  pick [shift|ctrl] VIEWER X,Y,Z|px PX,PY|PRODUCT face|vertex|edge N,\n"
     "  expect PATH OP VALUE [tol T]. Snapshots go to DIR (default: the journal's folder).\n"
     "  Exit 0: every line ran and every expect held; 1: an expect failed or an action failed;\n"
     "  2: a line the language does not know or a name that is not there.\n";
@@ -289,9 +289,8 @@ class Session {
       if (!viewer && s.result == pick.viewer) viewer = s.window->GetViewer();
     NUVBaseUnknown* product = nullptr;
     for (const auto& p : products_)
-      if (pick.kind == NUVJournalPick::kFace && ProductName(p.get()) == pick.product)
-        product = p.get();
-    if (pick.kind == NUVJournalPick::kFace && !product) {
+      if (pick.OnProduct() && ProductName(p.get()) == pick.product) product = p.get();
+    if (pick.OnProduct() && !product) {
       why = "no product named \"" + pick.product + "\" (products:";
       for (const auto& p : products_) why += " \"" + ProductName(p.get()) + "\"";
       why += ")";

@@ -1,5 +1,6 @@
 #include "NUVReviewPick.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -68,6 +69,44 @@ bool FindFace(NUVViewer* viewer, NUVBaseUnknown* product, int face, FaceOnScreen
   return out.rep != nullptr;
 }
 
+// Whether a pick comes near one of the B-rep's vertices or edges.
+bool NearWireframe(const NUVPickPath& hit) {
+  const NUVPickFeature::Kind k = hit.GetFeature().kind;
+  return k == NUVPickFeature::Kind::kBRepVertex || k == NUVPickFeature::Kind::kBRepEdge;
+}
+
+struct WireOnScreen {
+  NUVRep* rep = nullptr;
+  std::vector<NUVMathPoint> points;  // world: where to try picking the vertex or the edge
+};
+
+// The product's B-rep vertex or edge (number, 1-based) and the points to try picking it at.
+bool FindWireElement(NUVViewer* viewer, NUVBaseUnknown* product, bool vertex, int number,
+                     WireOnScreen& out) {
+  NUVRep* shape = NUVProductServices::GetShape(product);
+  if (!shape) return false;
+  for (NUVRep* top : viewer->GetMain3DViewpoint()->GetReps())
+    NUVTraverseScene(top, [&](const NUVSceneItem& item) {
+      auto* rep = dynamic_cast<NUVSurfacicRep*>(item.rep);
+      if (out.rep || !rep || !rep->GetWireframe() ||
+          std::find(item.path->begin(), item.path->end(), shape) == item.path->end())
+        return;
+      const NUVRepWireframe& wire = *rep->GetWireframe();
+      const auto i = std::size_t(number - 1);
+      if (vertex && i < wire.vertices.size()) {
+        out.points.push_back(item.world.Apply(wire.vertices[i]));
+      } else if (!vertex && i < wire.edges.size()) {
+        const auto& pts = wire.edges[i];
+        for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+          out.points.push_back(item.world.Apply(pts[k] + (pts[k + 1] - pts[k]) * 0.5));
+      } else {
+        return;
+      }
+      out.rep = item.rep;
+    });
+  return out.rep != nullptr;
+}
+
 }  // namespace
 
 bool NUVParseJournalPick(const std::vector<std::string>& words, NUVJournalPick& pick,
@@ -77,7 +116,9 @@ bool NUVParseJournalPick(const std::vector<std::string>& words, NUVJournalPick& 
   for (; i < words.size() && (words[i] == "shift" || words[i] == "ctrl"); ++i)
     pick.modifiers |= words[i] == "shift" ? NUVDeviceEvent::kShift : NUVDeviceEvent::kControl;
   const size_t left = words.size() - i;
-  why = "pick takes [shift|ctrl] VIEWER X,Y,Z, VIEWER px PX,PY or VIEWER PRODUCT face N";
+  why =
+      "pick takes [shift|ctrl] VIEWER X,Y,Z, VIEWER px PX,PY or VIEWER PRODUCT "
+      "face|vertex|edge N";
   if (left < 2) return false;
   pick.viewer = words[i];
   std::vector<double> v;
@@ -89,14 +130,17 @@ bool NUVParseJournalPick(const std::vector<std::string>& words, NUVJournalPick& 
     if (!Numbers(words[i + 2], v) || v.size() != 2) return false;
     pick.kind = NUVJournalPick::kPixel;
     pick.at[0] = v[0], pick.at[1] = v[1];
-  } else if (left == 4 && words[i + 2] == "face") {
+  } else if (left == 4 &&
+             (words[i + 2] == "face" || words[i + 2] == "vertex" || words[i + 2] == "edge")) {
     char* end = nullptr;
     const long n = std::strtol(words[i + 3].c_str(), &end, 10);
     if (words[i + 3].empty() || *end || n < 1 || n > 1000000) {
-      why = "a face number is a whole number from 1, not \"" + words[i + 3] + "\"";
+      why = "a " + words[i + 2] + " number is a whole number from 1, not \"" + words[i + 3] + "\"";
       return false;
     }
-    pick.kind = NUVJournalPick::kFace;
+    pick.kind = words[i + 2] == "face"     ? NUVJournalPick::kFace
+                : words[i + 2] == "vertex" ? NUVJournalPick::kVertex
+                                           : NUVJournalPick::kEdge;
     pick.product = words[i + 1];
     pick.face = int(n);
   } else {
@@ -130,7 +174,8 @@ int NUVRunJournalPick(const NUVJournalPick& pick, NUVViewer* viewer, NUVBaseUnkn
       NUVMathPoint2D px;
       if (!PixelOf(viewer, c, px)) continue;
       std::unique_ptr<NUVPickPath> hit = viewer->PickAt(px);
-      if (hit && hit->GetLeafRep() == face.rep && hit->GetCurrentSubElement() == face.primitive) {
+      if (hit && hit->GetLeafRep() == face.rep && hit->GetCurrentSubElement() == face.primitive &&
+          !NearWireframe(*hit)) {
         at = px, seen = true;
         break;
       }
@@ -138,6 +183,31 @@ int NUVRunJournalPick(const NUVJournalPick& pick, NUVViewer* viewer, NUVBaseUnkn
     if (!seen) {
       why = "face " + std::to_string(pick.face) + " of " + pick.product + " is not seen in " +
             pick.viewer;
+      return 1;
+    }
+  } else if (pick.kind == NUVJournalPick::kVertex || pick.kind == NUVJournalPick::kEdge) {
+    const bool vertex = pick.kind == NUVJournalPick::kVertex;
+    const std::string what = (vertex ? "vertex " : "edge ") + std::to_string(pick.face);
+    WireOnScreen wire;
+    if (!product || !FindWireElement(viewer, product, vertex, pick.face, wire)) {
+      why = pick.product + " has no " + what + " in " + pick.viewer;
+      return 2;
+    }
+    const NUVPickFeature::Kind kind =
+        vertex ? NUVPickFeature::Kind::kBRepVertex : NUVPickFeature::Kind::kBRepEdge;
+    bool seen = false;
+    for (const NUVMathPoint& p : wire.points) {
+      NUVMathPoint2D px;
+      if (!PixelOf(viewer, p, px)) continue;
+      std::unique_ptr<NUVPickPath> hit = viewer->PickAt(px);
+      if (hit && hit->GetLeafRep() == wire.rep && hit->GetFeature().kind == kind &&
+          hit->GetFeature().index == pick.face - 1) {
+        at = px, seen = true;
+        break;
+      }
+    }
+    if (!seen) {
+      why = what + " of " + pick.product + " is not seen in " + pick.viewer;
       return 1;
     }
   }

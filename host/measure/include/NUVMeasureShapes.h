@@ -2,7 +2,10 @@
 // from its analytic curves and surfaces, in the shape's own frame (millimetres).
 #pragma once
 
+#include <memory>
+
 #include "NUVIMeasurable.h"
+#include "NUVSurfacicRep.h"
 #include "nuv/import/Model.h"
 
 enum class NUVSubShapeKind { kVertex, kEdge, kFace };
@@ -16,3 +19,8 @@ int NUVCountSubShapes(const nuv::import::ShapeHandle& shape, NUVSubShapeKind kin
 // sphere or a surface. kNone for an index out of range.
 NUVMeasureGeometry NUVMeasureSubShape(const nuv::import::ShapeHandle& shape, NUVSubShapeKind kind,
                                       int index);
+
+// The shape's vertices and edges (numbered as NUVMeasureSubShape numbers them) for picking: edges
+// as the polygons its faces' triangulation has on them (the triangles' own nodes), else its 3D
+// polygon, else points along the curve. Null for a null shape.
+std::shared_ptr<const NUVRepWireframe> NUVMakeShapeWireframe(const nuv::import::ShapeHandle& shape);

@@ -1,5 +1,5 @@
-// The measurable element under a pick in a viewer: the B-rep face of the picked triangle, in the
-// picked product's path.
+// The measurable element under a pick in a viewer: the B-rep vertex, edge or face of the pick,
+// or a point of a mesh, in the picked product's path.
 //
 // The B-rep of a representation read from a file is found through its welded mesh: the loader
 // registers each mesh's shape (NUVRegisterMeshShape); the registry holds the mesh weakly, so a
@@ -19,6 +19,8 @@ void NUVRegisterMeshShape(const std::shared_ptr<const nuv::geom::SharedMesh>& me
 // The shape registered for mesh; a null handle when none.
 nuv::import::ShapeHandle NUVFindMeshShape(const nuv::geom::SharedMesh* mesh);
 
-// The face hit by pick as a measurable element (null when the pick hit no face of a mesh with a
-// registered B-rep, or the face cannot be measured).
+// What a face pick hit as a measurable element: on a mesh with a registered B-rep the vertex
+// or edge the pick came near, else the face; on a mesh without one a point (the triangle's
+// corner the pick came near, else the point hit). Null when the pick hit no face of a mesh or
+// the element cannot be measured.
 NUVIMeasurableInContext_var NUVMakePickedElement(const NUVPickPath& pick);

@@ -4,7 +4,11 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
+#include <Poly_Polygon3D.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
+#include <Poly_Triangulation.hxx>
 #include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Circ.hxx>
@@ -156,4 +160,65 @@ NUVMeasureGeometry NUVMeasureSubShape(const nuv::import::ShapeHandle& shape, NUV
   } catch (const Standard_Failure&) {
   }
   return NUVMeasureGeometry{};
+}
+
+namespace {
+
+std::vector<NUVMathPoint> EdgePoints(const TopoDS_Edge& edge,
+                                     const TopTools_IndexedDataMapOfShapeListOfShape& faces) {
+  std::vector<NUVMathPoint> pts;
+  if (BRep_Tool::Degenerated(edge)) return pts;
+  if (const TopTools_ListOfShape* owners = faces.Seek(edge))
+    for (const TopoDS_Shape& f : *owners) {
+      TopLoc_Location loc;
+      const Handle(Poly_Triangulation)& tri = BRep_Tool::Triangulation(TopoDS::Face(f), loc);
+      if (tri.IsNull()) continue;
+      const Handle(Poly_PolygonOnTriangulation)& poly =
+          BRep_Tool::PolygonOnTriangulation(edge, tri, loc);
+      if (poly.IsNull()) continue;
+      for (int i = 1; i <= poly->NbNodes(); ++i) {
+        const int node = poly->Node(i);
+        if (node < 1 || node > tri->NbNodes()) return {};
+        pts.push_back(P(tri->Node(node).Transformed(loc.Transformation())));
+      }
+      return pts;
+    }
+  TopLoc_Location loc;
+  const Handle(Poly_Polygon3D)& polygon = BRep_Tool::Polygon3D(edge, loc);
+  if (!polygon.IsNull()) {
+    for (int i = 1; i <= polygon->NbNodes(); ++i)
+      pts.push_back(P(polygon->Nodes().Value(i).Transformed(loc.Transformation())));
+    return pts;
+  }
+  BRepAdaptor_Curve curve(edge);
+  const double first = curve.FirstParameter(), last = curve.LastParameter();
+  const int n = curve.GetType() == GeomAbs_Line ? 1 : 64;
+  for (int i = 0; i <= n; ++i) pts.push_back(P(curve.Value(first + (last - first) * i / n)));
+  return pts;
+}
+
+}  // namespace
+
+std::shared_ptr<const NUVRepWireframe> NUVMakeShapeWireframe(
+    const nuv::import::ShapeHandle& shape) {
+  if (shape.IsNull()) return nullptr;
+  const TopoDS_Shape& s = nuv::import::OcctShape(shape);
+  auto wire = std::make_shared<NUVRepWireframe>();
+  TopTools_IndexedMapOfShape vertices, edges;
+  TopExp::MapShapes(s, TopAbs_VERTEX, vertices);
+  TopExp::MapShapes(s, TopAbs_EDGE, edges);
+  TopTools_IndexedDataMapOfShapeListOfShape faces;
+  TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, faces);
+  wire->vertices.reserve(std::size_t(vertices.Extent()));
+  for (int i = 1; i <= vertices.Extent(); ++i)
+    wire->vertices.push_back(P(BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)))));
+  wire->edges.resize(std::size_t(edges.Extent()));
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    try {
+      wire->edges[std::size_t(i - 1)] = EdgePoints(TopoDS::Edge(edges(i)), faces);
+    } catch (const Standard_Failure&) {
+      wire->edges[std::size_t(i - 1)].clear();
+    }
+  }
+  return wire;
 }

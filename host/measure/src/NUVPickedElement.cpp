@@ -54,12 +54,27 @@ NUVIMeasurableInContext_var NUVMakePickedElement(const NUVPickPath& pick) {
   auto* rep = dynamic_cast<NUVSurfacicRep*>(pick.GetLeafRep());
   auto* face =
       rep ? dynamic_cast<NUVMeshFaceGP*>(rep->GeomFace(pick.GetCurrentSubElement())) : nullptr;
-  if (!face || !face->GetMesh() || face->GetSourceFace() < 0) return nullptr;
+  if (!face || !face->GetMesh()) return nullptr;
   const nuv::import::ShapeHandle shape = NUVFindMeshShape(face->GetMesh().get());
-  if (shape.IsNull()) return nullptr;
-  // Face id i of the mesh is face i + 1 of the shape's faces.
-  const NUVMeasureGeometry g =
-      NUVMeasureSubShape(shape, NUVSubShapeKind::kFace, face->GetSourceFace() + 1);
+  const NUVPickFeature& near = pick.GetFeature();
+  NUVMeasureGeometry g;
+  if (shape.IsNull()) {
+    // A mesh has points only: the corner near the pick, else the point picked on the triangle.
+    g.kind = NUVMeasureGeometry::Kind::kPoint;
+    if (near.kind == NUVPickFeature::Kind::kMeshVertex)
+      g.origin = near.local;
+    else
+      pick.GetLocalIntersection(g.origin);
+  } else if (near.kind == NUVPickFeature::Kind::kBRepVertex) {
+    g = NUVMeasureSubShape(shape, NUVSubShapeKind::kVertex, near.index + 1);
+  } else if (near.kind == NUVPickFeature::Kind::kBRepEdge) {
+    g = NUVMeasureSubShape(shape, NUVSubShapeKind::kEdge, near.index + 1);
+  } else if (face->GetSourceFace() >= 0) {
+    // Face id i of the mesh is face i + 1 of the shape's faces.
+    g = NUVMeasureSubShape(shape, NUVSubShapeKind::kFace, face->GetSourceFace() + 1);
+  } else {
+    return nullptr;
+  }
   std::unique_ptr<NUVPathElement> path(GetPathElemFromPathRep(pick));
   return NUVMakeMeasurableElement(g, path.get());
 }

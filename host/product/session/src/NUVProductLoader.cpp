@@ -12,6 +12,7 @@
 #include "NUVISpecAttrAccess.h"
 #include "NUVISpecObject.h"
 #include "NUVIVisu.h"
+#include "NUVMeasureShapes.h"
 #include "NUVOsmSUHandler.h"
 #include "NUVPLVServices.h"
 #include "NUVPickedElement.h"
@@ -207,8 +208,11 @@ NUVProductLoadResult PlaceProducts(NUVDocument* document, const Assembly& a,
         }
         const auto* brep = a.reps[s].Shape();
         // The measure services find the B-rep of a picked face through its mesh.
-        if (auto* surf = dynamic_cast<NUVSurfacicRep*>(shapes[s].get()); surf && brep)
+        if (auto* surf = dynamic_cast<NUVSurfacicRep*>(shapes[s].get()); surf && brep) {
           NUVRegisterMeshShape(surf->GetSharedMesh(), brep->shape);
+          // Picks come near the B-rep's vertices and edges too.
+          surf->SetWireframe(NUVMakeShapeWireframe(brep->shape));
+        }
         SetPartData(
             parts[s].get(), shapes[s].get(),
             brep ? brep->BodyFaceColours() : std::vector<std::vector<nuv::import::Colour>>{});

@@ -14,8 +14,17 @@
 
 #include "NUV3DFaceGP.h"
 #include "NUVGraphicAttributeSet.h"
+#include "NUVMathPoint.h"
 #include "NUVRep.h"
 #include "nuv/geom/mesh.h"
+
+// The vertices and tessellated edges of the B-rep a representation was made from, in the
+// representation's frame, numbered as the B-rep numbers them (index i is vertex or edge i + 1):
+// what picks come near besides faces. An edge without curve (degenerated) has no points.
+struct NUVRepWireframe {
+  std::vector<NUVMathPoint> vertices;
+  std::vector<std::vector<NUVMathPoint>> edges;
+};
 
 class NUVSurfacicRep : public NUV3DRep {
   NUVDeclareClass
@@ -31,6 +40,13 @@ class NUVSurfacicRep : public NUV3DRep {
   // representations made face by face. Adding or removing faces drops it.
   void SetSharedMesh(std::shared_ptr<const nuv::geom::SharedMesh> mesh);
   const std::shared_ptr<const nuv::geom::SharedMesh>& GetSharedMesh() const { return mesh_; }
+
+  // The B-rep's wire frame, kept with the faces; null for representations of meshes. Emptying
+  // the faces drops it.
+  void SetWireframe(std::shared_ptr<const NUVRepWireframe> wireframe) {
+    wireframe_ = std::move(wireframe);
+  }
+  const std::shared_ptr<const NUVRepWireframe>& GetWireframe() const { return wireframe_; }
 
   int GeomNumberOfFaces() const { return int(faces_.size()); }
   // Face index (0-based), null out of range.
@@ -58,4 +74,5 @@ class NUVSurfacicRep : public NUV3DRep {
   };
   std::vector<Face> faces_;
   std::shared_ptr<const nuv::geom::SharedMesh> mesh_;
+  std::shared_ptr<const NUVRepWireframe> wireframe_;
 };

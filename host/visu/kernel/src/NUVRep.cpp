@@ -249,6 +249,7 @@ int NUVSurfacicRep::AddGeomFace(NUV3DFaceGP* face, const NUVGraphicAttributeSet&
 void NUVSurfacicRep::Empty() {
   faces_.clear();
   mesh_.reset();
+  wireframe_.reset();
   InvalidateBounds();
 }
 

@@ -13,6 +13,17 @@
 
 class NUVViewer;
 
+// What a face pick came near besides the face: a vertex or an edge of the B-rep kept with the
+// representation (NUVSurfacicRep::GetWireframe; index i is vertex or edge i + 1), or, on a
+// representation without B-rep, a corner of the triangle hit. Only what the eye sees counts.
+struct NUVPickFeature {
+  enum class Kind { kNone, kBRepVertex, kBRepEdge, kMeshVertex };
+  Kind kind = Kind::kNone;
+  int index = -1;      // B-rep vertex or edge index (0-based), or the face primitive's vertex
+  NUVMathPoint point;  // world: the vertex, or the edge's point nearest the pick's ray
+  NUVMathPoint local;  // the same in the leaf representation's frame
+};
+
 class NUVPickPath : public NUVRepPath {
  public:
   // What the pick met on the leaf representation.
@@ -39,6 +50,16 @@ class NUVPickPath : public NUVRepPath {
   int GetCurrentSubElement() const { return primitive_; }
   // Index of the triangle, segment or point hit within that primitive (-1 without hit).
   int GetHitElement() const { return element_; }
+  // The hit point in the leaf representation's frame (false, untouched, without hit).
+  bool GetLocalIntersection(NUVMathPoint& point) const {
+    if (hit_ == Hit::kNone) return false;
+    point = local_;
+    return true;
+  }
+  // The vertex or edge near a face hit (kind kNone when none, and for other hits).
+  const NUVPickFeature& GetFeature() const { return feature_; }
+  void SetFeature(const NUVPickFeature& feature) { feature_ = feature; }
+  void SetLocalIntersection(const NUVMathPoint& point) { local_ = point; }
   // Distance from the eye plane along the sight (smaller is nearer).
   double GetDepth() const { return depth_; }
   // The viewer picked in (not held), or null.
@@ -52,6 +73,8 @@ class NUVPickPath : public NUVRepPath {
   int zbuffer_ = 0;
   Hit hit_ = Hit::kNone;
   NUVMathPoint point_;
+  NUVMathPoint local_;
+  NUVPickFeature feature_;
   NUVMathVector normal_;
   double depth_ = 0.0;
   int primitive_ = -1;
