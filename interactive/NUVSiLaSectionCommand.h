@@ -178,8 +178,10 @@ class NUVSiLaSectionCommand : public NUVStateCommand {
   int _CreatedPlane = 0;
   bool _Refused = false;
 
-  // Undo and redo (NUVSiLaSectionCommand_Undo.cpp): the history the undo objects share.
+  // Undo and redo (NUVSiLaSectionCommand_Undo.cpp): the history the undo objects share,
+  // started before the editor changes the plane, then given the section the editor works on.
   void StartHistory();
+  void KeepSectionInHistory();
   // The end removed the command's new section: the history no longer holds it.
   void ForgetRemovedSection();
   std::shared_ptr<NUVSiLaSectionHistory> _History;

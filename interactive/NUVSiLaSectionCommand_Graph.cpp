@@ -16,6 +16,7 @@
 
 void NUVSiLaSectionCommand::BuildGraph() {
   if (_Refused) return;
+  StartHistory();
   _Editor = new NUVSiLaSectionEditor(this, _Plane.get());
   if (_Plane) _PlaneWasShown = _Plane->GetPlaneModeVisu() != 0;
   if (!_Editor->IsValid()) {
@@ -31,7 +32,7 @@ void NUVSiLaSectionCommand::BuildGraph() {
   _Result = result;
   CurrentSectionPlane = _Plane;
   CurrentSectionResult = _Result;
-  StartHistory();
+  KeepSectionInHistory();
   _Editor->SetVisibility(NUVDlgShow);
   SetUpImmersiveMode();
 

@@ -6,6 +6,7 @@
 // when the command started, and redone with those it had when it was undone. The history holds
 // the document and the section by counted references and checks that both are still alive.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "NUVSiLaSectionExchange.h"
 #include "NUVSiMuModelEvents.h"
 #include "NUVSiMuSpecServices.h"
+#include "NUVVisProperties.h"
 
 namespace {
 
@@ -44,7 +46,35 @@ struct SectionValues {
   NUVListValNUVBaseUnknown_var listObjects;
   bool hasResult = false;
   int visuMode = 0, freeze = 0, fill = 0, fillStyle = 0;
+  // The plane's colour and opacity for its surfaces, points and lines (the editor colours them).
+  bool hasLooks = false;
+  std::array<NUVVisPropertiesValues, 3> looks;
 };
+
+constexpr int kLookGeometries[] = {NUVGeomMesh, NUVGeomPoint, NUVGeomLine};
+constexpr int kLookTypes[] = {NUVPropertyColor, NUVPropertyOpacity};
+
+std::vector<NUVBaseUnknown*> Members(NUVISiList* list) {
+  NUVListValNUVBaseUnknown_var objects;
+  if (list) list->GetListOfObjects(objects);
+  std::vector<NUVBaseUnknown*> out;
+  for (int i = 1; i <= objects.Size(); ++i)
+    out.push_back(objects[i] ? objects[i]->GetImpl() : nullptr);
+  return out;
+}
+
+// An explicit list that lives on gets back the recorded members that still live.
+void RestoreListContent(NUVISiList* list, const SectionValues& v) {
+  NUVISiListExplicit_var e(list);
+  if (!e || !v.listExplicit || !e->GetExplicit()) return;
+  std::vector<NUVBaseUnknown*> wanted;
+  for (int i = 1; i <= v.listObjects.Size(); ++i)
+    if (Alive(v.listObjects[i].get())) wanted.push_back(v.listObjects[i]->GetImpl());
+  if (Members(list) == wanted) return;
+  e->RemoveAllObjects();
+  for (NUVBaseUnknown* object : wanted) e->AddObject(object);
+  list->MarkForRebuild(0);
+}
 
 SectionValues Capture(NUVISiSectionPlane* plane) {
   SectionValues v;
@@ -66,6 +96,11 @@ SectionValues Capture(NUVISiSectionPlane* plane) {
     v.listType = v.list->GetType();
     if (NUVISiListExplicit_var e{v.list.get()}) v.listExplicit = e->GetExplicit();
     v.list->GetListOfObjects(v.listObjects);
+  }
+  if (NUVIVisProperties_var vp{static_cast<NUVBaseUnknown*>(plane)}) {
+    v.hasLooks = true;
+    for (size_t g = 0; g < v.looks.size(); ++g)
+      for (int type : kLookTypes) vp->GetPropertiesAtt(v.looks[g], type, kLookGeometries[g]);
   }
   if (NUVISiSectionResult_var r = plane->GetSectionResult()) {
     v.hasResult = true;
@@ -103,6 +138,7 @@ void Apply(NUVISiSectionPlane* plane, SectionValues& v, NUVDocument* document) {
   NUVISiList_var list = ListFor(v, document);
   if (list && (!plane->GetList() || plane->GetList()->GetImpl() != list->GetImpl()))
     plane->SetList(list, 0);
+  if (list) RestoreListContent(list.get(), v);
   plane->SetHeight(v.height, 0);
   plane->SetWidth(v.width, 0);
   plane->SetThickness(v.thickness, 0);
@@ -124,6 +160,11 @@ void Apply(NUVISiSectionPlane* plane, SectionValues& v, NUVDocument* document) {
     if (!v.resultName.IsEmpty()) nuv_orv::SetExchangeName(result->GetImpl(), v.resultName);
   }
   if (!v.planeName.IsEmpty()) nuv_orv::SetExchangeName(plane->GetImpl(), v.planeName);
+  if (v.hasLooks)
+    for (size_t g = 0; g < v.looks.size(); ++g)
+      for (int type : kLookTypes)
+        nuv_orv::SetAnnouncedLook(static_cast<NUVBaseUnknown*>(plane), v.looks[g], type,
+                                  kLookGeometries[g]);
   NUVSiMuModify3DRepEvent(plane->GetImpl());
   if (result) NUVSiMuModify3DRepEvent(result->GetImpl());
 }
@@ -225,14 +266,19 @@ struct Registration {
 } registration;
 }  // namespace
 
+// Before the editor starts: it changes the plane it edits (colours, update modes, list).
 void NUVSiLaSectionCommand::StartHistory() {
   _History = std::make_shared<NUVSiLaSectionHistory>();
   Histories().push_back(_History);
   _History->document = static_cast<NUVBaseUnknown*>(_Document);
+  if (_Plane) _History->start = std::make_unique<SectionValues>(Capture(_Plane.get()));
+}
+
+void NUVSiLaSectionCommand::KeepSectionInHistory() {
+  if (!_History) return;
   _History->plane = _Plane;
   _History->created = _CreatedPlane != 0;
-  if (_Plane && !_CreatedPlane)
-    _History->start = std::make_unique<SectionValues>(Capture(_Plane.get()));
+  if (_CreatedPlane) _History->start.reset();
 }
 
 void NUVSiLaSectionCommand::ForgetRemovedSection() {

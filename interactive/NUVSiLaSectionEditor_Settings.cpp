@@ -28,13 +28,7 @@ void Check(NUVDlgStateControl* c, bool on) {
 // Announces new visual values of the plane for one kind of its geometry.
 void SetPlaneLook(NUVISiSectionPlane* plane, NUVVisPropertiesValues values, int type,
                   int geometry) {
-  NUVIVisProperties_var vp(static_cast<NUVBaseUnknown*>(plane));
-  if (!vp || FAILED(vp->SetPropertiesAtt(values, type, geometry))) return;
-  if (NUVIModelEvents_var events{plane->GetImpl()}) {
-    NUVVar<NUVModifyVisProperties> n = NUVVar<NUVModifyVisProperties>::Adopt(
-        new NUVModifyVisProperties(plane->GetImpl(), nullptr, geometry, type, values));
-    events->Dispatch(n.get());
-  }
+  nuv_orv::SetAnnouncedLook(static_cast<NUVBaseUnknown*>(plane), values, type, geometry);
 }
 }  // namespace
 

@@ -7,11 +7,14 @@
 #include "NUVDocument.h"
 #include "NUVFrmLayout.h"
 #include "NUVILinkableObject.h"
+#include "NUVIModelEvents.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVSettingRepository.h"
 #include "NUVSiLaSectionPlane_3DGeoVisu.h"
 #include "NUVSystem.h"
 #include "NUVViewer.h"
+#include "NUVVisProperties.h"
+#include "NUVVisuNotifications.h"
 
 namespace nuv_orv {
 
@@ -113,6 +116,17 @@ bool RemoveContainerIfEmpty(NUVDocument* document, const char* containerType) {
   if (!life) return false;
   life->remove(0);
   return !document->FindContainer(containerType);
+}
+
+void SetAnnouncedLook(NUVBaseUnknown* object, NUVVisPropertiesValues values, int type,
+                      int geometry) {
+  NUVIVisProperties_var vp(object);
+  if (!vp || FAILED(vp->SetPropertiesAtt(values, type, geometry))) return;
+  if (NUVIModelEvents_var events{object->GetImpl()}) {
+    NUVVar<NUVModifyVisProperties> n = NUVVar<NUVModifyVisProperties>::Adopt(
+        new NUVModifyVisProperties(object->GetImpl(), nullptr, geometry, type, values));
+    events->Dispatch(n.get());
+  }
 }
 
 }  // namespace nuv_orv

@@ -9,6 +9,7 @@
 class NUVDocument;
 class NUVISiSectionPlane;
 class NUVViewer;
+class NUVVisPropertiesValues;
 
 namespace nuv_orv {
 
@@ -52,5 +53,10 @@ void TakeCutOutOfView(NUVISiSectionPlane* plane);
 // Removes document's container of containerType when it holds no section plane and no section
 // result any more. True when it was removed.
 bool RemoveContainerIfEmpty(NUVDocument* document, const char* containerType);
+
+// Stores property type of values for geometry kind of object's visual properties and announces
+// it (NUVModifyVisProperties) through the object's model events; nothing without them.
+void SetAnnouncedLook(NUVBaseUnknown* object, NUVVisPropertiesValues values, int type,
+                      int geometry);
 
 }  // namespace nuv_orv

@@ -2,11 +2,13 @@
 // document's planes, results and containers and by the 3D view's clipping.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "LifeCycleObject.h"
+#include "NUVCSO.h"
 #include "NUVCallbackManager.h"
 #include "NUVCommandHeader.h"
 #include "NUVDlgDriver.h"
@@ -17,8 +19,10 @@
 #include "NUVSiLaSectionCommand.h"
 #include "NUVSiLaSectionEditor.h"
 #include "NUVSiLaSectionPlane_3DGeoVisu.h"
+#include "NUVSiSimServices.h"
 #include "NUVStateCommand.h"
 #include "NUVViewer.h"
+#include "NUVVisProperties.h"
 #include "section_command_end.h"
 #include "section_fixture.h"
 
@@ -283,6 +287,125 @@ TEST_P(ClosedDocumentCase, TheUndoHistoryLetsGoOfTheDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closed, ClosedDocumentCase, testing::ValuesIn(kClosed),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+// One value of an edited plane that the command or the user changes: how it is set up before the
+// command, changed while it runs, and read.
+class EditedValueTest;
+struct EditedValue {
+  const char* name;
+  void (*before)(EditedValueTest&, NUVISiSectionPlane*);
+  void (*during)(EditedValueTest&, NUVSiLaSectionCommand*);
+  std::string (*read)(NUVISiSectionPlane*);
+};
+
+class EditedValueTest : public SectionEndTest, public testing::WithParamInterface<EditedValue> {
+ public:
+  NUVISiList_var MakeList(const char* name, const std::vector<NUVBaseUnknown*>& members) {
+    NUVISiList_var list = NUVSiSimServices::CreateList(doc_, name, 2, 1);
+    EXPECT_TRUE(list);
+    if (!list) return nullptr;
+    list->SetListName(name);
+    NUVISiListExplicit_var e(list.get());
+    EXPECT_TRUE(e);
+    if (!e) return list;
+    e->SetExplicit(1);
+    for (NUVBaseUnknown* m : members) EXPECT_EQ(e->AddObject(m), S_OK);
+    return list;
+  }
+  NUVBaseUnknown* Product(const char* name) {
+    auto& p = products_[name];
+    if (!p) p = NewProduct(name, nullptr, NUVMathPoint(name[0] * 10.0, 20, 30), 5);
+    return p.get();
+  }
+  std::map<std::string, NUVIProduct_var> products_;
+};
+
+std::string LineColour(NUVISiSectionPlane* plane) {
+  NUVIVisProperties_var vp(static_cast<NUVBaseUnknown*>(plane));
+  NUVVisPropertiesValues values;
+  unsigned r = 0, g = 0, b = 0;
+  if (!vp || FAILED(vp->GetPropertiesAtt(values, NUVPropertyColor, NUVGeomLine)) ||
+      FAILED(values.GetColor(r, g, b)))
+    return "none";
+  return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+}
+
+std::string Members(NUVISiSectionPlane* plane) {
+  NUVISiList_var list = plane->GetList();
+  if (!list) return "no list";
+  NUVListValNUVBaseUnknown_var objects;
+  list->GetListOfObjects(objects);
+  std::string out = list->GetListName().str() + ":";
+  for (int i = 1; i <= objects.Size(); ++i)
+    out += " " + NUVISpecObject_var(objects[i].get())->GetName().str();
+  return out;
+}
+
+const EditedValue kEditedValues[] = {
+    {"Name", nullptr,
+     [](EditedValueTest&, NUVSiLaSectionCommand* cmd) {
+       NUVISpecObject_var(cmd->GetPlane())->SetName(NUVUnicodeString("Renamed"));
+     },
+     [](NUVISiSectionPlane* p) { return NUVISpecObject_var(p)->GetName().str(); }},
+    // The editor draws the plane's lines red.
+    {"LineColour",
+     [](EditedValueTest&, NUVISiSectionPlane* p) {
+       NUVVisPropertiesValues blue;
+       blue.SetColor(0, 0, 255);
+       NUVIVisProperties_var(static_cast<NUVBaseUnknown*>(p))
+           ->SetPropertiesAtt(blue, NUVPropertyColor, NUVGeomLine);
+     },
+     nullptr, &LineColour},
+    {"ListContent",
+     [](EditedValueTest& t, NUVISiSectionPlane* p) {
+       p->SetList(t.MakeList("Listed", {t.Product("A")}), 0);
+     },
+     [](EditedValueTest& t, NUVSiLaSectionCommand* cmd) {
+       NUVISiListExplicit_var(cmd->GetPlane()->GetList().get())->AddObject(t.Product("B"));
+     },
+     &Members},
+    {"ChosenList",
+     [](EditedValueTest& t, NUVISiSectionPlane* p) {
+       p->SetList(t.MakeList("First", {t.Product("A")}), 0);
+     },
+     [](EditedValueTest& t, NUVSiLaSectionCommand* cmd) {
+       NUVISiList_var chosen = t.MakeList("Chosen", {t.Product("B")});
+       ASSERT_EQ(NUVDlgDriver::Press("NUVSiLaSectionEditor/FillList"), S_OK);
+       NUVGetCSO().AddElement(chosen.get());
+       cmd->OfferSelection();
+       NUVGetCSO().Empty();
+     },
+     &Members},
+};
+
+// Undo of an edit gives back every value the plane had before the command, redo every value it
+// had at its end.
+TEST_P(EditedValueTest, UndoGivesBackTheStartAndRedoTheEnd) {
+  const EditedValue& c = GetParam();
+  NUVISiSectionPlane_var plane = NewPlane("Edited");
+  ASSERT_TRUE(plane);
+  if (c.before) c.before(*this, plane.get());
+  const std::string start = c.read(plane.get());
+  NUVSiLaSectionCommand* cmd = Run(plane.get());
+  ASSERT_NE(cmd, nullptr);
+  if (c.during) c.during(*this, cmd);
+  ASSERT_EQ(Press("OK"), S_OK);
+  const std::string end = c.read(plane.get());
+  ASSERT_NE(start, end) << "the command changed nothing to undo";
+  ASSERT_TRUE(NUVUndoStack::Undo());
+  EXPECT_EQ(c.read(plane.get()), start);
+  ASSERT_TRUE(NUVUndoStack::Redo());
+  EXPECT_EQ(c.read(plane.get()), end);
+  ASSERT_TRUE(NUVUndoStack::Undo());
+  EXPECT_EQ(c.read(plane.get()), start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, EditedValueTest, testing::ValuesIn(kEditedValues),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
