@@ -251,6 +251,26 @@ BENCHMARK(BM_Project)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The oblique projection of the same product with the tessellation's deflection known, so that
+// rims tessellated apart at several depths are drawn once (against BM_Project/0/0).
+void BM_ProjectWithDeflection(benchmark::State& state) {
+  const Scene& s = TheScene();
+  MeshOptions o;
+  o.deflection = 0.05;
+  Computer c;
+  c.AddBody(Mesh::Build(s.tray.xyz, s.tray.tris, o), IdentityMatrix());
+  c.AddBody(Mesh::Build(s.blocks.xyz, s.blocks.tris, o), IdentityMatrix());
+  const Projection p = View(0);
+  Result r;
+  for (auto _ : state) {
+    r = c.Compute(p);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetLabel(kViewNames[0]);
+  Counters(state, r);
+}
+BENCHMARK(BM_ProjectWithDeflection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // From raw arrays to the visible polylines: preparation and projection together.
 void BM_PrepareAndProject(benchmark::State& state) {
   const Scene& s = TheScene();

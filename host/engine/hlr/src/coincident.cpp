@@ -30,16 +30,46 @@ int Rank(EdgeKind kind) {
 }
 
 struct Piece {
-  double a[2];
-  double b[2];
+  double a[3];  // x, y, depth
+  double b[3];
 };
 
-double DistanceToPiece(const double* x, const Piece& o) {
+// Image distance from x to the piece; depth, when given, is set to the piece's depth at the
+// nearest point.
+double DistanceToPiece(const double* x, const Piece& o, double* depth = nullptr) {
   const double d[2] = {o.b[0] - o.a[0], o.b[1] - o.a[1]};
   const double l2 = d[0] * d[0] + d[1] * d[1];
   const double t =
       l2 > 0.0 ? std::clamp(((x[0] - o.a[0]) * d[0] + (x[1] - o.a[1]) * d[1]) / l2, 0.0, 1.0) : 0.0;
+  if (depth) *depth = o.a[2] + t * (o.b[2] - o.a[2]);
   return std::hypot(x[0] - o.a[0] - t * d[0], x[1] - o.a[1] - t * d[1]);
+}
+
+// The piece of s between parameters t0 and t1.
+Piece PieceOf(const Segment& s, double t0, double t1) {
+  Piece p;
+  for (int k = 0; k < 3; ++k) {
+    p.a[k] = s.a[k] + t0 * (s.b[k] - s.a[k]);
+    p.b[k] = s.a[k] + t1 * (s.b[k] - s.a[k]);
+  }
+  return p;
+}
+
+// The parameters [c0, c1] of segment s, within [t0, t1], whose image lies over piece o (its
+// projection on the line of s).
+bool Overlap(const Segment& s, double t0, double t1, const Piece& o, double& c0, double& c1) {
+  const double d[2] = {s.b[0] - s.a[0], s.b[1] - s.a[1]};
+  const double len2 = d[0] * d[0] + d[1] * d[1];
+  const double ua = ((o.a[0] - s.a[0]) * d[0] + (o.a[1] - s.a[1]) * d[1]) / len2;
+  const double ub = ((o.b[0] - s.a[0]) * d[0] + (o.b[1] - s.a[1]) * d[1]) / len2;
+  c0 = std::max(t0, std::min(ua, ub));
+  c1 = std::min(t1, std::max(ua, ub));
+  return c1 > c0;
+}
+
+bool ShareAnEnd(const Segment& s, const Segment& o) {
+  return (s.va != kNone && (s.va == o.va || s.va == o.vb)) ||
+         (s.vb != kNone && (s.vb == o.va || s.vb == o.vb));
 }
 
 // The image cells a stretch (grown by the tolerance) passes through, on a square grid.
@@ -99,6 +129,72 @@ void Subtract(double t0, double t1, std::vector<Interval>& cuts, double minT,
   if (t1 - at >= minT) out.push_back({at, t1});
 }
 
+// The visible intervals of segments [begin, end), indexed from begin, without the stretches
+// that lie in the image within their segment's deflection of a visible stretch of another
+// segment (one not sharing an end with it) more than that deflection in front of them.
+Visibility DropBehind(const std::vector<Segment>& segments, std::size_t begin, std::size_t end,
+                      const Visibility& visibility, const Grid& grid, double minLength) {
+  struct Stored {
+    Piece piece;
+    std::uint32_t segment;
+  };
+  std::vector<Stored> stored;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (segments[i].point) continue;
+    for (std::size_t k = visibility.first[i]; k < visibility.first[i + 1]; ++k) {
+      const auto q = std::uint32_t(stored.size());
+      stored.push_back({PieceOf(segments[i], visibility.visible[k].t0, visibility.visible[k].t1),
+                        std::uint32_t(i)});
+      grid.Cells(stored.back().piece, 0.0, [&](std::uint64_t key) { cells[key].push_back(q); });
+    }
+  }
+  std::vector<std::uint32_t> seen(stored.size(), 0);
+  std::uint32_t query = 0;
+  std::vector<Interval> cuts;
+  Visibility out;
+  out.first.reserve(end - begin + 1);
+  for (std::size_t i = begin; i < end; ++i) {
+    out.first.push_back(out.visible.size());
+    const Segment& s = segments[i];
+    if (s.point) continue;
+    const double w = s.deflection;
+    const double len = std::hypot(s.b[0] - s.a[0], s.b[1] - s.a[1]);
+    for (std::size_t k = visibility.first[i]; k < visibility.first[i + 1]; ++k) {
+      const Interval iv = visibility.visible[k];
+      cuts.clear();
+      const std::uint32_t id = ++query;
+      if (w > 0.0) {
+        grid.Cells(PieceOf(s, iv.t0, iv.t1), w, [&](std::uint64_t key) {
+          auto it = cells.find(key);
+          if (it == cells.end()) return;
+          for (std::uint32_t q : it->second) {
+            if (seen[q] == id) continue;
+            seen[q] = id;
+            const Stored& o = stored[q];
+            if (o.segment == i || ShareAnEnd(s, segments[o.segment])) continue;
+            double c0, c1;
+            if (!Overlap(s, iv.t0, iv.t1, o.piece, c0, c1) || !((c1 - c0) * len > w)) continue;
+            const Piece mine = PieceOf(s, c0, c1);
+            double z0, z1;
+            if (DistanceToPiece(mine.a, o.piece, &z0) > w ||
+                DistanceToPiece(mine.b, o.piece, &z1) > w)
+              continue;
+            if (mine.a[2] < z0 - w && mine.b[2] < z1 - w) cuts.push_back({c0, c1});
+          }
+        });
+      }
+      if (cuts.empty()) {
+        out.visible.push_back(iv);
+      } else {
+        Subtract(iv.t0, iv.t1, cuts, minLength / len, out.visible);
+      }
+    }
+  }
+  out.first.push_back(out.visible.size());
+  return out;
+}
+
 }  // namespace
 
 Visibility RemoveCoincident(const std::vector<Segment>& segments, std::size_t begin,
@@ -107,7 +203,7 @@ Visibility RemoveCoincident(const std::vector<Segment>& segments, std::size_t be
   const std::size_t n = end - begin;
   std::vector<std::size_t> order;
   double lx = INFINITY, ly = INFINITY, hx = -INFINITY, hy = -INFINITY;
-  double total = 0.0;
+  double total = 0.0, widest = 0.0;
   for (std::size_t i = begin; i < end; ++i) {
     const Segment& s = segments[i];
     if (s.point || visibility.first[i] == visibility.first[i + 1]) continue;
@@ -115,6 +211,7 @@ Visibility RemoveCoincident(const std::vector<Segment>& segments, std::size_t be
     lx = std::min({lx, s.a[0], s.b[0]}), hx = std::max({hx, s.a[0], s.b[0]});
     ly = std::min({ly, s.a[1], s.b[1]}), hy = std::max({hy, s.a[1], s.b[1]});
     total += std::hypot(s.b[0] - s.a[0], s.b[1] - s.a[1]);
+    widest = std::max(widest, s.deflection);
   }
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
     return Rank(segments[x].kind) < Rank(segments[y].kind);
@@ -122,7 +219,17 @@ Visibility RemoveCoincident(const std::vector<Segment>& segments, std::size_t be
   std::vector<std::vector<Interval>> kept(n);
   if (!order.empty()) {
     const double mean = total / double(order.size());
-    const Grid grid(lx, ly, std::max({mean, 8.0 * tolerance, 1e-300}));
+    const Grid grid(lx, ly, std::max({mean, 8.0 * tolerance, 2.0 * widest, 1e-300}));
+    // Tessellations of one curve of the view at several depths: only the nearest is drawn.
+    // Segment i's intervals start at vis->first[i - shift].
+    Visibility nearest;
+    const Visibility* vis = &visibility;
+    std::size_t shift = 0;
+    if (widest > 0.0) {
+      nearest = DropBehind(segments, begin, end, visibility, grid, minLength);
+      vis = &nearest;
+      shift = begin;
+    }
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
     std::vector<Piece> pieces;
     std::vector<std::uint32_t> seen;  // the last query that met each accepted piece
@@ -137,10 +244,9 @@ Visibility RemoveCoincident(const std::vector<Segment>& segments, std::size_t be
       // length of the edges that bound the surface in the image, which draw that curve already.
       const double reach = s.edgeOn ? std::max(tolerance, kSilhouetteReach * len) : tolerance;
       auto& out = kept[i - begin];
-      for (std::size_t k = visibility.first[i]; k < visibility.first[i + 1]; ++k) {
-        const Interval iv = visibility.visible[k];
-        const Piece p{{s.a[0] + iv.t0 * d[0], s.a[1] + iv.t0 * d[1]},
-                      {s.a[0] + iv.t1 * d[0], s.a[1] + iv.t1 * d[1]}};
+      for (std::size_t k = vis->first[i - shift]; k < vis->first[i - shift + 1]; ++k) {
+        const Interval iv = vis->visible[k];
+        const Piece p = PieceOf(s, iv.t0, iv.t1);
         cuts.clear();
         const std::uint32_t id = ++query;
         grid.Cells(p, reach, [&](std::uint64_t key) {
@@ -171,8 +277,7 @@ Visibility RemoveCoincident(const std::vector<Segment>& segments, std::size_t be
           Subtract(iv.t0, iv.t1, cuts, minLength / len, out);
         }
         for (std::size_t r = before; r < out.size(); ++r) {
-          const Piece keptPiece{{s.a[0] + out[r].t0 * d[0], s.a[1] + out[r].t0 * d[1]},
-                                {s.a[0] + out[r].t1 * d[0], s.a[1] + out[r].t1 * d[1]}};
+          const Piece keptPiece = PieceOf(s, out[r].t0, out[r].t1);
           const auto q = std::uint32_t(pieces.size());
           pieces.push_back(keptPiece);
           seen.push_back(0);

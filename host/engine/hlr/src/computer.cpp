@@ -298,6 +298,13 @@ class Pipeline {
 
   void BuildSegments() {
     segmentBase_.assign(bodies_.size() + 1, 0);
+    deflection_.assign(bodies_.size(), 0.0);
+    for (std::size_t b = 0; b < bodies_.size(); ++b) {
+      const Matrix4& m = *bodies_[b].matrix;
+      const double scale = std::max({std::hypot(m[0], m[1], m[2]), std::hypot(m[4], m[5], m[6]),
+                                     std::hypot(m[8], m[9], m[10])});
+      deflection_[b] = bodies_[b].mesh->deflection * scale;
+    }
     for (std::size_t b = 0; b < bodies_.size(); ++b) {
       const MeshData& m = *bodies_[b].mesh;
       const std::uint8_t* facing = facing_.data() + triangleBase_[b];
@@ -381,6 +388,13 @@ class Pipeline {
       }
     }
     s.point = std::hypot(s.b[0] - s.a[0], s.b[1] - s.a[1]) <= 4.0 * tol_.image;
+    s.deflection = deflection_[b];
+    if (p_.perspective && s.deflection > 0.0) {
+      // Magnified as the segment's middle is.
+      const double* qa = view_.data() + 3 * vertexBase_[b] + 3 * std::size_t{e.v0};
+      const double* qb = view_.data() + 3 * vertexBase_[b] + 3 * std::size_t{e.v1};
+      s.deflection *= s_ / std::max(s_ - 0.5 * (qa[2] + qb[2]), zNear_);
+    }
     return s;
   }
 
@@ -497,6 +511,7 @@ class Pipeline {
   std::vector<std::uint8_t> front_;   // per vertex: in front of the near plane
   std::vector<std::uint8_t> facing_;  // per triangle
   std::vector<Segment> segments_;
+  std::vector<double> deflection_;  // per body, in view units
   std::vector<Occluder> occluders_;
   detail::Tolerances tol_;
   double scaleAbs_ = 0.0;

@@ -218,6 +218,8 @@ void BuildMesh(MeshData& m, std::span<const double> positions,
     return;
   }
   const double* xyz = positions.data();
+  if (options.deflection > 0.0 && std::isfinite(options.deflection))
+    m.deflection = options.deflection;
 
   std::vector<std::uint8_t> finite(n);
   const std::size_t boxChunks = (n + detail::kChunk - 1) / detail::kChunk;

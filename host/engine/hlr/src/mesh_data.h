@@ -36,6 +36,7 @@ struct MeshData {
   bool closed = false;
   // +1 when the winding of a closed mesh faces outward (positive volume), -1 when inward.
   int outward = 1;
+  double deflection = 0.0;  // MeshOptions::deflection, 0 when unknown
 };
 
 }  // namespace nuv::hlr::detail

@@ -25,6 +25,8 @@ struct Segment {
   // A silhouette between two triangles both seen within a few degrees of edge-on: it stands for
   // a surface whose image is a curve, drawn where that surface's bounding edges run.
   bool edgeOn = false;
+  // How far apart in the image two tessellations of one curve may lie (the body's deflection).
+  double deflection = 0.0;
 };
 
 // A triangle that may hide segments: three vertex ids into the image vertex array.

@@ -28,6 +28,7 @@ std::shared_ptr<const hlr::Mesh> MeshOf(const NUVSurfacicRep& rep) {
       // Creases from the B-rep where the source has one; the mesh angle rule drops shallow ones.
       options.givenFeatures = !m.featureEdges.empty();
       options.featureEdges = m.featureEdges;
+      options.deflection = m.deflection;
       return std::make_shared<const hlr::Mesh>(hlr::Mesh::Build(m.positions, m.triangles, options));
     });
   if (auto m = MeshCache().Find(rep, 0.0)) return m;

@@ -439,6 +439,7 @@ ShapeData MakeShapeData(const TopoDS_Shape& shape, const FaceColourer& colourFac
   const TopTools_IndexedMapOfShape& faces = data.shape.Get()->faces;
   data.deflection = TriangulateShape(shape, options, range);
   data.mesh = MeshFromTriangulations(faces, stats);
+  data.mesh.deflection = data.deflection;
   if (colourFaces) colourFaces(faces, data.mesh.faceColours);
   data.bodyFaces = BodyFaces(shape, faces);
   return data;

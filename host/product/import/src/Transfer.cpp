@@ -20,7 +20,8 @@ constexpr std::uint64_t kMagic = 0x31534c4f50564e55ull;  // "UNVPOLS1"
 
 // Every array of a mesh crosses the boundary: a field added to the mesh must be added to Walk
 // and Decode, and this count with it.
-static_assert(sizeof(MeshData) == 6 * sizeof(std::vector<double>) + sizeof(nuv::geom::Box),
+static_assert(sizeof(MeshData) ==
+                  6 * sizeof(std::vector<double>) + sizeof(double) + sizeof(nuv::geom::Box),
               "the reader process's transfer does not know every field of MeshData");
 
 // Counts or writes: the same walk sizes the block and then fills it.
@@ -80,6 +81,7 @@ void Walk(Sink& s, const LoadResult& r, const std::vector<std::string>& shapes) 
     s.Array(m.faceIds);
     s.Array(m.faceColours);
     s.Array(m.featureEdges);
+    s.Pod(m.deflection);
     s.Pod(m.box);
     const ShapeData* shape = rep.Shape();
     s.Pod(std::uint8_t(shape ? 1 : 0));
@@ -235,7 +237,8 @@ bool Decode(const char* data, std::size_t size, LoadResult& result, std::string&
     std::uint8_t isShape = 0;
     if (!s.Text(rep.name) || !s.Array(m.positions) || !s.Array(m.triangles) ||
         !s.Array(m.cornerNormals) || !s.Array(m.faceIds) || !s.Array(m.faceColours) ||
-        !s.Array(m.featureEdges) || !s.Pod(m.box) || !s.Pod(isShape))
+        !s.Array(m.featureEdges) || !s.Pod(m.deflection) || !(m.deflection >= 0.0) ||
+        !s.Pod(m.box) || !s.Pod(isShape))
       return bad("mesh");
     if (!isShape) {
       rep.data = std::move(m);

@@ -309,6 +309,50 @@ TEST(HlrProjection, EdgeOnSurfaceIsDrawnByItsRimOnce) {
     }
 }
 
+// A boss on a plate seen from above: the boss's top rim and the plate's rim round its foot are one
+// circle of the view, tessellated with their nodes half a step apart. The plate's polygon comes out
+// beyond the top's by up to the chordal deflection and is drawn there again unless the mesh says
+// how far its tessellation may stray.
+TEST(HlrProjection, RimsOfOneCircleTessellatedApartAreDrawnOnce) {
+  const int n = 32;
+  const double r = 10.0, big = 20.0, h = 5.0, pi = std::numbers::pi;
+  const double sag = r * (1.0 - std::cos(pi / n));
+  TriMesh m;
+  const std::uint32_t centre = m.Add(0, 0, h);
+  std::uint32_t top[n], foot[n], inner[n], outer[n];
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * pi * i / n, b = 2 * pi * (i + 0.5) / n;
+    top[i] = m.Add(r * std::cos(a), r * std::sin(a), h);
+    foot[i] = m.Add(r * std::cos(a), r * std::sin(a), 0);
+    inner[i] = m.Add(r * std::cos(b), r * std::sin(b), 0);
+    outer[i] = m.Add(big * std::cos(b), big * std::sin(b), 0);
+  }
+  for (int i = 0, j = 1; i < n; ++i, j = (i + 1) % n) {
+    m.Tri(centre, top[i], top[j]);
+    m.Tri(foot[i], foot[j], top[j]);
+    m.Tri(foot[i], top[j], top[i]);
+    m.Tri(inner[i], outer[i], outer[j]);
+    m.Tri(inner[i], outer[j], inner[j]);
+  }
+  const double outline = 2 * n * (r + big) * std::sin(pi / n);
+  for (const double deflection : {0.0, 1.01 * sag}) {
+    MeshOptions o;
+    o.sharpAngleDegrees = 60.0;  // the boss's wall is smooth, its rims are creases
+    o.deflection = deflection;
+    Computer c;
+    ASSERT_EQ(c.AddBody(Mesh::Build(m.xyz, m.tris, o), IdentityMatrix()), 0);
+    const Result res = c.Compute(Projection::Parallel({0, 0, 0}, {0, 0, 1}, {1, 0, 0}));
+    ASSERT_EQ(res.status, Status::kOk);
+    const double drawn = Length(res.bodies[0].visible);
+    if (deflection > 0.0) {
+      EXPECT_NEAR(drawn, outline, 1e-6 * outline);
+    } else {
+      // Without it the plate's rim shows round each of its nodes.
+      EXPECT_GT(drawn, outline + n * std::sqrt(sag * r));
+    }
+  }
+}
+
 // Two tessellations of one crease in the same place (an unwelded seam) draw it once.
 TEST(HlrProjection, CoincidentCreasesAreDrawnOnce) {
   // Two boxes side by side along x, 1e-12 apart and not welded: the rim of their touching faces

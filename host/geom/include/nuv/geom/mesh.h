@@ -53,6 +53,9 @@ struct MeshData {
   // B-rep sources only: the mesh edges on B-rep edges that are not tangent between their faces
   // (free edges included, seams left out), two vertex indices each.
   std::vector<std::uint32_t> featureEdges;
+  // B-rep sources only: the chordal deflection of the tessellation (millimetres), so also how far
+  // apart the polygons of two faces meeting along one curve in a view can lie; 0 when unknown.
+  double deflection = 0.0;
   Box box;  // of the positions
 
   std::size_t VertexCount() const { return positions.size() / 3; }

@@ -86,6 +86,12 @@ struct MeshOptions {
   // smooth. Boundary and non-manifold edges are found from the triangles either way.
   bool givenFeatures = false;
   std::span<const std::uint32_t> featureEdges;
+  // How far the tessellation may lie from the true surface (its chordal deflection, in the mesh's
+  // units); 0 when unknown. Edges of several faces on one curve of the view (a rim over rims of
+  // the same radius below it) are tessellated apart, up to this much: a visible stretch within
+  // this distance in the image of one in front of it by more than this is not drawn again.
+  // Non-finite or negative values count as 0.
+  double deflection = 0.0;
 };
 
 namespace detail {
