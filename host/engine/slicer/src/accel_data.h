@@ -170,6 +170,16 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
                       std::size_t vertex_count, int max_threads, Buffer<std::uint32_t>& twins,
                       Buffer<std::uint8_t>& dup);
 
+struct MortonItem {
+  std::uint64_t code;  // below 2^63
+  std::uint32_t index;
+  bool operator<(const MortonItem& o) const {
+    return code != o.code ? code < o.code : index < o.index;
+  }
+};
+// Sorts items, given in increasing index order, by code and then index (on one thread).
+void SortMorton(Buffer<MortonItem>& items);
+
 // Morton order of the centroids of triangles tris (vertex ids into positions) in the box lo-hi,
 // ties by index: returns the permutation and the sorted codes.
 void MortonOrder(const Buffer<std::uint32_t>& tris, std::span<const double> positions,

@@ -119,16 +119,71 @@ struct Builder {
 
 }  // namespace
 
+namespace {
+
+// One LSD pass of digit (code >> shift) & (buckets - 1) over [0, n): stable.
+template <int kBits>
+void RadixPass(const MortonItem* in, MortonItem* out, std::size_t n, int shift) {
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  std::uint32_t count[kBuckets] = {};
+  for (std::size_t i = 0; i < n; ++i) ++count[(in[i].code >> shift) & (kBuckets - 1)];
+  std::uint32_t sum = 0;
+  for (std::uint32_t& c : count) {
+    const std::uint32_t k = c;
+    c = sum;
+    sum += k;
+  }
+  for (std::size_t i = 0; i < n; ++i) out[count[(in[i].code >> shift) & (kBuckets - 1)]++] = in[i];
+}
+
+}  // namespace
+
+void SortMorton(Buffer<MortonItem>& items) {
+  const std::size_t n = items.size();
+  if (n < 2) return;
+  // The top 11 bits first, stably, into runs that fit in cache; then each run by its low bits,
+  // least significant digit first, skipping digits that are the same throughout the run.
+  constexpr int kTopBits = 11;
+  constexpr int kLowBits = 63 - kTopBits;
+  Buffer<MortonItem> tmp(n);
+  std::vector<std::uint32_t> start((std::size_t{1} << kTopBits) + 1, 0);
+  for (const MortonItem& it : items) ++start[(it.code >> kLowBits) + 1];
+  for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  {
+    std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
+    for (const MortonItem& it : items) tmp[at[it.code >> kLowBits]++] = it;
+  }
+  constexpr int kDigit = 8;
+  constexpr int kPasses = (kLowBits + kDigit - 1) / kDigit;
+  for (std::size_t b = 0; b + 1 < start.size(); ++b) {
+    const std::size_t first = start[b], m = start[b + 1] - first;
+    MortonItem* src = tmp.data() + first;
+    MortonItem* dst = items.data() + first;
+    if (m < 2) {
+      if (m == 1) *dst = *src;
+      continue;
+    }
+    std::uint64_t all_or = 0, all_and = ~std::uint64_t{0};
+    for (std::size_t i = 0; i < m; ++i) {
+      all_or |= src[i].code;
+      all_and &= src[i].code;
+    }
+    const std::uint64_t varies = all_or & ~all_and;
+    for (int p = 0; p < kPasses; ++p) {
+      const int shift = p * kDigit;
+      if (((varies >> shift) & ((1u << kDigit) - 1)) == 0) continue;
+      RadixPass<kDigit>(src, dst, m, shift);
+      std::swap(src, dst);
+    }
+    if (src != items.data() + first) std::copy(src, src + m, items.data() + first);
+  }
+}
+
 void MortonOrder(const Buffer<std::uint32_t>& tris, std::span<const double> positions,
                  const Vec3& lo, const Vec3& hi, int max_threads, Buffer<std::uint32_t>& order,
                  Buffer<std::uint64_t>& codes) {
   const std::size_t n = tris.size() / 3;
-  struct Item {
-    std::uint64_t code;
-    std::uint32_t index;
-    bool operator<(const Item& o) const { return code != o.code ? code < o.code : index < o.index; }
-  };
-  Buffer<Item> items(n);
+  Buffer<MortonItem> items(n);
   const double span = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
   const double scale = span > 0 ? 2097151.0 / span : 0.0;
   const auto q = [&](double v, double o) {
@@ -149,7 +204,7 @@ void MortonOrder(const Buffer<std::uint32_t>& tris, std::span<const double> posi
   });
   // Items are distinct under the comparison, so the sorted order is unique.
   if (max_threads == 1) {
-    std::sort(items.begin(), items.end());
+    SortMorton(items);
   } else if (max_threads <= 0) {
     tbb::parallel_sort(items.begin(), items.end());
   } else {

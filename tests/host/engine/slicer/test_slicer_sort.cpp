@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "accel_data.h"
+
+namespace nuv::slicer::detail {
+namespace {
+
+// Codes drawn from a few patterns that exercise every digit of the sort: many equal codes (ties
+// by index), codes that differ only in the top bits, only in the low bits, and anywhere.
+detail::Buffer<MortonItem> Items(std::size_t n, int pattern, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  const std::uint64_t mask = (std::uint64_t{1} << 63) - 1;
+  std::vector<std::uint64_t> few(7);
+  for (std::uint64_t& c : few) c = rng() & mask;
+  detail::Buffer<MortonItem> items(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t c = rng() & mask;
+    if (pattern == 1) c = few[rng() % few.size()];
+    if (pattern == 2) c = (c & (std::uint64_t{0x7FF} << 52)) | 12345;
+    if (pattern == 3) c &= 0x3FF;
+    if (pattern == 4) c = 42;
+    items[i] = {c, static_cast<std::uint32_t>(i)};
+  }
+  return items;
+}
+
+TEST(SlicerMortonSort, SortsByCodeThenIndexLikeAComparisonSort) {
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{37},
+                              std::size_t{5000}, std::size_t{200000}})
+    for (int pattern = 0; pattern < 5; ++pattern) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " pattern " << pattern);
+      detail::Buffer<MortonItem> items = Items(n, pattern, 1000 * n + pattern);
+      detail::Buffer<MortonItem> expected = items;
+      std::sort(expected.begin(), expected.end());
+      SortMorton(items);
+      ASSERT_EQ(items.size(), expected.size());
+      for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(items[i].code, expected[i].code) << "at " << i;
+        ASSERT_EQ(items[i].index, expected[i].index) << "at " << i;
+      }
+    }
+}
+
+}  // namespace
+}  // namespace nuv::slicer::detail
