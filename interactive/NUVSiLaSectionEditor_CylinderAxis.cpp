@@ -1,5 +1,7 @@
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "NUV2DReps.h"
 #include "NUV3DBagRep.h"
@@ -10,8 +12,14 @@
 
 namespace {
 
+// A normal that turns the cross product with the picked normal past this differs from it.
 constexpr double kCrossThreshold = 0.02;
-constexpr double kNormalDifference = 0.01;
+// Every normal of a cylinder is perpendicular to its axis: |n . axis| at most this.
+constexpr double kAxisTolerance = 0.02;
+// Normals point along the radius (cosine at least this), and vertices lie on one radius
+// within this fraction of it.
+constexpr double kRadialCosine = 0.98;
+constexpr double kRadiusTolerance = 0.01;
 
 // Transpose of the upper-left 3x3 of m applied to v: with m the inverse of a placement, this
 // carries normals the way the placement itself carries the surfaces (inverse transpose).
@@ -53,59 +61,165 @@ class FaceReader {
   const NUVFaceData& d_;
 };
 
-// One run on the n indices of list: false when the vertices do not describe a cylinder.
-bool RunOnList(const FaceReader& face, const int* list, int n, const NUVMathPoint& pickPoint,
-               const NUVMathVector& pickNormal, AxisRun& out) {
+// Appends the n entries of list; false for a list without entries or an index off the arrays.
+bool Gather(const FaceReader& face, const int* list, long n, std::vector<int>& out) {
   if (!list || n <= 0) return false;
-  for (int j = 0; j < n; ++j)
+  for (long j = 0; j < n; ++j) {
     if (!face.Valid(list[j])) return false;
-  int k = 1;
-  NUVMathVector c;
-  for (; k < n - 1; ++k) {
-    c = pickNormal ^ face.Normal(list[k]);
-    if (AnyAbove(c, kCrossThreshold)) break;
+    out.push_back(list[j]);
   }
-  if (k >= n - 1) return false;
-  const NUVMathPoint q = face.Position(list[k]);
-  const NUVMathVector na = face.Normal(list[k]);
-  const NUVMathVector a = NUVSiLaSectionEditor::NormalizeVector(c);
+  return true;
+}
 
-  bool haveSecond = false;
-  NUVMathPoint r2;
-  NUVMathVector nb;
-  for (int j = 0; j < n; ++j) {
-    const NUVMathVector nj = face.Normal(list[j]);
-    const NUVMathVector cj = NUVSiLaSectionEditor::NormalizeVector(pickNormal ^ nj);
-    if (AnyAbove(cj, kCrossThreshold) && (std::fabs(std::fabs(cj.x) - std::fabs(a.x)) > 0.02 ||
-                                          std::fabs(std::fabs(cj.y) - std::fabs(a.y)) > 0.02 ||
-                                          std::fabs(std::fabs(cj.z) - std::fabs(a.z)) > 0.02))
-      return false;
-    // The second point must lie off the first one's circle: a real mesh often starts with two
-    // vertices of one ring, which give no axial offset and would refuse a true cylinder.
-    if (!haveSecond && AnyAbove(nj - na, kNormalDifference) &&
-        (q - face.Position(list[j])) * a != 0.0) {
-      haveSecond = true;
-      r2 = face.Position(list[j]);
-      nb = nj;
+// Every index of the face's strips, fans and triangles in that order, or false when one is off
+// the arrays.
+bool FaceIndices(const FaceReader& face, const NUVFaceData& d, std::vector<int>& out) {
+  auto lists = [&](const int* all, int count, const int* sizes) {
+    if (count <= 0) return true;
+    if (!all || !sizes) return false;
+    long offset = 0;
+    for (int s = 0; s < count; ++s) {
+      if (sizes[s] < 0 || !Gather(face, all + offset, sizes[s], out)) return false;
+      offset += sizes[s];
+    }
+    return true;
+  };
+  if (!lists(d.strips, d.nbStrips, d.stripSizes) || !lists(d.fans, d.nbFans, d.fanSizes))
+    return false;
+  if (d.nbTriangles > 0 && !Gather(face, d.triangles, 3L * d.nbTriangles, out)) return false;
+  return !out.empty();
+}
+
+// Unit eigenvector of the smallest eigenvalue of the symmetric matrix a (cyclic Jacobi).
+NUVMathVector SmallestEigenvector(std::array<std::array<double, 3>, 3> a) {
+  std::array<std::array<double, 3>, 3> v{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (int sweep = 0; sweep < 50; ++sweep) {
+    const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+    if (off < 1e-30) break;
+    for (int p = 0; p < 2; ++p)
+      for (int q = p + 1; q < 3; ++q) {
+        if (a[p][q] == 0.0) continue;
+        const double theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
+        const double t =
+            (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+        const double c = 1 / std::sqrt(t * t + 1), s = t * c;
+        for (int k = 0; k < 3; ++k) {
+          const double akp = a[k][p], akq = a[k][q];
+          a[k][p] = c * akp - s * akq, a[k][q] = s * akp + c * akq;
+        }
+        for (int k = 0; k < 3; ++k) {
+          const double apk = a[p][k], aqk = a[q][k];
+          a[p][k] = c * apk - s * aqk, a[q][k] = s * apk + c * aqk;
+        }
+        for (int k = 0; k < 3; ++k) {
+          const double vkp = v[k][p], vkq = v[k][q];
+          v[k][p] = c * vkp - s * vkq, v[k][q] = s * vkp + c * vkq;
+        }
+      }
+  }
+  int m = 0;
+  for (int i = 1; i < 3; ++i)
+    if (a[i][i] < a[m][m]) m = i;
+  return NUVSiLaSectionEditor::NormalizeVector(NUVMathVector(v[0][m], v[1][m], v[2][m]));
+}
+
+// The cylinder through the face's vertices: its axis is the direction every normal is
+// perpendicular to (the normals span the plane across it), its centre the point nearest to
+// all the normal lines, whatever order or rings the vertices come in. False when the face is
+// no cylinder: normals that do not differ from the picked one, that leave the plane across the
+// axis (a cone, a sphere), that do not point along the radius, or vertices off one radius.
+bool FitCylinder(const FaceReader& face, const std::vector<int>& indices,
+                 const NUVMathPoint& pickPoint, const NUVMathVector& pickNormal, AxisRun& out) {
+  // The first normal after the list's first entry that differs from the picked one gives the
+  // radial direction and the axis's sense (picked normal x that normal), as the lists give them.
+  bool haveRadial = false;
+  NUVMathVector radial, turn;
+  for (std::size_t k = 1; k < indices.size() && !haveRadial; ++k) {
+    const NUVMathVector cross = pickNormal ^ face.Normal(indices[k]);
+    if (AnyAbove(cross, kCrossThreshold)) {
+      haveRadial = true;
+      radial = face.Normal(indices[k]);
+      turn = cross;
     }
   }
-  if (!haveSecond) return false;
-
-  const double t = (q - r2) * a;
-  const double qa[3] = {q.x, q.y, q.z}, ra[3] = {r2.x, r2.y, r2.z};
-  const double aa[3] = {a.x, a.y, a.z}, naa[3] = {na.x, na.y, na.z}, nba[3] = {nb.x, nb.y, nb.z};
-  double lambda = 0.0;
-  for (int i = 0; i < 3; ++i) {
-    if (std::fabs(naa[i] - nba[i]) > 1e-6) {
-      lambda = (aa[i] * t + ra[i] - qa[i]) / (nba[i] - naa[i]);
-      break;
-    }
+  if (!haveRadial) return false;
+  std::vector<NUVMathPoint> points;
+  std::vector<NUVMathVector> normals;
+  std::vector<char> seen(indices.size(), 0);
+  std::array<std::array<double, 3>, 3> s{};
+  for (int index : indices) {
+    // Each vertex once, however many triangles share it.
+    const std::size_t vertex = std::size_t(index / 3);
+    if (vertex >= seen.size()) seen.resize(vertex + 1, 0);
+    if (seen[vertex]) continue;
+    seen[vertex] = 1;
+    const NUVMathVector n = NUVSiLaSectionEditor::NormalizeVector(face.Normal(index));
+    if (n.Norm() == 0.0) return false;
+    points.push_back(face.Position(index));
+    normals.push_back(n);
+    const double c[3] = {n.x, n.y, n.z};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) s[i][j] += c[i] * c[j];
   }
-  if (lambda == 0.0 || t == 0.0) return false;
-  const NUVMathPoint centre = q - lambda * na;
+  NUVMathVector a = SmallestEigenvector(s);
+  if (a * turn < 0) a = a * -1.0;
+  for (const NUVMathVector& n : normals)
+    if (std::fabs(n * a) > kAxisTolerance) return false;
+
+  // The centre minimises the squared distances to the normal lines, in the plane across a.
+  std::array<std::array<double, 3>, 3> m{};
+  double rhs[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const NUVMathVector n =
+        NUVSiLaSectionEditor::NormalizeVector(normals[i] - (normals[i] * a) * a);
+    const double nc[3] = {n.x, n.y, n.z}, ac[3] = {a.x, a.y, a.z};
+    const double pc[3] = {points[i].x, points[i].y, points[i].z};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        // Projector onto the plane across a, less the normal's line.
+        const double q = (r == c ? 1.0 : 0.0) - nc[r] * nc[c] - ac[r] * ac[c];
+        m[r][c] += q;
+        rhs[r] += q * pc[c];
+      }
+  }
+  // The axis direction itself is left free: fix the centre's height at the pick's.
+  const double ac[3] = {a.x, a.y, a.z};
+  const double h = pickPoint.x * a.x + pickPoint.y * a.y + pickPoint.z * a.z;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) m[r][c] += ac[r] * ac[c];
+    rhs[r] += ac[r] * h;
+  }
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (!(std::fabs(det) > 1e-12) || !std::isfinite(det)) return false;
+  double x[3];
+  for (int k = 0; k < 3; ++k) {
+    std::array<std::array<double, 3>, 3> mk = m;
+    for (int r = 0; r < 3; ++r) mk[r][k] = rhs[r];
+    x[k] = (mk[0][0] * (mk[1][1] * mk[2][2] - mk[1][2] * mk[2][1]) -
+            mk[0][1] * (mk[1][0] * mk[2][2] - mk[1][2] * mk[2][0]) +
+            mk[0][2] * (mk[1][0] * mk[2][1] - mk[1][1] * mk[2][0])) /
+           det;
+  }
+  const NUVMathPoint centre(x[0], x[1], x[2]);
+
+  double sum = 0;
+  std::vector<double> radii;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    NUVMathVector d = points[i] - centre;
+    d = d - (d * a) * a;
+    const double r = d.Norm();
+    if (!(r > 0) || std::fabs(d * normals[i]) < kRadialCosine * r) return false;
+    radii.push_back(r);
+    sum += r;
+  }
+  const double radius = sum / double(radii.size());
+  for (double r : radii)
+    if (std::fabs(r - radius) > kRadiusTolerance * radius) return false;
   out.point = centre + ((pickPoint - centre) * a) * a;
   out.direction = a;
-  out.radial = na;
+  out.radial = radial;
   return true;
 }
 
@@ -171,23 +285,9 @@ int NUVSiLaSectionEditor::ComputeCylinderAxis(NUVPickPath* path, NUVMathPointf& 
   if (d.nbTriangles == 1) return 1;
 
   const FaceReader reader(d);
+  std::vector<int> indices;
   AxisRun run;
-  bool ok = true;
-  bool ran = false;
-  if (d.nbStrips > 0) {
-    ok = d.stripSizes && RunOnList(reader, d.strips, d.stripSizes[0], p, n, run);
-    ran = true;
-  }
-  if (d.nbFans > 0 && ok) {
-    ok = d.fanSizes && RunOnList(reader, d.fans, d.fanSizes[0], p, n, run);
-    ran = true;
-  }
-  if (d.nbStrips == 0 && d.nbTriangles > 1 && ok) {
-    // Three indices per triangle: the whole list.
-    ok = RunOnList(reader, d.triangles, 3 * d.nbTriangles, p, n, run);
-    ran = true;
-  }
-  if (!ran || !ok) return 1;
+  if (!FaceIndices(reader, d, indices) || !FitCylinder(reader, indices, p, n, run)) return 1;
 
   axisPoint = NUVMathPointf(m * run.point);
   axisDirection = NUVMathVectorf(NormalizeVector(m * run.direction));

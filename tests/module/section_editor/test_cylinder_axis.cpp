@@ -124,9 +124,40 @@ Mesh SingleTriangleWithStrip() {
 Mesh AllNormalsAlike() {
   return CylinderStrip({{0, 0}, {0.5, 5}, {0.8, 0}, {1, 5}});
 }
-// Every vertex on one ring: no axial offset to find the axis point with.
-Mesh OneRing() {
-  return CylinderStrip({{0, 0}, {10, 0}, {20, 0}, {30, 0}});
+// Vertices of a cone of half-angle 20 degrees about z (half way round) and of a sphere: their
+// normals leave every plane, so no axis is perpendicular to them all.
+Mesh ConeStrip() {
+  Mesh m;
+  const double tilt = 20 * kDeg;
+  for (const auto& [a, h] :
+       std::vector<std::pair<double, double>>{{0, 0}, {60, 5}, {120, 0}, {180, 5}}) {
+    const double c = std::cos(a * kDeg), s = std::sin(a * kDeg), r = 10 - h * std::tan(tilt);
+    m.vertices.insert(m.vertices.end(), {float(r * c), float(r * s), float(h)});
+    m.normals.insert(m.normals.end(),
+                     {float(std::cos(tilt) * c), float(std::cos(tilt) * s), float(std::sin(tilt))});
+    m.strips.push_back(3 * int(m.strips.size()));
+  }
+  m.stripSizes.push_back(4);
+  return m;
+}
+Mesh SphereStrip() {
+  Mesh m;
+  for (const auto& [a, b] :
+       std::vector<std::pair<double, double>>{{0, 0}, {10, 10}, {20, 0}, {30, 10}}) {
+    const NUVMathVector n(std::cos(b * kDeg) * std::cos(a * kDeg),
+                          std::cos(b * kDeg) * std::sin(a * kDeg), std::sin(b * kDeg));
+    m.vertices.insert(m.vertices.end(), {float(10 * n.x), float(10 * n.y), float(10 * n.z)});
+    m.normals.insert(m.normals.end(), {float(n.x), float(n.y), float(n.z)});
+    m.strips.push_back(3 * int(m.strips.size()));
+  }
+  m.stripSizes.push_back(4);
+  return m;
+}
+// Normals of a cylinder on vertices of an ellipse: the vertices are off one radius.
+Mesh OffTheRadius() {
+  Mesh m = CylinderStrip({{0, 0}, {30, 5}, {60, 0}, {90, 5}});
+  for (std::size_t v = 0; v < m.vertices.size(); v += 3) m.vertices[v] *= 1.5f;
+  return m;
 }
 // An index one vertex past the arrays: the face is refused, nothing read beyond them.
 Mesh IndexPastTheArrays() {
@@ -135,18 +166,26 @@ Mesh IndexPastTheArrays() {
   return m;
 }
 
-// The first vertices of the list lie on one ring, as in Open CASCADE's meshes: the second point
-// is taken off that ring and the axis is found.
-TEST(CylinderAxis, TwoVerticesOfOneRingFirstStillGiveTheAxis) {
-  NUVMathPointf point;
-  NUVMathVectorf dir, radial;
-  ASSERT_EQ(Compute(NewRep(CylinderStrip({{0, 0}, {10, 0}, {20, 0}, {30, 5}})),
-                    NUVMathPoint(10, 0, 2.5), NUVMathVector(1, 0, 0), point, dir, radial),
-            0);
-  EXPECT_NEAR(std::fabs(dir.z), 1, 1e-5);
-  EXPECT_NEAR(point.x, 0, 1e-4);
-  EXPECT_NEAR(point.y, 0, 1e-4);
-  EXPECT_NEAR(point.z, 2.5, 1e-4);
+// Whatever rings the vertices come in, and in whatever order: the first on one ring (as in
+// Open CASCADE's meshes), all on one ring, the rings' order reversed.
+TEST(CylinderAxis, AnyOrderOfTheVerticesGivesTheAxis) {
+  const std::vector<std::pair<const char*, Mesh>> cases = {
+      {"first three on one ring", CylinderStrip({{0, 0}, {10, 0}, {20, 0}, {30, 5}})},
+      {"all on one ring", CylinderStrip({{0, 0}, {10, 0}, {20, 0}, {30, 0}})},
+      {"last first", CylinderStrip({{30, 5}, {20, 0}, {10, 0}, {0, 0}})},
+  };
+  for (const auto& [name, mesh] : cases) {
+    NUVMathPointf point;
+    NUVMathVectorf dir, radial;
+    ASSERT_EQ(
+        Compute(NewRep(mesh), NUVMathPoint(10, 0, 2.5), NUVMathVector(1, 0, 0), point, dir, radial),
+        0)
+        << name;
+    EXPECT_NEAR(std::fabs(dir.z), 1, 1e-5) << name;
+    EXPECT_NEAR(point.x, 0, 1e-4) << name;
+    EXPECT_NEAR(point.y, 0, 1e-4) << name;
+    EXPECT_NEAR(point.z, 2.5, 1e-4) << name;
+  }
 }
 
 TEST(CylinderAxis, FacesThatAreNotCylindersGiveOne) {
@@ -154,7 +193,9 @@ TEST(CylinderAxis, FacesThatAreNotCylindersGiveOne) {
       {"planar", Planar(), 1},
       {"single triangle", SingleTriangleWithStrip(), 1},
       {"normals within the threshold", AllNormalsAlike(), 1},
-      {"every vertex at the same height", OneRing(), 1},
+      {"cone", ConeStrip(), 1},
+      {"sphere", SphereStrip(), 1},
+      {"vertices off one radius", OffTheRadius(), 1},
       {"index past the arrays", IndexPastTheArrays(), 1},
   };
   for (const auto& c : cases) {
@@ -221,22 +262,25 @@ struct RealCylinder {
   NUVMathVector pickNormal;
 };
 
-// The first cylindrical face of the file (nth counts from 0), meshed, with the surface's own
-// normals at the nodes and a pick at the centroid of its first triangle's parameters.
-bool ReadCylinder(const std::string& file, int nth, RealCylinder& out) {
+// The cylindrical faces of the file whose surface spans at least minSpan degrees about its
+// axis, meshed, with the surface's own normals at the nodes and a pick at the centroid of each
+// face's first triangle. order 1 lists the triangles backwards, 2 also turns each triangle's
+// corners: the vertex lists then start elsewhere on the face.
+std::vector<RealCylinder> ReadCylinders(const std::string& file, double minSpan, int order = 0) {
+  std::vector<RealCylinder> found;
   TopoDS_Shape shape;
   BRep_Builder builder;
-  if (!BRepTools::Read(shape, file.c_str(), builder)) return false;
+  if (!BRepTools::Read(shape, file.c_str(), builder)) return found;
   BRepMesh_IncrementalMesh mesher(shape, 0.05, false, 0.2);
-  int seen = 0;
   for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
     const TopoDS_Face face = TopoDS::Face(ex.Current());
     BRepAdaptor_Surface surface(face);
     if (surface.GetType() != GeomAbs_Cylinder) continue;
-    if (seen++ != nth) continue;
+    if (surface.LastUParameter() - surface.FirstUParameter() < minSpan * kDeg) continue;
     TopLoc_Location loc;
     const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
-    if (tri.IsNull() || !tri->HasUVNodes() || tri->NbTriangles() < 2) return false;
+    if (tri.IsNull() || !tri->HasUVNodes() || tri->NbTriangles() < 2) continue;
+    RealCylinder out;
     BRepGProp_Face props(face);
     const gp_Trsf trsf = loc.Transformation();
     for (int i = 1; i <= tri->NbNodes(); ++i) {
@@ -249,9 +293,11 @@ bool ReadCylinder(const std::string& file, int nth, RealCylinder& out) {
       out.mesh.vertices.insert(out.mesh.vertices.end(), {float(p.X()), float(p.Y()), float(p.Z())});
       out.mesh.normals.insert(out.mesh.normals.end(), {float(n.X()), float(n.Y()), float(n.Z())});
     }
-    for (int t = 1; t <= tri->NbTriangles(); ++t) {
+    for (int k = 1; k <= tri->NbTriangles(); ++k) {
+      const int t = order == 0 ? k : tri->NbTriangles() + 1 - k;
       int a, b, c;
       tri->Triangle(t).Get(a, b, c);
+      if (order == 2) std::swap(a, c);
       out.mesh.triangles.insert(out.mesh.triangles.end(), {3 * (a - 1), 3 * (b - 1), 3 * (c - 1)});
     }
     int a, b, c;
@@ -264,9 +310,16 @@ bool ReadCylinder(const std::string& file, int nth, RealCylinder& out) {
     out.pick = NUVMathPoint(sp.X(), sp.Y(), sp.Z());
     out.pickNormal = NUVMathVector(n.X(), n.Y(), n.Z());
     out.reference = surface.Cylinder();
-    return true;
+    found.push_back(out);
   }
-  return false;
+  return found;
+}
+
+bool ReadCylinder(const std::string& file, int nth, RealCylinder& out) {
+  const std::vector<RealCylinder> all = ReadCylinders(file, 0.0);
+  if (nth < 0 || nth >= int(all.size())) return false;
+  out = all[size_t(nth)];
+  return true;
 }
 
 NUVMathVector InverseTransposed(const NUV4x4Matrix& m, const NUVMathVector& v) {
@@ -288,6 +341,30 @@ NUV4x4Matrix Scale(double sx, double sy, double sz) {
   return m;
 }
 
+// The axis found for cyl placed by m matches the surface: unit direction along its axis, the
+// pick's foot on the axis at the radius, a unit radial direction across the axis.
+void ExpectAxisOf(const RealCylinder& cyl, const NUV4x4Matrix& m, const NUVMathPointf& point,
+                  const NUVMathVectorf& dir, const NUVMathVectorf& radial,
+                  const std::string& name) {
+  const gp_Ax1 axis = cyl.reference.Axis();
+  const NUVMathPoint axisOrigin(axis.Location().X(), axis.Location().Y(), axis.Location().Z());
+  const NUVMathVector axisDir(axis.Direction().X(), axis.Direction().Y(), axis.Direction().Z());
+  const double radius = cyl.reference.Radius();
+  const NUVMathVector expectedDir = (m * axisDir).GetNormalized();
+  EXPECT_NEAR(std::fabs(NUVMathVector(dir) * expectedDir), 1.0, 1e-4) << name;
+  EXPECT_NEAR(NUVMathVector(dir).Norm(), 1.0, 1e-5) << name;
+  // The point is the pick's foot on the axis, in the part's coordinates.
+  const NUVMathPoint local = m.GetInvertedMatrix() * NUVMathPoint(point);
+  const NUVMathVector fromAxis = local - axisOrigin;
+  const NUVMathVector off = fromAxis - (fromAxis * axisDir) * axisDir;
+  EXPECT_LT(off.Norm(), 1e-3 * radius) << name;
+  EXPECT_NEAR((cyl.pick - local).Norm(), radius, 1e-3 * radius) << name;
+  EXPECT_NEAR((cyl.pick - local) * axisDir, 0.0, 1e-3 * radius) << name;
+  // The radial direction is a normal of the placed surface.
+  EXPECT_NEAR(NUVMathVector(radial).Norm(), 1.0, 1e-5) << name;
+  EXPECT_NEAR(NUVMathVector(radial) * expectedDir, 0.0, 1e-4) << name;
+}
+
 class RealPartCylinder : public testing::TestWithParam<const char*> {};
 
 TEST_P(RealPartCylinder, AxisMatchesTheSurfaceUnderRigidAndNonRigidPlacements) {
@@ -302,10 +379,6 @@ TEST_P(RealPartCylinder, AxisMatchesTheSurfaceUnderRigidAndNonRigidPlacements) {
        {Scale(3, 1, 0.5), NUV4x4Matrix::Rotation(0.4, NUVMathVector(0, 1, 1))}},
       {"uniform scale", {Scale(0.1, 0.1, 0.1)}},
   };
-  const gp_Ax1 axis = cyl.reference.Axis();
-  const NUVMathPoint axisOrigin(axis.Location().X(), axis.Location().Y(), axis.Location().Z());
-  const NUVMathVector axisDir(axis.Direction().X(), axis.Direction().Y(), axis.Direction().Z());
-  const double radius = cyl.reference.Radius();
   for (const auto& c : cases) {
     NUV4x4Matrix m;
     for (const auto& b : c.bags) m = m * b;
@@ -314,24 +387,49 @@ TEST_P(RealPartCylinder, AxisMatchesTheSurfaceUnderRigidAndNonRigidPlacements) {
     NUVMathPointf point;
     NUVMathVectorf dir, radial;
     ASSERT_EQ(Compute(NewRep(cyl.mesh), pick, normal, point, dir, radial, c.bags), 0) << c.name;
-
-    const NUVMathVector expectedDir = (m * axisDir).GetNormalized();
-    EXPECT_NEAR(std::fabs(NUVMathVector(dir) * expectedDir), 1.0, 1e-4) << c.name;
-    EXPECT_NEAR(NUVMathVector(dir).Norm(), 1.0, 1e-5) << c.name;
-    // The point is the pick's foot on the axis, in the part's coordinates.
-    const NUVMathPoint local = m.GetInvertedMatrix() * NUVMathPoint(point);
-    const NUVMathVector fromAxis = local - axisOrigin;
-    const NUVMathVector off = fromAxis - (fromAxis * axisDir) * axisDir;
-    EXPECT_LT(off.Norm(), 1e-3 * radius) << c.name;
-    EXPECT_NEAR((cyl.pick - local).Norm(), radius, 1e-3 * radius) << c.name;
-    EXPECT_NEAR((cyl.pick - local) * axisDir, 0.0, 1e-3 * radius) << c.name;
-    // The radial direction is a normal of the placed surface.
-    EXPECT_NEAR(NUVMathVector(radial).Norm(), 1.0, 1e-5) << c.name;
-    EXPECT_NEAR(NUVMathVector(radial) * expectedDir, 0.0, 1e-4) << c.name;
+    ExpectAxisOf(cyl, m, point, dir, radial, c.name);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RealPartCylinder,
                          testing::Values("Axis_of_bearing.brep", "Pump_TopCover.brep"));
+
+// Every cylindrical face of a real part spanning 10 degrees or more, its triangles in the
+// mesher's order, backwards, and with turned corners: the axis of Open CASCADE's surface each
+// time.
+struct FileFaces {
+  const char* file;
+  int faces;  // cylindrical faces of 10 degrees or more
+};
+
+void PrintTo(const FileFaces& f, std::ostream* os) {
+  *os << f.file;
+}
+
+class EveryRealCylinder : public testing::TestWithParam<FileFaces> {};
+
+TEST_P(EveryRealCylinder, GivesTheSurfaceAxisInAnyVertexOrder) {
+  const std::string file = std::string("/usr/share/opencascade/data/occ/") + GetParam().file;
+  for (int order : {0, 1, 2}) {
+    const std::vector<RealCylinder> cylinders = ReadCylinders(file, 10.0, order);
+    ASSERT_EQ(int(cylinders.size()), GetParam().faces) << "order " << order;
+    for (std::size_t k = 0; k < cylinders.size(); ++k) {
+      const std::string name = "order " + std::to_string(order) + ", face " + std::to_string(k);
+      NUVMathPointf point;
+      NUVMathVectorf dir, radial;
+      ASSERT_EQ(Compute(NewRep(cylinders[k].mesh), cylinders[k].pick, cylinders[k].pickNormal,
+                        point, dir, radial),
+                0)
+          << name;
+      ExpectAxisOf(cylinders[k], NUV4x4Matrix(), point, dir, radial, name);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EveryRealCylinder,
+                         testing::Values(FileFaces{"Pump_TopCover.brep", 2},
+                                         FileFaces{"Axis_of_bearing.brep", 19},
+                                         FileFaces{"CrankArm.brep", 11},
+                                         FileFaces{"Pump_Nut.brep", 1}));
 
 }  // namespace
