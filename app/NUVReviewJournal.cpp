@@ -713,9 +713,20 @@ class Session {
       why = "cannot write " + picture.string() + ": " + error;
       return 1;
     }
-    for (const SectionWindow& w : SectionWindows()) {
-      NUVViewer* viewer = w.window->GetViewer();
-      const fs::path file = out_ / (name + "_window_" + w.result + ".png");
+    std::vector<std::pair<NUVZEBWindow*, std::string>> pictures;
+    for (const SectionWindow& w : SectionWindows()) pictures.emplace_back(w.window, w.result);
+    // The other shown review windows (a document a command opened) by their own names.
+    for (NUVZEBWindow* w : NUVZEBWindow::GetWindows())
+      if (w->GetVisibility() == NUVDlgShow &&
+          std::none_of(pictures.begin(), pictures.end(),
+                       [w](const auto& p) { return p.first == w; })) {
+        std::string title = w->GetName().str();
+        std::replace(title.begin(), title.end(), '/', '_');
+        pictures.emplace_back(w, title);
+      }
+    for (const auto& [window, title] : pictures) {
+      NUVViewer* viewer = window->GetViewer();
+      const fs::path file = out_ / (name + "_window_" + title + ".png");
       if (!viewer || FAILED(viewer->WritePNG(file.string(), &error))) {
         why = "cannot write " + file.string() + ": " + error;
         return 1;

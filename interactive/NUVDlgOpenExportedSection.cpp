@@ -4,7 +4,9 @@
 #include "NUVDlgControls.h"
 #include "NUVDlgSelectorList.h"
 #include "NUVDocument.h"
+#include "NUVDocumentServices.h"
 #include "NUVISiSectionPlane.h"
+#include "NUVModelerWindow.h"
 #include "NUVMsgCatalog.h"
 #include "NUVSettingRepository.h"
 #include "NUVSiLaExportFile.h"
@@ -110,9 +112,14 @@ void NUVDlgOpenExportedSection::OnOpen() {
   if (_Ending) return;
   NUVDocument* document = nullptr;
   std::string why;
-  if (Open(document, why)) {
-    LastOpened() = document;
-  } else if (!why.empty()) {
+  bool opened = Open(document, why);
+  // The document goes with its window: without one the user could not reach it.
+  if (opened && !NUVOpenModelerWindow(document, why)) {
+    NUVDocumentServices::Remove(document);
+    opened = false;
+  }
+  if (opened) LastOpened() = document;
+  if (!opened && !why.empty()) {
     auto* box = new NUVDlgNotify(nullptr, Text("Error").c_str(), 0x400);
     box->SetTitle(NUVUnicodeString(Text("Error").c_str()));
     box->SetText(NUVUnicodeString(why.c_str()));

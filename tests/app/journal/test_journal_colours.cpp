@@ -85,4 +85,35 @@ TEST(JournalColours, SectionWindowFillsEachProductInTheColourTheJobGives) {
   }
 }
 
+// The section opened as a part and as a drawing comes up in windows of its own that show the
+// cut in its products' colours.
+TEST(JournalColours, OpenedSectionWindowsShowTheCutInItsProductsColours) {
+  const fs::path scratch = fs::path(testing::TempDir()) / "nuv_journal_opened";
+  fs::remove_all(scratch);
+  fs::create_directories(scratch / "settings");
+  const fs::path journal =
+      fs::path(NUV_SOURCE_DIR) / "data" / "journals" / "open_exported_section.journal";
+  ASSERT_EQ(RunRuntime(scratch / "settings",
+                       "run '" + journal.string() + "' --out '" + (scratch / "out").string() + "'"),
+            0);
+  // The plane of the journal (normal X through the centre) cuts the plate and the bushing.
+  const std::set<std::tuple<int, int, int>> colours = {{70, 110, 180}, {230, 140, 30}};
+  int pictures = 0;
+  for (const char* kind : {".NUVPart.png", ".NUVDrawing.png"}) {
+    for (const auto& e : fs::directory_iterator(scratch / "out")) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("opened_window_", 0) != 0 || !name.ends_with(kind)) continue;
+      ++pictures;
+      nuv::raster::Image window;
+      ASSERT_TRUE(nuv::raster::ReadPNG(e.path().string(), &window).ok()) << name;
+      for (const auto& [r, g, b] : colours) {
+        int found = 0;
+        for (const auto& px : window.pixels) found += px.r == r && px.g == g && px.b == b;
+        EXPECT_GE(found, 20) << name << ": no line in (" << r << ", " << g << ", " << b << ")";
+      }
+    }
+  }
+  EXPECT_EQ(pictures, 2) << "a window of the part and one of the drawing";
+}
+
 }  // namespace

@@ -18,6 +18,9 @@
 #include "NUVSiLaSectionCommand.h"
 #include "NUVSiLaSectionEditor.h"
 #include "NUVStateCommand.h"
+#include "NUVViewer.h"
+#include "NUVZEBWindow.h"
+#include "nuv/raster/image.h"
 #include "section_fixture.h"
 
 namespace {
@@ -159,6 +162,49 @@ TEST_F(SectionExportTest, OpenExportOpensTheSectionAsADrawing) {
   ASSERT_EQ(drawing->sheets[0].views.size(), 1u);
   EXPECT_FALSE(drawing->sheets[0].views[0].polylines.empty());
   NUVDocumentServices::Remove(opened);
+}
+
+// The opened section comes up in a window of its own that shows it; its close box closes the
+// document.
+TEST_F(SectionExportTest, OpenedSectionShowsInItsOwnWindow) {
+  for (const char* kind : {"Part", "Drawing"}) {
+    SCOPED_TRACE(kind);
+    const int documents = OpenDocuments();
+    const std::size_t windows = NUVZEBWindow::GetWindows().size();
+    Ok(NUVDlgDriver::Press("NUVSiLaSectionEditor/OpenExport"));
+    Ok(NUVDlgDriver::SetValue("DlgOpenSection/TypeDocMList", kind, 1));
+    Ok(NUVDlgDriver::Press("DlgOpenSection/OK"));
+    NUVDocument* opened = NUVDlgOpenExportedSection::GetLastOpened();
+    ASSERT_NE(opened, nullptr) << Messages("Error");
+    EXPECT_EQ(OpenDocuments(), documents + 1);
+    ASSERT_EQ(NUVZEBWindow::GetWindows().size(), windows + 1);
+    NUVVar<NUVZEBWindow> window(NUVZEBWindow::GetWindows().back());
+    EXPECT_EQ(window->GetVisibility(), NUVDlgShow);
+    EXPECT_EQ(window->GetEditor()->GetDocument(), opened);
+    ASSERT_NE(window->GetViewer(), nullptr);
+    nuv::raster::Image picture;
+    ASSERT_EQ(window->GetViewer()->RenderImage(picture), S_OK);
+    int drawn = 0;
+    for (const auto& px : picture.pixels) drawn += int(px.r) + px.g + px.b < 3 * 200;
+    EXPECT_GT(drawn, 200) << "the window shows nothing of the section";
+    window->PressCloseBox();
+    EXPECT_TRUE(window->IsDeleted());
+    EXPECT_EQ(OpenDocuments(), documents);
+  }
+  EXPECT_EQ(Messages("Error"), "");
+}
+
+// Removing the opened document takes its window with it.
+TEST_F(SectionExportTest, RemovingTheOpenedDocumentDeletesItsWindow) {
+  Ok(NUVDlgDriver::Press("NUVSiLaSectionEditor/OpenExport"));
+  Ok(NUVDlgDriver::SetValue("DlgOpenSection/TypeDocMList", "Part", 1));
+  Ok(NUVDlgDriver::Press("DlgOpenSection/OK"));
+  NUVDocument* opened = NUVDlgOpenExportedSection::GetLastOpened();
+  ASSERT_NE(opened, nullptr) << Messages("Error");
+  ASSERT_FALSE(NUVZEBWindow::GetWindows().empty());
+  NUVVar<NUVZEBWindow> window(NUVZEBWindow::GetWindows().back());
+  ASSERT_EQ(NUVDocumentServices::Remove(opened), S_OK);
+  EXPECT_TRUE(window->IsDeleted());
 }
 
 // The dialog outlives the section it was opened for: its OK then tells that nothing is left.
