@@ -115,13 +115,17 @@ class Cutter {
     constexpr std::size_t kAhead = 32;
     const std::size_t nl = leaves.size();
     for (std::size_t i = 0; i < std::min(nl, kAhead); ++i) PrefetchRecords(leaves[i]);
+    std::vector<std::uint32_t>& crossed = marks_.crossed;
+    crossed.resize(nl * kLeafSize);
+    std::uint32_t* out = crossed.data();
     for (std::size_t i = 0; i < nl; ++i) {
       if (i + kAhead < nl) PrefetchRecords(leaves[i + kAhead]);
       if (i + kAhead / 2 < nl) PrefetchVertices(leaves[i + kAhead / 2], tri_count);
       const std::uint32_t first = leaves[i] * kLeafSize;
       const std::uint32_t last = std::min(tri_count, first + kLeafSize);
-      for (std::uint32_t t = first; t < last; ++t) Test(t);
+      for (std::uint32_t t = first; t < last; ++t) out = Test(t, out);
     }
+    crossed.resize(static_cast<std::size_t>(out - crossed.data()));
     for (const std::uint32_t t : marks_.crossed) {
       if (Marked(t)) continue;
       const std::uint32_t* v = d_.tris[t].v;
@@ -268,31 +272,35 @@ class Cutter {
     const double dx = x == e.a ? e.da : e.db;
     const double dy = x == e.a ? e.db : e.da;
     const double dc = Dist(c);
-    if ((dc < 0) == (dx < 0)) {
-      k = kNext[arrive];
-      e = {y, c, dy, dc};
-    } else {
-      k = kNext[kNext[arrive]];
-      e = {c, x, dc, dx};
-    }
+    // Chosen without a branch: the side of the new corner is a coin toss along the loop.
+    const bool same = (dc < 0) == (dx < 0);
+    k = same ? kNext[arrive] : kNext[kNext[arrive]];
+    e.a = same ? y : c;
+    e.b = same ? c : x;
+    e.da = same ? dy : dc;
+    e.db = same ? dc : dx;
     Mark(t);
     cur = t;
     return true;
   }
 
-  void Test(std::uint32_t t) {
+  // Writes t at out and returns the next slot when t is crossed; without a branch on the
+  // crossing, which the plane makes unpredictable.
+  std::uint32_t* Test(std::uint32_t t, std::uint32_t* out) {
     const std::uint32_t* v = d_.tris[t].v;
     const double dist[3] = {Dist(v[0]), Dist(v[1]), Dist(v[2])};
     const std::uint32_t m = MaskOf(dist);
-    if (m != 0 && m != 7) {
-      marks_.crossed.push_back(t);
-    } else if (m == 0 && want_touch_) {
+    *out = t;
+    out += m - 1 < 6;
+    const bool on = (dist[0] == 0) | (dist[1] == 0) | (dist[2] == 0);
+    if (want_touch_ & on & (m == 0)) {
       // All corners on the positive side: a vertex on the plane here touches from above; two
       // of them mean an edge or a face lies in the plane, not a single point.
       const int zeros = (dist[0] == 0) + (dist[1] == 0) + (dist[2] == 0);
       for (int k = 0; k < 3 && zeros > 0; ++k)
         if (dist[k] == 0) out_.touch.push_back({v[k], static_cast<std::uint8_t>(zeros > 1)});
     }
+    return out;
   }
 
   // Whether the walk, leaving triangle t by edge k, runs the way t's own winding gives.
