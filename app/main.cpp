@@ -1,5 +1,6 @@
 // nuvreview: the host runtime. Opens a session, loads the sectioning module and runs a job.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,8 +75,10 @@ int RunInfo() {
 
 int main(int argc, char** argv) {
   // Before any thread starts: files read through Open CASCADE are then read by forks of a copy
-  // of this process that has already loaded it.
-  nuv::import::StartReaderHost();
+  // of this process that has already loaded it. NUV_IMPORT_IN_PROCESS=1 reads them in this
+  // process instead (to compare the two).
+  if (const char* in = std::getenv("NUV_IMPORT_IN_PROCESS"); !in || std::string(in) != "1")
+    nuv::import::StartReaderHost();
   std::string modulePath;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {

@@ -13,6 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <tbb/parallel_for.h>
+#include <TopoDS_Shape.hxx>
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -22,12 +27,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <memory>
 #include <mutex>
+#include <ostream>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Progress.h"
+#include "ShapeMesh.h"
 #include "Transfer.h"
+#include "nuv/import/OcctShape.h"
 
 extern char** environ;
 
@@ -133,13 +144,262 @@ pid_t SpawnWorker(const std::string& worker, const std::string& path, const Load
   return pid;
 }
 
+// The task scheduler sets up a thread's share of it the first time the thread runs parallel
+// work, which reads this process's memory map. A load in this process does so in the mesher; a
+// load apart would leave it to the first parallel work after the load (a cut), so the loading
+// thread does it while the reader works.
+void JoinTaskScheduler() {
+  static thread_local bool joined = false;
+  if (joined) return;
+  joined = true;
+  tbb::parallel_for(0, 1, [](int) {});
+}
+
+// Readers killed once they had handed their result back: they free their memory while this
+// process goes on, and are waited for at the next load or, at the latest, at exit.
+class Leftovers {
+ public:
+  void Add(pid_t pid) {
+    std::lock_guard<std::mutex> hold(lock_);
+    pids_.push_back(pid);
+  }
+  void Sweep() {
+    std::lock_guard<std::mutex> hold(lock_);
+    pids_.erase(std::remove_if(pids_.begin(), pids_.end(),
+                               [](pid_t pid) {
+                                 const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+                                 return done == pid || (done < 0 && errno == ECHILD);
+                               }),
+                pids_.end());
+  }
+  ~Leftovers() {
+    for (pid_t pid : pids_)
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<pid_t> pids_;
+};
+
+Leftovers& Killed() {
+  static Leftovers leftovers;
+  return leftovers;
+}
+
+// ---- Handing the result over ---------------------------------------------------------------
+//
+// The reader writes into the memory file and tells its parent what it wrote, one line each on
+// the progress pipe: "FRACTION PHASE" for progress, "shape AT LENGTH" for each B-rep shape
+// (written while the mesh is made from it), and last "result AT LENGTH" for the encoded result,
+// whose shape representations refer to the shapes by their order. Every region starts on a
+// page. The memory file is sealed against shrinking, so that a region the parent maps cannot be
+// cut away under it.
+
+std::uint64_t PageSize() {
+  static const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+std::uint64_t PageUp(std::uint64_t n) {
+  const std::uint64_t page = PageSize();
+  return (n + page - 1) / page * page;
+}
+
+// Writes through to the memory file from a given offset on, for Open CASCADE's streams (which
+// may seek); positions are relative to that offset.
+class FileWriter : public std::streambuf {
+ public:
+  FileWriter(int fd, std::uint64_t base) : fd_(fd), base_(base) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+  bool Flush() {
+    const char* p = pbase();
+    std::size_t left = std::size_t(pptr() - pbase());
+    while (ok_ && left > 0) {
+      const ssize_t n = ::pwrite(fd_, p, left, off_t(base_ + at_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok_ = false;
+        break;
+      }
+      p += n;
+      left -= std::size_t(n);
+      at_ += std::uint64_t(n);
+    }
+    end_ = std::max(end_, at_);
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return ok_;
+  }
+  std::uint64_t Length() const { return end_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Flush()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Flush() ? 0 : -1; }
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+    if (!Flush()) return pos_type(off_type(-1));
+    const off_type to = dir == std::ios_base::beg   ? off
+                        : dir == std::ios_base::cur ? off_type(at_) + off
+                                                    : off_type(end_) + off;
+    if (to < 0) return pos_type(off_type(-1));
+    at_ = std::uint64_t(to);
+    return pos_type(to);
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+  }
+
+ private:
+  int fd_;
+  std::uint64_t base_, at_ = 0, end_ = 0;
+  bool ok_ = true;
+  std::array<char, std::size_t(1) << 16> buffer_;
+};
+
+class Handover {
+ public:
+  Handover(int out, int progressFd) : out_(out), progressFd_(progressFd) {}
+  Handover(const Handover&) = delete;
+  Handover& operator=(const Handover&) = delete;
+  ~Handover() { Wait(); }
+
+  // Writes the meshed shape out on a thread of its own while the mesh is made from it; the
+  // mesher of the next shape waits for it (shapes may share parts).
+  void Meshed(const TopoDS_Shape& shape) {
+    Wait();
+    try {
+      encoder_ = std::thread([this, shape] { Send(shape); });
+    } catch (const std::system_error&) {
+      Send(shape);
+    }
+  }
+  void Wait() {
+    if (encoder_.joinable()) encoder_.join();
+  }
+
+  bool Line(const std::string& text) {
+    const std::string line = text + "\n";
+    return ::write(progressFd_, line.data(), line.size()) == ssize_t(line.size());
+  }
+
+  void Send(const TopoDS_Shape& shape) {
+    if (failed_ || shape.IsNull()) return;
+    const std::uint64_t at = PageUp(end_);
+    FileWriter writer(out_, at);
+    std::ostream stream(&writer);
+    try {
+      EncodeShape(shape, stream);
+    } catch (...) {
+      failed_ = true;
+      return;
+    }
+    if (!writer.Flush() || writer.Length() == 0) {
+      failed_ = true;
+      return;
+    }
+    end_ = at + writer.Length();
+    sent_.push_back(shape);
+    if (!Line("shape " + std::to_string(at) + " " + std::to_string(writer.Length())))
+      failed_ = true;
+  }
+
+  // The number of each shape representation's shape, sending those that were not sent (they
+  // come in the order of the representations, as MakeShapeData met them).
+  std::vector<std::uint64_t> Numbers(const LoadResult& result) {
+    Wait();
+    std::vector<std::uint64_t> numbers(result.assembly.reps.size(), kNullShape);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      const ShapeData* data = result.assembly.reps[i].Shape();
+      if (!data) continue;
+      const TopoDS_Shape& shape = OcctShape(data->shape);
+      if (shape.IsNull()) continue;
+      std::size_t k = next < sent_.size() && sent_[next].IsEqual(shape) ? next : sent_.size();
+      for (std::size_t j = 0; k == sent_.size() && j < sent_.size(); ++j)
+        if (sent_[j].IsEqual(shape)) k = j;
+      if (k == sent_.size()) Send(shape);
+      numbers[i] = k;
+      next = k + 1;
+    }
+    return numbers;
+  }
+
+  bool Failed() const { return failed_; }
+
+  bool Finish(const LoadResult& result, const std::vector<std::uint64_t>& numbers) {
+    const std::size_t size = EncodedSize(result, numbers);
+    const std::uint64_t at = PageUp(end_);
+    if (::ftruncate(out_, off_t(at + size)) != 0) return false;
+    void* map =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, out_, off_t(at));
+    if (map == MAP_FAILED) return false;
+    Encode(result, numbers, static_cast<char*>(map));
+    ::munmap(map, size);
+    return Line("result " + std::to_string(at) + " " + std::to_string(size));
+  }
+
+ private:
+  int out_, progressFd_;
+  std::uint64_t end_ = 0;
+  std::vector<TopoDS_Shape> sent_;
+  bool failed_ = false;
+  std::thread encoder_;
+};
+
+// "WORD AT LENGTH": the region of the memory file the line names.
+bool RegionLine(const std::string& line, const std::string& word, std::uint64_t& at,
+                std::uint64_t& length) {
+  if (line.compare(0, word.size() + 1, word + " ") != 0) return false;
+  const char* p = line.c_str() + word.size() + 1;
+  char* end = nullptr;
+  errno = 0;
+  at = std::strtoull(p, &end, 10);
+  if (end == p || *end != ' ') return false;
+  p = end + 1;
+  length = std::strtoull(p, &end, 10);
+  return end != p && *end == '\0' && errno == 0;
+}
+
+// Maps a region the reader wrote; null when the line named one outside the file or not on a
+// page.
+struct Region {
+  const char* data = nullptr;
+  std::size_t size = 0;
+  Region(int fd, std::uint64_t at, std::uint64_t length) {
+    struct stat st {};
+    if (length == 0 || at % PageSize() != 0 || ::fstat(fd, &st) != 0 ||
+        at > std::uint64_t(st.st_size) || length > std::uint64_t(st.st_size) - at)
+      return;
+    void* map =
+        ::mmap(nullptr, std::size_t(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, off_t(at));
+    if (map == MAP_FAILED) return;
+    data = static_cast<const char*>(map);
+    size = std::size_t(length);
+  }
+  Region(const Region&) = delete;
+  Region& operator=(const Region&) = delete;
+  ~Region() {
+    if (data) ::munmap(const_cast<char*>(data), size);
+  }
+};
+
 // ---- The reader host -------------------------------------------------------------------------
 //
-// A process forked from this one at start-up, while it ran a single thread. For each load it
-// gets the file, the options and two descriptors (the memory file and the progress pipe) over a
-// socket and forks an intermediate that forks the reader and exits: the reader is then handed
-// to this process (a child subreaper), which watches, kills and waits for it exactly as for a
-// reader program it started itself. The host answers the reader's pid.
+// A process forked from this one at start-up, while it ran a single thread. It keeps a spare
+// reader forked ahead, waiting on a socket of its own; for each load it gets the file, the
+// options and two descriptors (the memory file and the progress pipe) over a socket, hands them
+// to the spare and answers the spare's pid, then forks the next spare. Readers are forked
+// through an intermediate that exits at once, so that each is handed to this process (a child
+// subreaper), which watches, kills and waits for it exactly as for a reader program it started
+// itself.
 
 struct HostRequest {
   double linearDeflection, relativeDeflection, angularDeflection;
@@ -171,86 +431,8 @@ ReaderHost& Host() {
   ::_exit(RunReaderProcess(path, options, out, progressFd));
 }
 
-bool ReceiveRequest(int sock, std::vector<char>& name, std::string& path, LoadOptions& options,
-                    int fds[2]) {
-  HostRequest header{};
-  iovec iov[2] = {{&header, sizeof header}, {name.data(), name.size()}};
-  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))];
-  msghdr msg{};
-  msg.msg_iov = iov;
-  msg.msg_iovlen = 2;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
-  ssize_t n;
-  do {
-    n = ::recvmsg(sock, &msg, MSG_CMSG_CLOEXEC);
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0) ::_exit(0);  // the loading process is gone
-  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
-    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS &&
-        c->cmsg_len == CMSG_LEN(2 * sizeof(int)))
-      std::memcpy(fds, CMSG_DATA(c), 2 * sizeof(int));
-  if (fds[0] < 0 || fds[1] < 0 || n < ssize_t(sizeof header) || header.pathBytes == 0 ||
-      std::size_t(n) != sizeof header + header.pathBytes)
-    return false;
-  path.assign(name.data(), header.pathBytes);
-  options.linearDeflection = header.linearDeflection;
-  options.relativeDeflection = header.relativeDeflection;
-  options.angularDeflection = header.angularDeflection;
-  options.threads = unsigned(header.threads);
-  options.memoryLimit = std::size_t(header.memoryLimit);
-  return true;
-}
-
-// Forks the reader through an intermediate; the reader's pid, or -1.
-pid_t ForkReader(int sock, const std::string& path, const LoadOptions& options, const int fds[2]) {
-  int link[2];
-  if (::pipe2(link, O_CLOEXEC) != 0) return -1;
-  const pid_t middle = ::fork();
-  if (middle == 0) {
-    const pid_t reader = ::fork();
-    if (reader == 0) {
-      ::close(sock);
-      ::close(link[0]);
-      ::close(link[1]);
-      RunForkedReader(path, options, fds[0], fds[1]);
-    }
-    (void)!::write(link[1], &reader, sizeof reader);
-    ::_exit(0);
-  }
-  ::close(link[1]);
-  pid_t reader = -1;
-  if (middle > 0) {
-    if (::read(link[0], &reader, sizeof reader) != ssize_t(sizeof reader)) reader = -1;
-    // Once the intermediate has gone, the reader belongs to the loading process.
-    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-  ::close(link[0]);
-  return reader;
-}
-
-[[noreturn]] void HostLoop(int sock) {
-  std::vector<char> name(kMaxHostPath);
-  for (;;) {
-    std::string path;
-    LoadOptions options;
-    int fds[2] = {-1, -1};
-    const pid_t reader =
-        ReceiveRequest(sock, name, path, options, fds) ? ForkReader(sock, path, options, fds) : -1;
-    for (int fd : fds)
-      if (fd >= 0) ::close(fd);
-    ::send(sock, &reader, sizeof reader, MSG_NOSIGNAL);
-  }
-}
-
-// Asks the host for a reader: its pid, or -1 when there is no host or it failed (the caller
-// then starts the reader program).
-pid_t ReaderFromHost(const std::string& path, const LoadOptions& options, std::size_t memoryLimit,
-                     int out, int progressFd) {
-  ReaderHost& host = Host();
-  std::lock_guard<std::mutex> hold(host.lock);
-  if (host.socket < 0 || path.empty() || path.size() > kMaxHostPath) return -1;
+bool SendRequest(int sock, const std::string& path, const LoadOptions& options,
+                 std::size_t memoryLimit, const int fds[2]) {
   HostRequest header{options.linearDeflection,
                      options.relativeDeflection,
                      options.angularDeflection,
@@ -268,14 +450,150 @@ pid_t ReaderFromHost(const std::string& path, const LoadOptions& options, std::s
   c->cmsg_level = SOL_SOCKET;
   c->cmsg_type = SCM_RIGHTS;
   c->cmsg_len = CMSG_LEN(2 * sizeof(int));
-  const int fds[2] = {out, progressFd};
-  std::memcpy(CMSG_DATA(c), fds, sizeof fds);
-  pid_t reader = -1;
+  std::memcpy(CMSG_DATA(c), fds, 2 * sizeof(int));
   ssize_t n;
   do {
-    n = ::sendmsg(host.socket, &msg, MSG_NOSIGNAL);
+    n = ::sendmsg(sock, &msg, MSG_NOSIGNAL);
   } while (n < 0 && errno == EINTR);
-  if (n == ssize_t(sizeof header + path.size())) {
+  return n == ssize_t(sizeof header + path.size());
+}
+
+enum class Received { Request, Bad, Gone };
+
+Received ReceiveRequest(int sock, std::vector<char>& name, std::string& path, LoadOptions& options,
+                        int fds[2]) {
+  HostRequest header{};
+  iovec iov[2] = {{&header, sizeof header}, {name.data(), name.size()}};
+  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))];
+  msghdr msg{};
+  msg.msg_iov = iov;
+  msg.msg_iovlen = 2;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  ssize_t n;
+  do {
+    n = ::recvmsg(sock, &msg, MSG_CMSG_CLOEXEC);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return Received::Gone;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS &&
+        c->cmsg_len == CMSG_LEN(2 * sizeof(int)))
+      std::memcpy(fds, CMSG_DATA(c), 2 * sizeof(int));
+  if (fds[0] < 0 || fds[1] < 0 || n < ssize_t(sizeof header) || header.pathBytes == 0 ||
+      std::size_t(n) != sizeof header + header.pathBytes)
+    return Received::Bad;
+  path.assign(name.data(), header.pathBytes);
+  options.linearDeflection = header.linearDeflection;
+  options.relativeDeflection = header.relativeDeflection;
+  options.angularDeflection = header.angularDeflection;
+  options.threads = unsigned(header.threads);
+  options.memoryLimit = std::size_t(header.memoryLimit);
+  return Received::Request;
+}
+
+// Forks child (which does not return) through an intermediate; the child's pid, or -1.
+template <class Child>
+pid_t ForkAdopted(Child child) {
+  int link[2];
+  if (::pipe2(link, O_CLOEXEC) != 0) return -1;
+  const pid_t middle = ::fork();
+  if (middle == 0) {
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+      ::close(link[0]);
+      ::close(link[1]);
+      child();
+    }
+    (void)!::write(link[1], &reader, sizeof reader);
+    ::_exit(0);
+  }
+  ::close(link[1]);
+  pid_t reader = -1;
+  if (middle > 0) {
+    if (::read(link[0], &reader, sizeof reader) != ssize_t(sizeof reader)) reader = -1;
+    // Once the intermediate has gone, the reader belongs to the loading process.
+    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(link[0]);
+  return reader;
+}
+
+struct Spare {
+  pid_t pid = -1;
+  int socket = -1;
+};
+
+// A reader waiting for its request; hostSocket is the host's link to the loading process,
+// which the reader must not hold.
+Spare MakeSpare(int hostSocket) {
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return {};
+  const pid_t pid = ForkAdopted([&]() {
+    ::close(hostSocket);
+    ::close(pair[0]);
+    std::vector<char> name(kMaxHostPath);
+    std::string path;
+    LoadOptions options;
+    int fds[2] = {-1, -1};
+    if (ReceiveRequest(pair[1], name, path, options, fds) != Received::Request) ::_exit(0);
+    ::close(pair[1]);
+    RunForkedReader(path, options, fds[0], fds[1]);
+  });
+  ::close(pair[1]);
+  if (pid <= 0) {
+    ::close(pair[0]);
+    return {};
+  }
+  return {pid, pair[0]};
+}
+
+[[noreturn]] void HostLoop(int sock) {
+  std::vector<char> name(kMaxHostPath);
+  Spare spare = MakeSpare(sock);
+  for (;;) {
+    std::string path;
+    LoadOptions options;
+    int fds[2] = {-1, -1};
+    const Received got = ReceiveRequest(sock, name, path, options, fds);
+    if (got == Received::Gone) {
+      // The loading process stops: the spare goes too, and the loading process waits for it.
+      if (spare.pid > 0) ::kill(spare.pid, SIGKILL);
+      ::send(sock, &spare.pid, sizeof spare.pid, MSG_NOSIGNAL);
+      ::_exit(0);
+    }
+    pid_t reader = -1;
+    if (got == Received::Request) {
+      if (spare.pid > 0 && SendRequest(spare.socket, path, options, options.memoryLimit, fds))
+        reader = spare.pid;
+      else if (spare.pid > 0)
+        ::kill(spare.pid, SIGKILL);
+      if (spare.socket >= 0) ::close(spare.socket);
+      spare = {};
+      if (reader <= 0)
+        reader = ForkAdopted([&]() {
+          ::close(sock);
+          RunForkedReader(path, options, fds[0], fds[1]);
+        });
+    }
+    for (int fd : fds)
+      if (fd >= 0) ::close(fd);
+    ::send(sock, &reader, sizeof reader, MSG_NOSIGNAL);
+    if (spare.pid <= 0) spare = MakeSpare(sock);
+  }
+}
+
+// Asks the host for a reader: its pid, or -1 when there is no host or it failed (the caller
+// then starts the reader program).
+pid_t ReaderFromHost(const std::string& path, const LoadOptions& options, std::size_t memoryLimit,
+                     int out, int progressFd) {
+  ReaderHost& host = Host();
+  std::lock_guard<std::mutex> hold(host.lock);
+  if (host.socket < 0 || path.empty() || path.size() > kMaxHostPath) return -1;
+  const int fds[2] = {out, progressFd};
+  pid_t reader = -1;
+  if (SendRequest(host.socket, path, options, memoryLimit, fds)) {
+    ssize_t n;
     do {
       n = ::recv(host.socket, &reader, sizeof reader, 0);
     } while (n < 0 && errno == EINTR);
@@ -293,7 +611,18 @@ pid_t ReaderFromHost(const std::string& path, const LoadOptions& options, std::s
 void StopHost() {
   ReaderHost& host = Host();
   std::lock_guard<std::mutex> hold(host.lock);
-  if (host.socket >= 0) ::close(host.socket);
+  if (host.socket >= 0) {
+    ::shutdown(host.socket, SHUT_WR);
+    pid_t spare = -1;
+    ssize_t n;
+    do {
+      n = ::recv(host.socket, &spare, sizeof spare, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n == ssize_t(sizeof spare) && spare > 0)
+      while (::waitpid(spare, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    ::close(host.socket);
+  }
   host.socket = -1;
   if (host.pid > 0)
     while (::waitpid(host.pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -319,8 +648,9 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
   const std::size_t memoryLimit =
       options.memoryLimit > 0 ? options.memoryLimit : DefaultMemoryLimit();
 
-  Fd out(::memfd_create("nuv-import", MFD_CLOEXEC));
-  if (out.fd < 0)
+  Killed().Sweep();
+  Fd out(::memfd_create("nuv-import", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (out.fd < 0 || ::fcntl(out.fd, F_ADD_SEALS, F_SEAL_SHRINK) != 0)
     return Fail(LoadStatus::Unreadable,
                 "cannot read '" + path + "': no memory file (" + std::strerror(errno) + ")");
   int pipeFds[2];
@@ -341,6 +671,7 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
   }
   ::close(progressWrite.fd);
   progressWrite.fd = -1;
+  JoinTaskScheduler();
 
   Progress progress(options.progress);
   using Clock = std::chrono::steady_clock;
@@ -348,8 +679,28 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
   std::string pending;
   enum class Stop { None, Time, Memory, Cancel } stop = Stop::None;
   int status = 0;
-  bool exited = false;
-  while (!exited) {
+  bool exited = false, handedBack = false;
+  std::uint64_t resultAt = 0, resultLength = 0;
+  std::vector<ShapeHandle> shapes;
+  auto takeLine = [&](const std::string& line) {
+    std::uint64_t at = 0, length = 0;
+    if (RegionLine(line, "shape", at, length)) {
+      const Region region(out.fd, at, length);
+      shapes.push_back(region.data ? EncodedShape(std::string(region.data, region.size))
+                                   : ShapeHandle());
+      return;
+    }
+    if (RegionLine(line, "result", resultAt, resultLength)) {
+      handedBack = true;
+      return;
+    }
+    char* end = nullptr;
+    const double fraction = std::strtod(line.c_str(), &end);
+    if (end == line.c_str() || !std::isfinite(fraction)) return;
+    const std::string phase = *end == ' ' ? std::string(end + 1) : std::string();
+    if (!progress.Report(fraction, phase)) stop = Stop::Cancel;
+  };
+  while (!exited && !handedBack) {
     // Once the pipe is closed the reader is exiting: wait for it in short steps.
     pollfd p{progressRead.fd, POLLIN, 0};
     const int ready = progressRead.fd >= 0 ? ::poll(&p, 1, 50) : (::usleep(1000), 0);
@@ -361,16 +712,14 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
         progressRead.fd = -1;
       } else {
         pending.append(buf, std::size_t(n));
-        for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+        for (std::size_t nl; !handedBack && (nl = pending.find('\n')) != std::string::npos;) {
           const std::string line = pending.substr(0, nl);
           pending.erase(0, nl + 1);
-          char* end = nullptr;
-          const double fraction = std::strtod(line.c_str(), &end);
-          const std::string phase = end && *end == ' ' ? std::string(end + 1) : std::string();
-          if (std::isfinite(fraction) && !progress.Report(fraction, phase)) stop = Stop::Cancel;
+          takeLine(line);
         }
       }
     }
+    if (handedBack && stop == Stop::None) break;
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) {
       exited = true;
@@ -389,6 +738,11 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
       exited = true;
     }
   }
+  if (!exited) {
+    // All is handed back; what is left of the reader is freeing its memory.
+    ::kill(pid, SIGKILL);
+    Killed().Add(pid);
+  }
 
   switch (stop) {
     case Stop::Cancel:
@@ -404,30 +758,27 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
     case Stop::None:
       break;
   }
-  if (WIFSIGNALED(status))
-    return Fail(LoadStatus::Malformed, "cannot read '" + path + "': the file is damaged (its " +
-                                           "reader failed with signal " +
-                                           std::to_string(WTERMSIG(status)) + ", " +
-                                           strsignal(WTERMSIG(status)) + ")");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return Fail(LoadStatus::Malformed,
-                "cannot read '" + path + "': the file is damaged (its reader stopped with code " +
-                    std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
-
-  struct stat st {};
-  if (::fstat(out.fd, &st) != 0 || st.st_size <= 0)
+  if (!handedBack) {
+    if (WIFSIGNALED(status))
+      return Fail(LoadStatus::Malformed, "cannot read '" + path + "': the file is damaged (its " +
+                                             "reader failed with signal " +
+                                             std::to_string(WTERMSIG(status)) + ", " +
+                                             strsignal(WTERMSIG(status)) + ")");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return Fail(LoadStatus::Malformed,
+                  "cannot read '" + path + "': the file is damaged (its reader stopped with code " +
+                      std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
     return Fail(LoadStatus::Malformed,
                 "cannot read '" + path + "': its reader handed back nothing");
-  const std::size_t size = std::size_t(st.st_size);
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, out.fd, 0);
-  if (map == MAP_FAILED)
-    return Fail(LoadStatus::Unreadable,
-                "cannot read '" + path + "': " + std::strerror(errno) + " mapping its result");
+  }
+  const Region region(out.fd, resultAt, resultLength);
+  if (!region.data)
+    return Fail(LoadStatus::Malformed,
+                "cannot read '" + path + "': its reader handed back nothing");
   LoadResult result;
   std::string error;
-  const bool ok = Decode(static_cast<const char*>(map), size, result, error);
-  ::munmap(map, size);
-  if (!ok) return Fail(LoadStatus::Malformed, "cannot read '" + path + "': " + error);
+  if (!Decode(region.data, region.size, shapes, result, error))
+    return Fail(LoadStatus::Malformed, "cannot read '" + path + "': " + error);
   return result;
 }
 
@@ -489,32 +840,27 @@ int RunReaderProcess(const std::string& path, const LoadOptions& options, int ou
     ::setrlimit(RLIMIT_AS, &rl);
   }
 #endif
+  Handover handover(out, progressFd);
+  SetShapeSink({[&handover] { handover.Wait(); },
+                [&handover](const TopoDS_Shape& shape) { handover.Meshed(shape); }});
   LoadOptions local = options;
   local.isolate = false;
-  local.progress = [progressFd](double fraction, const std::string& phase) {
-    const std::string line = Num(fraction) + " " + phase + "\n";
+  local.progress = [&handover](double fraction, const std::string& phase) {
     // A parent that went away stops the reader.
-    return ::write(progressFd, line.data(), line.size()) == ssize_t(line.size());
+    return handover.Line(Num(fraction) + " " + phase);
   };
   LoadResult result = Load(path, local);
+  SetShapeSink({});
   if (!result.Ok() && options.memoryLimit > 0 &&
       result.message.find("out of memory") != std::string::npos)
     result.message += " (the reader's budget is " + Megabytes(options.memoryLimit) +
                       ", the setting \"ImportMemoryLimit\")";
-  std::vector<std::string> shapes;
-  try {
-    shapes = EncodeShapes(result);
-  } catch (...) {
+  std::vector<std::uint64_t> numbers = handover.Numbers(result);
+  if (handover.Failed()) {
     result = Fail(LoadStatus::Malformed, "cannot read '" + path + "': its shapes cannot be kept");
-    shapes.clear();
+    numbers.clear();
   }
-  const std::size_t size = EncodedSize(result, shapes);
-  if (::ftruncate(out, off_t(size)) != 0) return 3;
-  void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, out, 0);
-  if (map == MAP_FAILED) return 3;
-  Encode(result, shapes, static_cast<char*>(map));
-  ::munmap(map, size);
-  return 0;
+  return handover.Finish(result, numbers) ? 0 : 3;
 }
 
 }  // namespace nuv::import::detail

@@ -431,13 +431,23 @@ std::vector<std::vector<std::uint32_t>> BodyFaces(const TopoDS_Shape& shape,
   return bodies;
 }
 
+namespace {
+thread_local ShapeSink shapeSink;
+}  // namespace
+
+void SetShapeSink(ShapeSink sink) {
+  shapeSink = std::move(sink);
+}
+
 ShapeData MakeShapeData(const TopoDS_Shape& shape, const FaceColourer& colourFaces,
                         const LoadOptions& options, const Message_ProgressRange& range,
                         MeshStats& stats) {
   ShapeData data;
   data.shape = MakeShapeHandle(shape);
-  const TopTools_IndexedMapOfShape& faces = data.shape.Get()->faces;
+  const TopTools_IndexedMapOfShape& faces = data.shape.Get()->Faces();
+  if (shapeSink.beforeMeshing) shapeSink.beforeMeshing();
   data.deflection = TriangulateShape(shape, options, range);
+  if (shapeSink.meshed) shapeSink.meshed(shape);
   data.mesh = MeshFromTriangulations(faces, stats);
   data.mesh.deflection = data.deflection;
   if (colourFaces) colourFaces(faces, data.mesh.faceColours);

@@ -32,6 +32,16 @@ std::vector<std::vector<std::uint32_t>> BodyFaces(const TopoDS_Shape& shape,
 
 // Meshes `shape` and packs mesh, handle and bodies. `colourFaces` fills the per-face colours
 // (sized to the face count) before they are stored in the mesh; it may be empty.
+// In the reader process: MakeShapeData calls beforeMeshing before its mesher writes into a
+// shape (which may share parts with the shapes before it) and meshed once the shape will not
+// change any more, so that the shape can be written out while the mesh is made from it. Set for
+// the calling thread; none by default.
+struct ShapeSink {
+  std::function<void()> beforeMeshing;
+  std::function<void(const TopoDS_Shape&)> meshed;
+};
+void SetShapeSink(ShapeSink sink);
+
 using FaceColourer = std::function<void(const TopTools_IndexedMapOfShape&, std::vector<Colour>&)>;
 ShapeData MakeShapeData(const TopoDS_Shape& shape, const FaceColourer& colourFaces,
                         const LoadOptions& options, const Message_ProgressRange& range,

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ios>
 #include <istream>
-#include <sstream>
 #include <streambuf>
 #include <type_traits>
 
@@ -51,7 +51,7 @@ struct Sink {
   }
 };
 
-void Walk(Sink& s, const LoadResult& r, const std::vector<std::string>& shapes) {
+void Walk(Sink& s, const LoadResult& r, const std::vector<std::uint64_t>& shapeNumbers) {
   s.Pod(kMagic);
   s.Pod(std::int32_t(r.status));
   s.Text(r.message);
@@ -86,7 +86,7 @@ void Walk(Sink& s, const LoadResult& r, const std::vector<std::string>& shapes) 
     const ShapeData* shape = rep.Shape();
     s.Pod(std::uint8_t(shape ? 1 : 0));
     if (!shape) continue;
-    s.Text(i < shapes.size() ? shapes[i] : std::string());
+    s.Pod(std::uint64_t(i < shapeNumbers.size() ? shapeNumbers[i] : kNullShape));
     s.Size(shape->bodyFaces.size());
     for (const auto& b : shape->bodyFaces) s.Array(b);
     s.Pod(shape->deflection);
@@ -160,45 +160,43 @@ struct MemoryBuf : std::streambuf {
   }
 };
 
-bool DecodeShape(const char* bytes, std::size_t size, TopoDS_Shape& shape) {
-  MemoryBuf buf(bytes, size);
-  std::istream in(&buf);
-  try {
-    BinTools::Read(shape, in);
-  } catch (...) {
-    return false;
-  }
-  return !in.bad();
-}
-
 }  // namespace
 
-std::vector<std::string> EncodeShapes(const LoadResult& result) {
-  std::vector<std::string> out(result.assembly.reps.size());
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const ShapeData* shape = result.assembly.reps[i].Shape();
-    if (!shape) continue;
-    std::ostringstream o(std::ios::binary);
-    BinTools::Write(OcctShape(shape->shape), o, Standard_False, Standard_False,
-                    BinTools_FormatVersion_CURRENT);
-    out[i] = std::move(o).str();
-  }
-  return out;
+void EncodeShape(const TopoDS_Shape& shape, std::ostream& out) {
+  BinTools::Write(shape, out, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+  out.flush();
+  if (!out) throw std::ios_base::failure("the shape cannot be written");
 }
 
-std::size_t EncodedSize(const LoadResult& result, const std::vector<std::string>& shapes) {
+ShapeHandle EncodedShape(std::string bytes) {
+  auto read = [bytes = std::move(bytes)] {
+    MemoryBuf buf(bytes.data(), bytes.size());
+    std::istream in(&buf);
+    TopoDS_Shape shape;
+    try {
+      BinTools::Read(shape, in);
+    } catch (...) {
+      return TopoDS_Shape();
+    }
+    return in.bad() ? TopoDS_Shape() : shape;
+  };
+  return ShapeHandle(std::make_shared<const ShapeHandle::Impl>(std::move(read)));
+}
+
+std::size_t EncodedSize(const LoadResult& result, const std::vector<std::uint64_t>& shapeNumbers) {
   Sink s;
-  Walk(s, result, shapes);
+  Walk(s, result, shapeNumbers);
   return s.at;
 }
 
-void Encode(const LoadResult& result, const std::vector<std::string>& shapes, char* out) {
+void Encode(const LoadResult& result, const std::vector<std::uint64_t>& shapeNumbers, char* out) {
   Sink s;
   s.out = out;
-  Walk(s, result, shapes);
+  Walk(s, result, shapeNumbers);
 }
 
-bool Decode(const char* data, std::size_t size, LoadResult& result, std::string& error) {
+bool Decode(const char* data, std::size_t size, const std::vector<ShapeHandle>& shapes,
+            LoadResult& result, std::string& error) {
   Source s{data, size};
   auto bad = [&](const char* what) {
     error = std::string("the reader process handed back a damaged result (") + what + ")";
@@ -246,16 +244,19 @@ bool Decode(const char* data, std::size_t size, LoadResult& result, std::string&
       continue;
     }
     ShapeData shape;
-    std::size_t length = 0, bodies = 0;
-    const char* bytes = s.Size(length, 1) ? s.Take(length) : nullptr;
-    if (!bytes || !s.Size(bodies, sizeof(std::uint64_t))) return bad("shape");
+    std::uint64_t number = 0;
+    std::size_t bodies = 0;
+    if (!s.Pod(number) || !s.Size(bodies, sizeof(std::uint64_t))) return bad("shape");
     shape.bodyFaces.resize(bodies);
     for (auto& b : shape.bodyFaces)
       if (!s.Array(b)) return bad("bodies");
     if (!s.Pod(shape.deflection)) return bad("shape");
-    TopoDS_Shape brep;
-    if (length > 0 && !DecodeShape(bytes, length, brep)) return bad("B-rep");
-    shape.shape = MakeShapeHandle(brep);
+    if (number == kNullShape)
+      shape.shape = MakeShapeHandle(TopoDS_Shape());
+    else if (number >= shapes.size() || shapes[std::size_t(number)].IsNull())
+      return bad("B-rep");
+    else
+      shape.shape = shapes[std::size_t(number)];
     shape.mesh = std::move(m);
     rep.data = std::move(shape);
     a.reps.push_back(std::move(rep));

@@ -1,7 +1,9 @@
 #include "NUVProductLoader.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -241,6 +243,9 @@ NUVProductLoadResult ReadProducts(const std::string& path, const NUVProductLoadO
                                   nuv::import::Assembly& assembly) {
   nuv::import::LoadOptions load;
   load.progress = options.progress;
+  // For comparisons with the isolated reader: a damaged file can then take this process down.
+  if (const char* in = std::getenv("NUV_IMPORT_IN_PROCESS"); in && std::string(in) == "1")
+    load.isolate = false;
   load.threads = options.threads;
   double deflection = options.deflection;
   auto* repo = NUVSettingRepository::GetRepository("SectioningRepository", 1, 0);

@@ -192,7 +192,7 @@ TEST_P(ReaderIsolation, ResultCrossesTheProcessBoundaryUnchanged) {
       ASSERT_TRUE(b.assembly.reps[i].IsShape());
       const ShapeData &sa = *a.assembly.reps[i].Shape(), &sb = *b.assembly.reps[i].Shape();
       EXPECT_EQ(sa.bodyFaces, sb.bodyFaces);
-      EXPECT_EQ(sa.shape.Get()->faces.Extent(), sb.shape.Get()->faces.Extent());
+      EXPECT_EQ(sa.shape.Get()->Faces().Extent(), sb.shape.Get()->Faces().Extent());
       GProp_GProps va, vb;
       BRepGProp::VolumeProperties(OcctShape(sa.shape), va);
       BRepGProp::VolumeProperties(OcctShape(sb.shape), vb);
