@@ -2,7 +2,9 @@
 // in the plane's frame; and its public helpers.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "NUV2DPrimitives.h"
@@ -368,8 +370,66 @@ NUV3DBagRep* NUVSiLaSectionVisuServices::BuildGenericSection(
 
 namespace nuv_orv_visu {
 
+namespace {
+
+// The fills on show. The result's 3D representation, its section window's and the preview fill
+// the same loops in the same plane frame one after the other at every move: they share one face
+// per loop set (a representation may have several parents; nothing changes a filled face in
+// place). A face only the list still holds is dropped.
+struct ShownFill {
+  std::vector<nuv::tess::Point2> points;
+  std::vector<int> sizes;
+  int red, green, blue;
+  NUVVar<NUVRep> rep;
+};
+
+std::unordered_multimap<std::uint64_t, ShownFill>& ShownFills() {
+  static auto* fills = new std::unordered_multimap<std::uint64_t, ShownFill>();  // never destroyed
+  return *fills;
+}
+
+std::uint64_t FillKey(const std::vector<nuv::tess::Point2>& points, const std::vector<int>& sizes,
+                      int red, int green, int blue) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, std::size_t bytes) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  const int colour[3] = {red, green, blue};
+  mix(colour, sizeof colour);
+  mix(sizes.data(), sizes.size() * sizeof(int));
+  mix(points.data(), points.size() * sizeof(nuv::tess::Point2));
+  return h;
+}
+
+NUVRep* MakeFillRep(const std::vector<nuv::tess::Point2>& points, const std::vector<int>& sizes,
+                    int red, int green, int blue, std::string& why);
+
+}  // namespace
+
 NUVRep* FillRep(const std::vector<nuv::tess::Point2>& points, const std::vector<int>& sizes,
                 int red, int green, int blue, std::string& why) {
+  auto& fills = ShownFills();
+  const std::uint64_t key = FillKey(points, sizes, red, green, blue);
+  for (auto [at, end] = fills.equal_range(key); at != end; ++at) {
+    const ShownFill& f = at->second;
+    if (f.red == red && f.green == green && f.blue == blue && f.sizes == sizes &&
+        f.points == points) {
+      f.rep->AddRef();
+      return f.rep.get();
+    }
+  }
+  NUVRep* rep = MakeFillRep(points, sizes, red, green, blue, why);
+  if (!rep) return nullptr;
+  std::erase_if(fills, [](const auto& e) { return e.second.rep->RefCount() == 1; });
+  fills.emplace(key, ShownFill{points, sizes, red, green, blue, NUVVar<NUVRep>(rep)});
+  return rep;
+}
+
+namespace {
+
+NUVRep* MakeFillRep(const std::vector<nuv::tess::Point2>& points, const std::vector<int>& sizes,
+                    int red, int green, int blue, std::string& why) {
   // Contours of a defective mesh may cross: they are filled by the even-odd rule, not refused.
   NUVReportProgress("fill", 0.0);
   const nuv::tess::EvenOddFill fill = nuv::tess::FillEvenOdd(points, sizes);
@@ -411,6 +471,8 @@ NUVRep* FillRep(const std::vector<nuv::tess::Point2>& points, const std::vector<
   rep->SetType(2);
   return rep;
 }
+
+}  // namespace
 
 }  // namespace nuv_orv_visu
 

@@ -74,7 +74,8 @@ NUV3DBagRep* BuildSection(const SectionInput& in, Accumulator& acc);
 
 // The filled region of rings (even-odd) in the plane z = 0 as a custom representation of one
 // planar face with the fill block in the colour, its vertices kept in double; null with the
-// reason when the rings cannot be filled.
+// reason when the rings cannot be filled. The same rings in the same colour as the call before
+// give the same representation again (one more reference).
 NUVRep* FillRep(const std::vector<nuv::tess::Point2>& points, const std::vector<int>& sizes,
                 int red, int green, int blue, std::string& why);
 

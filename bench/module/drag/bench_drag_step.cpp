@@ -4,11 +4,13 @@
 // the result's filled 3D representation is rebuilt in the main 3D viewer and the section
 // window's (filled) in the window.
 //
-//   DragStep/threads:0   the whole step (a manipulate notification of "ManTrans"), all cores
+//   DragStep/threads:0   the whole step (a redraw, then a manipulate notification of "ManTrans"),
+//                        all cores
 //   DragStep/threads:1   the same on one thread
 //   Section/threads:N    the build step alone (the plane's update, no viewer showing the result)
-//   Fill/threads:N       the result's filled 3D representation alone
-//   WindowRep/threads:N  the section window's representation of the result alone
+//   Fill/threads:N       the result's filled 3D representation of a new cut alone
+//   WindowRep/threads:N  the section window's representation of a new cut alone, after the 3D
+//                        one (as in a step: the two share one fill)
 //
 // The product is a rippled tube around a (2, 3) torus knot (2000 x 500 quads), cut across its
 // loops by a plane of normal z.
@@ -23,6 +25,8 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "NUV3DFaceGP.h"
 #include "NUV3DManipulator.h"
@@ -160,19 +164,48 @@ void BM_DragStep(benchmark::State& state) {
   Scene& s = TheScene();
   auto limit = Threads(int(state.range(0)));
   s.trans->BeginDrag(NUVMathPoint(0, 0, 0));
-  for (auto _ : state) s.trans->DragBy(NUVMathVector(0, 0, s.NextMove()));
+  // Moves reach the plane once per redraw of the editor's 3D view: each step follows one (the
+  // redraw's notification only, not the drawing).
+  NUV3DViewer* viewer = s.editor->GetViewer3D();
+  for (auto _ : state) {
+    if (viewer) viewer->Draw();
+    s.trans->DragBy(NUVMathVector(0, 0, s.NextMove()));
+  }
   s.trans->EndDrag();
   Counters(state, s);
+}
+
+// While it lives, no viewer shows the result: its representations are not rebuilt by an update.
+struct Unshown {
+  NUVVisManager* vm = NUVVisManager::GetVisManager();
+  NUVBaseUnknown* object;
+  std::vector<std::pair<NUVViewpoint*, IID>> shown;
+  explicit Unshown(Scene& s) : object(s.result->GetImpl()) {
+    if (vm->DetachFrom(object, s.main->GetMain3DViewpoint()) == S_OK)
+      shown.emplace_back(s.main->GetMain3DViewpoint(), IID_NUVI3DGeoVisu);
+    // The section window and the editor's preview.
+    for (NUVZEBWindow* w : NUVZEBWindow::GetWindows())
+      if (NUVViewer* v = w->GetViewer())
+        if (vm->DetachFrom(object, v->GetMain3DViewpoint()) == S_OK)
+          shown.emplace_back(v->GetMain3DViewpoint(), IID_NUVIZEBGeoVisu);
+  }
+  ~Unshown() {
+    for (const auto& [viewpoint, iid] : shown) vm->AttachTo(NUVPathElement(object), viewpoint, iid);
+  }
+};
+
+// The next cut, with no viewer showing it.
+void NextSection(Scene& s) {
+  std::unique_ptr<NUVMathAxis> a(s.plane->GetPosition());
+  a->SetOrigin(a->GetOrigin() + NUVMathVector(0, 0, s.NextMove()));
+  s.plane->SetPosition(*a, 0);
+  s.spec->Update();
 }
 
 void BM_Section(benchmark::State& state) {
   Scene& s = TheScene();
   auto limit = Threads(int(state.range(0)));
-  // No viewer shows the result meanwhile: its representations are not rebuilt.
-  NUVVisManager* vm = NUVVisManager::GetVisManager();
-  NUVBaseUnknown* object = s.result->GetImpl();
-  vm->DetachFrom(object, s.main->GetMain3DViewpoint());
-  if (s.windowView) vm->DetachFrom(object, s.windowView);
+  Unshown unshown(s);
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<NUVMathAxis> a(s.plane->GetPosition());
@@ -181,17 +214,26 @@ void BM_Section(benchmark::State& state) {
     state.ResumeTiming();
     s.spec->Update();
   }
-  vm->AttachTo(NUVPathElement(object), s.main->GetMain3DViewpoint());
-  if (s.windowView) vm->AttachTo(NUVPathElement(object), s.windowView, IID_NUVIZEBGeoVisu);
   Counters(state, s);
 }
 
+// One representation of a new cut through iid, as the step builds it: the 3D one first, then the
+// window's (which shares the fill the 3D one made).
 void BM_Rep(benchmark::State& state, const IID& iid) {
   Scene& s = TheScene();
   auto limit = Threads(int(state.range(0)));
+  Unshown unshown(s);
+  NUVIVisu* visu3D = NUVQueryVisu(s.result->GetImpl(), IID_NUVI3DGeoVisu);
   NUVIVisu* visu = NUVQueryVisu(s.result->GetImpl(), iid);
+  const bool window = iid == IID_NUVIZEBGeoVisu;
   NUVRep* rep = nullptr;
-  for (auto _ : state) benchmark::DoNotOptimize(rep = visu ? visu->RebuildRep() : nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    NextSection(s);
+    if (window && visu3D) visu3D->RebuildRep();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(rep = visu ? visu->RebuildRep() : nullptr);
+  }
   // The representation is the filled section: its face triangles.
   std::size_t triangles = 0;
   NUVTraverseScene(rep, [&](const NUVSceneItem& item) {
@@ -200,6 +242,7 @@ void BM_Rep(benchmark::State& state, const IID& iid) {
   });
   state.counters["fill_triangles"] = double(triangles);
   if (visu) visu->Release();
+  if (visu3D) visu3D->Release();
   Counters(state, s);
 }
 

@@ -121,6 +121,14 @@ NUVISiSectionResult_var VisuTest::ResultOf(NUVISiSectionPlane* plane) {
   return plane ? plane->GetSectionResult() : nullptr;
 }
 
+void VisuTest::NewPlacedPlane(NUVISiSectionPlane_var& plane, NUVISiSectionResult_var& result) {
+  plane = NewPlane();
+  ASSERT_TRUE(plane);
+  result = ResultOf(plane);
+  ASSERT_TRUE(result);
+  Place(plane, NUVMathPoint(0, 0, 0), NUVMathVector(1, 0, 0), NUVMathVector(0, 1, 0));
+}
+
 void VisuTest::SetRecords(NUVISiSectionResult* result, const std::vector<Record>& records) {
   result->ClearContours();
   if (records.empty()) return;

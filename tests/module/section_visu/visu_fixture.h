@@ -44,6 +44,8 @@ class VisuTest : public ::testing::Test {
   // A plane from the document's factory with a result linked both ways; mode: 3D cut, style.
   NUVISiSectionPlane_var NewPlane();
   NUVISiSectionResult_var ResultOf(NUVISiSectionPlane* plane);
+  // A new plane with its result, placed at the origin with directions x and y.
+  void NewPlacedPlane(NUVISiSectionPlane_var& plane, NUVISiSectionResult_var& result);
   // Replaces the result's records.
   static void SetRecords(NUVISiSectionResult* result, const std::vector<Record>& records);
   // A product of the document with a small shape (so that it has a representation).

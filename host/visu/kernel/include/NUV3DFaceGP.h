@@ -100,6 +100,8 @@ class NUV3DFaceGP : public NUV3DBoundingGP {
   std::vector<std::array<int, 3>> GetTriangleVertices() const;
 
   void GetGeometry(NUVPrimitiveGeometry& out) const override;
+  // The vertices the triangles use, each once.
+  void GetBoundsPoints(std::vector<NUVMathPoint>& out) const override;
 
  protected:
   struct Deferred {};

@@ -33,15 +33,16 @@ struct NUVPrimitiveGeometry {
 };
 
 class NUVGraphicPrimitive : public virtual NUVBaseUnknown {
-  NUVDeclareClass public :
-      // Gives up the caller's reference (the primitive lives on while a representation holds it).
-      void
-      Destroy() {
-    Release();
-  }
+  NUVDeclareClass
+ public:
+  // Gives up the caller's reference (the primitive lives on while a representation holds it).
+  void Destroy() { Release(); }
 
   // Appends the primitive's geometry to out.
   virtual void GetGeometry(NUVPrimitiveGeometry& out) const;
+  // Appends points whose box and farthest point from any centre are those of the geometry (each
+  // point of it, once or more): what bounds the primitive.
+  virtual void GetBoundsPoints(std::vector<NUVMathPoint>& out) const;
   // Draws the primitive at once through render (the render's current placement and attributes).
   virtual void ImmediateDraw(NUVRender& render, const NUVViewpoint* viewpoint,
                              const NUVViewport* viewport);
@@ -54,8 +55,10 @@ class NUVGraphicPrimitive : public virtual NUVBaseUnknown {
 // A primitive that computes what it draws at drawing time (texts that follow the zoom, read-outs).
 // Derived classes override ImmediateDraw; the base draws nothing and has no geometry.
 class NUVDynamicGP : public NUVGraphicPrimitive {
-  NUVDeclareClass public : void ImmediateDraw(NUVRender& render, const NUVViewpoint* viewpoint,
-                                              const NUVViewport* viewport) override;
+  NUVDeclareClass
+ public:
+  void ImmediateDraw(NUVRender& render, const NUVViewpoint* viewpoint,
+                     const NUVViewport* viewport) override;
 
  protected:
   NUVDynamicGP() = default;

@@ -168,6 +168,16 @@ void NUV3DFaceGP::GetGeometry(NUVPrimitiveGeometry& out) const {
     out.triangles.push_back({GetVertex(t[0]), GetVertex(t[1]), GetVertex(t[2])});
 }
 
+void NUV3DFaceGP::GetBoundsPoints(std::vector<NUVMathPoint>& out) const {
+  std::vector<bool> used(std::size_t(GetNbVertices()), false);
+  for (const auto& t : GetTriangleVertices())
+    for (int v : t)
+      if (!used[std::size_t(v)]) {
+        used[std::size_t(v)] = true;
+        out.push_back(GetVertex(v));
+      }
+}
+
 NUV3DPlanarFaceGP::NUV3DPlanarFaceGP(const float* vertices, int nbVertexFloats, const float* normal,
                                      const int* triangles, int nbTriangles, const int* strips,
                                      int nbStrips, const int* stripSizes, const int* fans,

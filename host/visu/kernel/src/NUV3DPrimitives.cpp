@@ -19,6 +19,15 @@ NUVImplementHostClass(NUVGraphicPrimitive, NUVBaseUnknown) NUVImplementHostClass
                                 void NUVGraphicPrimitive::GetGeometry(NUVPrimitiveGeometry&) const {
 }
 
+void NUVGraphicPrimitive::GetBoundsPoints(std::vector<NUVMathPoint>& out) const {
+  NUVPrimitiveGeometry g;
+  GetGeometry(g);
+  out.reserve(out.size() + g.points.size() + 2 * g.segments.size() + 3 * g.triangles.size());
+  out.insert(out.end(), g.points.begin(), g.points.end());
+  for (const auto& s : g.segments) out.insert(out.end(), s.begin(), s.end());
+  for (const auto& t : g.triangles) out.insert(out.end(), t.begin(), t.end());
+}
+
 void NUVGraphicPrimitive::ImmediateDraw(NUVRender& render, const NUVViewpoint*,
                                         const NUVViewport*) {
   render.DrawPrimitive(*this);

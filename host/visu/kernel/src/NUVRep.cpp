@@ -72,13 +72,9 @@ void NUVRep::InvalidateBounds() {
 }
 
 NUV3DBoundingSphere NUVRep::ComputeContentBounds() const {
-  NUVPrimitiveGeometry g;
+  std::vector<NUVMathPoint> pts;
   for (int i = 0, n = GetPrimitiveCount(); i < n; ++i)
-    if (const NUVGraphicPrimitive* gp = GetPrimitive(i)) gp->GetGeometry(g);
-  std::vector<NUVMathPoint> pts = std::move(g.points);
-  pts.reserve(pts.size() + 2 * g.segments.size() + 3 * g.triangles.size());
-  for (const auto& s : g.segments) pts.insert(pts.end(), s.begin(), s.end());
-  for (const auto& t : g.triangles) pts.insert(pts.end(), t.begin(), t.end());
+    if (const NUVGraphicPrimitive* gp = GetPrimitive(i)) gp->GetBoundsPoints(pts);
   NUV3DBoundingSphere sphere = NUV3DBoundingSphere::FromPoints(pts);
   const NUV4x4Matrix* placement = GetSubRepPlacement();
   for (int i = 0, n = GetSubRepCount(); i < n; ++i) {

@@ -209,15 +209,27 @@ void NUVVisManager::OnModelEvent(NUVNotification* n) {
   std::vector<Attachment> todo;
   for (const Attachment& a : attached_)
     if (Same(a.object.get(), m->GetObject())) todo.push_back(a);
+  // One representation per interface, shown in every viewpoint that shows the object through it
+  // (a section window and a preview): the extension keeps one current representation, which is
+  // what the viewpoints then show and decode.
+  std::vector<std::pair<IID, NUVRep*>> built;
   for (const Attachment& a : todo) {
     if (deleted) {
       DetachFrom(a.object.get(), a.viewpoint);
       continue;
     }
-    NUVIVisu* visu = NUVQueryVisu(a.object.get(), a.iid);
-    if (!visu) continue;
-    NUVRep* fresh = visu->RebuildRep();
-    visu->Release();
+    auto same =
+        std::find_if(built.begin(), built.end(), [&](const auto& b) { return b.first == a.iid; });
+    NUVRep* fresh = nullptr;
+    if (same != built.end()) {
+      fresh = same->second;
+    } else {
+      NUVIVisu* visu = NUVQueryVisu(a.object.get(), a.iid);
+      if (!visu) continue;
+      fresh = visu->RebuildRep();
+      visu->Release();
+      built.emplace_back(a.iid, fresh);
+    }
     for (Attachment& b : attached_)
       if (b.viewpoint == a.viewpoint && Same(b.object.get(), a.object.get())) {
         if (b.rep) b.viewpoint->RemoveRep(b.rep.get());

@@ -86,6 +86,26 @@ TEST(VisManager, AttachedObjectsFollowTheirModelEvents) {
   model->Release();
 }
 
+TEST(VisManager, ViewpointsShowingAnObjectThroughOneInterfaceShareOneRebuild) {
+  auto* one = new NUV3DViewer("vm1", 100, 100);
+  auto* two = new NUV3DViewer("vm2", 100, 100);
+  auto* model = new Model(0);
+  NUVVisManager* vm = NUVVisManager::GetVisManager();
+  ASSERT_EQ(vm->AttachTo(NUVPathElement(model), one->GetMain3DViewpoint()), S_OK);
+  ASSERT_EQ(vm->AttachTo(NUVPathElement(model), two->GetMain3DViewpoint()), S_OK);
+  const int builds = model->builds;
+  NUVSiMuModify3DRepEvent(model);
+  EXPECT_EQ(model->builds, builds + 1) << "one build for both viewpoints";
+  for (NUV3DViewer* v : {one, two}) {
+    ASSERT_EQ(v->GetMain3DViewpoint()->GetReps().size(), 1u);
+    EXPECT_EQ(v->GetMain3DViewpoint()->GetReps()[0], model->GiveRep())
+        << "each shows the extension's current representation";
+  }
+  one->Release();
+  two->Release();
+  model->Release();
+}
+
 TEST(VisManager, APlacementEventMovesTheKeptRepresentationInPlace) {
   auto* model = new Model(0);
   NUVVisManager* vm = NUVVisManager::GetVisManager();

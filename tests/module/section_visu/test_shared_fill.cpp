@@ -1,0 +1,141 @@
+// One fill for the result's 3D representation and its section window's: the same loops give the
+// same filled face, identical to one made afresh; new loops give a new one.
+#include <array>
+#include <set>
+#include <vector>
+
+#include "NUV3DBagRep.h"
+#include "NUV3DFaceGP.h"
+#include "NUVIVisu.h"
+#include "NUVSceneTraversal.h"
+#include "NUVSiLaSectionVisuServices_Internal.h"
+#include "NUVVisManager.h"
+#include "visu_fixture.h"
+
+namespace nuv_visu_test {
+namespace {
+
+using nuv::tess::Point2;
+
+// Exact area of what the triangles cover (each counted with its orientation).
+double Area(const NUV3DFaceGP* face) {
+  double a = 0;
+  for (const auto& t : face->GetTriangleVertices()) {
+    const NUVMathPoint p = face->GetVertex(t[0]), q = face->GetVertex(t[1]),
+                       s = face->GetVertex(t[2]);
+    a += 0.5 * ((q.x - p.x) * (s.y - p.y) - (q.y - p.y) * (s.x - p.x));
+  }
+  return a;
+}
+
+std::vector<NUV3DPlanarFaceGP*> Faces(NUVRep* rep) {
+  std::vector<NUV3DPlanarFaceGP*> out;
+  NUVTraverseScene(rep, [&](const NUVSceneItem& item) {
+    if (auto* face = dynamic_cast<NUV3DPlanarFaceGP*>(item.primitive)) out.push_back(face);
+  });
+  return out;
+}
+
+NUV3DPlanarFaceGP* OnlyFace(NUVRep* rep) {
+  const std::vector<NUV3DPlanarFaceGP*> f = Faces(rep);
+  return f.size() == 1 ? f[0] : nullptr;
+}
+
+// A square of side a with a square hole of side b in its middle, as rings of the fill.
+void Ring(double a, double b, std::vector<Point2>& points, std::vector<int>& sizes) {
+  points = {{0, 0}, {a, 0}, {a, a}, {0, a}};
+  const double lo = (a - b) / 2, hi = (a + b) / 2;
+  for (Point2 p : {Point2{lo, lo}, Point2{lo, hi}, Point2{hi, hi}, Point2{hi, lo}})
+    points.push_back(p);
+  sizes = {4, 4};
+}
+
+struct FaceCopy {
+  std::vector<NUVMathPoint> vertices;
+  std::vector<std::array<int, 3>> triangles;
+  explicit FaceCopy(const NUV3DFaceGP* f) : triangles(f->GetTriangleVertices()) {
+    for (int i = 0; i < f->GetNbVertices(); ++i) vertices.push_back(f->GetVertex(i));
+  }
+  bool operator==(const FaceCopy& o) const {
+    if (vertices.size() != o.vertices.size() || triangles != o.triangles) return false;
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+      if (vertices[i].x != o.vertices[i].x || vertices[i].y != o.vertices[i].y ||
+          vertices[i].z != o.vertices[i].z)
+        return false;
+    return true;
+  }
+};
+
+TEST(SharedFill, TheSameRingsGiveTheFaceOnShowAndAFreshFillIsTheSame) {
+  std::vector<Point2> a, b;
+  std::vector<int> as, bs;
+  Ring(40, 20, a, as);
+  Ring(30, 10, b, bs);
+  std::string why;
+  auto fill = [&](const std::vector<Point2>& p, const std::vector<int>& n, int red) {
+    return NUVVar<NUVRep>::Adopt(nuv_orv_visu::FillRep(p, n, red, 0, 0, why));
+  };
+  NUVVar<NUVRep> first = fill(a, as, 200);
+  ASSERT_TRUE(first) << why;
+  EXPECT_EQ(fill(a, as, 200).get(), first.get()) << "the same rings share the face on show";
+  EXPECT_NE(fill(a, as, 100).get(), first.get()) << "another colour is another face";
+  ASSERT_NE(OnlyFace(first.get()), nullptr);
+  const FaceCopy shown(OnlyFace(first.get()));
+  EXPECT_DOUBLE_EQ(Area(OnlyFace(first.get())), 40 * 40 - 20 * 20);
+  first = nullptr;  // no longer on show: the next fill drops it
+  NUVVar<NUVRep> other = fill(b, bs, 200);
+  ASSERT_TRUE(other && OnlyFace(other.get()));
+  EXPECT_DOUBLE_EQ(Area(OnlyFace(other.get())), 30 * 30 - 10 * 10);
+  NUVVar<NUVRep> fresh = fill(a, as, 200);
+  ASSERT_TRUE(fresh && OnlyFace(fresh.get()));
+  EXPECT_TRUE(FaceCopy(OnlyFace(fresh.get())) == shown)
+      << "a shared face is the one a fresh fill makes: same vertices, same triangles";
+}
+
+class SharedResultFill : public VisuTest {
+ protected:
+  void SetUp() override {
+    VisuTest::SetUp();
+    NewPlacedPlane(plane_, result_);
+    ASSERT_TRUE(result_);
+    plane_->SetSectionStyle(1);
+    plane_->SetVolumeCutMode(0);
+    plane_->Set3DCutMode(1);
+    result_->SetFillMode(1);
+  }
+  // Two products: a square of side a with a hole of side a / 2, and a square of side c.
+  void Cut(double a, double c) {
+    std::vector<Record> records(2);
+    records[0].polylines = {Square(0, 0, a), Square(a / 4, a / 4, a / 2, 0, true)};
+    records[1].polylines = {Square(2 * a, 0, c)};
+    records[0].red = 200, records[1].green = 200;
+    SetRecords(result_, records);
+  }
+  std::vector<NUV3DPlanarFaceGP*> Rebuilt(const IID& iid) {
+    NUVIVisu* visu = NUVQueryVisu(result_.get(), iid);
+    if (!visu) return {};
+    NUVRep* rep = visu->RebuildRep();
+    visu->Release();
+    return Faces(rep);
+  }
+  NUVISiSectionPlane_var plane_;
+  NUVISiSectionResult_var result_;
+};
+
+TEST_F(SharedResultFill, The3DViewAndTheSectionWindowShowOneFillThatFollowsTheCut) {
+  for (const auto& [a, c] : {std::pair{40.0, 10.0}, std::pair{24.0, 16.0}}) {
+    SCOPED_TRACE(a);
+    Cut(a, c);
+    const std::vector<NUV3DPlanarFaceGP*> in3D = Rebuilt(IID_NUVI3DGeoVisu);
+    const std::vector<NUV3DPlanarFaceGP*> inWindow = Rebuilt(IID_NUVIZEBGeoVisu);
+    ASSERT_EQ(in3D.size(), 2u);
+    EXPECT_EQ(std::set(in3D.begin(), in3D.end()), std::set(inWindow.begin(), inWindow.end()))
+        << "the window's representation shows the faces the 3D one made";
+    std::multiset<double> areas;
+    for (const NUV3DPlanarFaceGP* f : inWindow) areas.insert(Area(f));
+    EXPECT_EQ(areas, (std::multiset<double>{a * a - a * a / 4, c * c}));
+  }
+}
+
+}  // namespace
+}  // namespace nuv_visu_test
