@@ -25,6 +25,7 @@
 #include "NUVDocument.h"
 #include "NUVDocumentServices.h"
 #include "NUVIProductInSession.h"
+#include "NUVISiInterference.h"
 #include "NUVISiList.h"
 #include "NUVISiSectionPlane.h"
 #include "NUVISiSectionPlaneFactory.h"
@@ -445,6 +446,39 @@ std::vector<FaceOut> FacesOf(const std::vector<PolylineOut>& polylines, const NU
   return faces;
 }
 
+// Appends the polylines of one contour array (count doubles, polylines counts; -1: one run).
+void AddPolylines(ProductOut& p, const double* coords, int count, const int* perPolyline,
+                  int polylines) {
+  const int total = coords ? count / 3 : 0;
+  int at = 0;
+  const int runs = polylines == -1 ? 1 : polylines;
+  for (int k = 0; perPolyline && k < runs; ++k) {
+    const int n = perPolyline[k];
+    if (n < 0 || at + n > total) break;
+    PolylineOut pl;
+    for (int j = 0; j < n; ++j)
+      pl.points.emplace_back(coords[3 * (at + j)], coords[3 * (at + j) + 1],
+                             coords[3 * (at + j) + 2]);
+    at += n;
+    pl.closed = n >= 4 && pl.points.front() == pl.points.back();
+    if (!pl.closed && !pl.points.empty()) pl.gap = (pl.points.back() - pl.points.front()).Norm();
+    p.open += pl.closed ? 0 : 1;
+    for (std::size_t j = 1; j < pl.points.size(); ++j)
+      p.length += (pl.points[j] - pl.points[j - 1]).Norm();
+    p.closed += pl.closed ? 1 : 0;
+    p.polylines.push_back(std::move(pl));
+  }
+}
+
+// The faces of p's closed loops and the area they enclose.
+void MeasureFaces(ProductOut& p, const NUVMathAxis& frame) {
+  double size = 0.0;
+  for (const auto& pl : p.polylines)
+    for (const auto& q : pl.points) size = std::max(size, (q - frame.GetOrigin()).Norm());
+  p.faces = FacesOf(p.polylines, frame, 1e-6 * (1.0 + size));
+  for (const auto& f : p.faces) p.area += f.area;
+}
+
 std::vector<ProductOut> ReadRecords(NUVISiSectionResult& result, const NUVMathAxis& frame) {
   std::vector<ProductOut> out;
   for (int r = 0; r < result.GetNbContours(); ++r) {
@@ -459,32 +493,36 @@ std::vector<ProductOut> ReadRecords(NUVISiSectionResult& result, const NUVMathAx
     ProductOut p;
     p.name = NameOf(path, r);
     p.red = red, p.green = green, p.blue = blue;
-    const int total = coords ? count / 3 : 0;
-    int at = 0;
-    const int runs = polylines == -1 ? 1 : polylines;
-    for (int k = 0; perPolyline && k < runs; ++k) {
-      const int n = perPolyline[k];
-      if (n < 0 || at + n > total) break;
-      PolylineOut pl;
-      for (int j = 0; j < n; ++j)
-        pl.points.emplace_back(coords[3 * (at + j)], coords[3 * (at + j) + 1],
-                               coords[3 * (at + j) + 2]);
-      at += n;
-      pl.closed = n >= 4 && pl.points.front() == pl.points.back();
-      if (!pl.closed && !pl.points.empty()) pl.gap = (pl.points.back() - pl.points.front()).Norm();
-      p.open += pl.closed ? 0 : 1;
-      for (std::size_t j = 1; j < pl.points.size(); ++j)
-        p.length += (pl.points[j] - pl.points[j - 1]).Norm();
-      p.closed += pl.closed ? 1 : 0;
-      p.polylines.push_back(std::move(pl));
-    }
+    AddPolylines(p, coords, count, perPolyline, polylines);
     for (int j = 0; points && j < nPoints; ++j)
       p.points.emplace_back(points[3 * j], points[3 * j + 1], points[3 * j + 2]);
-    double size = 0.0;
-    for (const auto& pl : p.polylines)
-      for (const auto& q : pl.points) size = std::max(size, (q - frame.GetOrigin()).Norm());
-    p.faces = FacesOf(p.polylines, frame, 1e-6 * (1.0 + size));
-    for (const auto& f : p.faces) p.area += f.area;
+    MeasureFaces(p, frame);
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+// A kept or frozen section: its records became interferences, one a cut product, each with its
+// contour entries.
+std::vector<ProductOut> ReadKept(NUVISiSectionResult& result, const NUVMathAxis& frame) {
+  std::vector<ProductOut> out;
+  NUVListValNUVISpecObject_var list;
+  int count = 0;
+  if (FAILED(result.GetInterferences(list, count))) return out;
+  for (const NUVISpecObject_var& member : list) {
+    NUVISiInterference_var interference(member.get());
+    if (!interference) continue;
+    ProductOut p;
+    for (int k = 0; k < interference->GetNbEntries(); ++k) {
+      double* coords = nullptr;
+      int values = 0, polylines = 0;
+      int* perPolyline = nullptr;
+      interference->GetContours(coords, values, perPolyline, polylines, k);
+      const std::unique_ptr<double[]> c(coords);
+      const std::unique_ptr<int[]> n(perPolyline);
+      AddPolylines(p, coords, values, perPolyline, polylines);
+    }
+    MeasureFaces(p, frame);
     out.push_back(std::move(p));
   }
   return out;
@@ -957,7 +995,8 @@ int NUVPrintSectionReport(NUVISiSectionResult* result, const NUVMathAxis& frame,
 NUVSectionFigures NUVMeasureSection(NUVISiSectionResult* result, const NUVMathAxis& frame) {
   NUVSectionFigures f;
   if (!result) return f;
-  for (const auto& p : ReadRecords(*result, frame)) {
+  for (const auto& p :
+       result->GetNbContours() > 0 ? ReadRecords(*result, frame) : ReadKept(*result, frame)) {
     f.products += p.polylines.empty() ? 0 : 1;
     f.loops += int(p.polylines.size());
     f.closed += p.closed;

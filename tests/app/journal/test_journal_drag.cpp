@@ -168,4 +168,49 @@ TEST(JournalDrag, EachSnapshotHoldsTheDraggedPlaneAndItsSection) {
   }
 }
 
+// Run the journal text in a scratch folder of its own; the snapshots land in scratch/out.
+int RunJournal(const fs::path& scratch, const std::string& text, std::string& err) {
+  fs::remove_all(scratch);
+  fs::create_directories(scratch / "settings");
+  std::ofstream(scratch / "run.journal") << text;
+  const std::string cmd = "NUV_SETTINGS_DIR=" + (scratch / "settings").string() + " " +
+                          NUV_RUNTIME + " run '" + (scratch / "run.journal").string() +
+                          "' --out '" + (scratch / "out").string() + "' >/dev/null 2>" +
+                          (scratch / "stderr").string();
+  const int status = std::system(cmd.c_str());
+  err = Slurp(scratch / "stderr");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(JournalKept, AFrozenAndAKeptSectionReportWhatTheyCut) {
+  const fs::path scratch = fs::path(testing::TempDir()) / "nuv_journal_kept";
+  const std::string sample = std::string(NUV_SOURCE_DIR) + "/data/sample_assembly.step";
+  std::string err;
+  ASSERT_EQ(RunJournal(scratch,
+                       "open " + sample +
+                           "\ncommand NUVSiLaSectionCommand\nsnapshot live\nset FreezeBut on\n"
+                           "snapshot frozen\npress OK\nsnapshot kept\n",
+                       err),
+            0)
+      << err;
+  STEPControl_Reader reader;
+  ASSERT_EQ(reader.ReadFile(sample.c_str()), IFSelect_RetDone);
+  reader.TransferRoots();
+  const TopoDS_Shape shape = reader.OneShape();
+  const std::string live = Slurp(scratch / "out" / "live.json");
+  ASSERT_FALSE(live.empty());
+  for (const char* snapshot : {"frozen", "kept"}) {
+    SCOPED_TRACE(snapshot);
+    const std::string json = Slurp(scratch / "out" / (std::string(snapshot) + ".json"));
+    ASSERT_FALSE(json.empty());
+    EXPECT_EQ(Field(json, "results", "freeze"), "1");
+    for (const char* figure : {"products", "loops", "closed"}) {
+      EXPECT_GT(std::atoi(Field(json, "results", figure).c_str()), 0) << figure;
+      EXPECT_EQ(Field(json, "results", figure), Field(live, "results", figure)) << figure;
+    }
+    const double exact = ReferenceArea(shape, PlaneOf(json));
+    EXPECT_NEAR(Num(Field(json, "results", "area")), exact, 0.002 * exact);
+  }
+}
+
 }  // namespace
