@@ -131,6 +131,33 @@ TEST_F(SectionStateTest, ASelectedListBecomesThePlanesList) {
   EXPECT_EQ(NUVSiLaSectionEditor::ValidateListObject(chosen.get(), plane->GetImpl()), 1);
 }
 
+// Once the editor's route for the list's choice is taken away, a list chosen in the editor's
+// list field no longer reaches the plane.
+TEST_F(SectionStateTest, AfterRemoveListCallbackAChosenListNoLongerReachesThePlane) {
+  NUVSiLaSectionCommand* cmd = Run();
+  ASSERT_NE(cmd, nullptr);
+  NUVISiSectionPlane_var plane = cmd->GetPlane();
+  auto* field = dynamic_cast<NUVSiLaFillList*>(cmd->GetEditor()->FindDialog("FillList"));
+  ASSERT_NE(field, nullptr);
+  NUVISiList_var first = NUVSiSimServices::CreateList(doc_, "First", 4, 1);
+  NUVISiList_var second = NUVSiSimServices::CreateList(doc_, "Second", 4, 1);
+  ASSERT_TRUE(first && second);
+  // The field announces the list the user chose.
+  auto choose = [&](NUVISiList* list) {
+    NUVSiLaListNotification* n = field->GetObjectChangeNotification();
+    n->SetChangedObject(list);
+    field->Notify(n);
+    n->SetChangedObject(nullptr);
+  };
+  choose(first.get());
+  ASSERT_TRUE(plane->GetList());
+  ASSERT_EQ(plane->GetList()->GetImpl(), first->GetImpl()) << "the route works before";
+  cmd->GetEditor()->RemoveListCallback();
+  choose(second.get());
+  ASSERT_TRUE(plane->GetList());
+  EXPECT_EQ(plane->GetList()->GetImpl(), first->GetImpl());
+}
+
 // A change of the current list's content re-runs the plane's update; after a new list is chosen
 // the old list no longer does, and the new one does.
 TEST_F(SectionStateTest, TheEditorFollowsOnlyTheCurrentList) {

@@ -571,6 +571,37 @@ TEST_F(SectionManipTest, MovesFollowTheRedraws) {
   m->EndDrag();
 }
 
+// As in the runtime's session: the editor works in the layout's current 3D window, whose redraws
+// let the moves through.
+TEST_F(SectionManipTest, MovesInTheLayoutsCurrentWindowFollowItsRedraws) {
+  NUVFrmLayout* previous = NUVFrmLayout::GetCurrentLayout();
+  NUVVar<NUVFrmLayout> layout = NUVVar<NUVFrmLayout>::Adopt(new NUVFrmLayout());
+  NUVVar<NUV3DViewer> main = NUVVar<NUV3DViewer>::Adopt(new NUV3DViewer("Main", 400, 300));
+  NUVVar<NUVFrmNavigGraphicWindow> window =
+      NUVVar<NUVFrmNavigGraphicWindow>::Adopt(new NUVFrmNavigGraphicWindow("Main", frm_));
+  window->SetViewer(main.get());
+  layout->AddWindow(window.get());
+  layout->SetCurrent();
+  E* e = Open(1);
+  EXPECT_EQ(e->GetViewer3D(), main.get());
+  NUV3DManipulator* m = e->GetManipulator(E::kTrans);
+  ASSERT_NE(m, nullptr);
+  m->BeginDrag(NUVMathPoint(0, 0, 0));
+  m->DragBy(NUVMathVector(0, 0, 1));
+  m->DragBy(NUVMathVector(0, 0, 1));  // no redraw in between: held back
+  ExpectPoint(Pos().GetOrigin(), 0, 0, 1);
+  main->Draw();
+  m->DragBy(NUVMathVector(0, 0, 1));
+  ExpectPoint(Pos().GetOrigin(), 0, 0, 3);
+  m->EndDrag();
+  e->Clean();
+  e->Release();
+  editor_ = nullptr;
+  layout->RemoveWindow(window.get());
+  window->SetViewer(nullptr);
+  if (previous) previous->SetCurrent();
+}
+
 TEST_F(SectionManipTest, FlipTurnsHalfAboutTheSecondDirection) {
   E* e = Open();
   e->GetManipulator(E::kRotX)->DoubleClick();
