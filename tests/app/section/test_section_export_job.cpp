@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <IGESControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
@@ -12,7 +15,15 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <VrmlData_Coordinate.hxx>
+#include <VrmlData_Group.hxx>
+#include <VrmlData_IndexedFaceSet.hxx>
+#include <VrmlData_IndexedLineSet.hxx>
+#include <VrmlData_Scene.hxx>
+#include <VrmlData_ShapeNode.hxx>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -187,6 +198,90 @@ TEST(SectionExportJob, OwnFormatsAndVrml) {
       EXPECT_NE(Slurp(dir / name).find("<polyline closed=\"1\""), std::string::npos) << name;
     }
   }
+}
+
+// The VRML file read back by Open CASCADE's VRML 2.0 parser (not the writer's code): its line
+// sets join into the reported loops, as long, in the box of the reported points, and no faces.
+TEST(SectionExportJob, VrmlHoldsTheReportedContours) {
+  const fs::path dir = Folder();
+  const fs::path target = dir / "cut.wrl", summary = dir / "cut.json";
+  const std::string cmd = "NUV_SETTINGS_DIR=" + (dir / "settings").string() + " " + NUV_RUNTIME +
+                          " section " + kScrew + " --quiet --summary '" + summary.string() +
+                          "' --export '" + target.string() + "' >" + (dir / "stdout").string() +
+                          " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(dir / "stdout");
+  int closed = 0;
+  double length = 0;
+  Reported(Slurp(dir / "stdout"), closed, length);
+  ASSERT_GT(closed, 0);
+
+  // The box of every contour point the job reports.
+  Bnd_Box reported;
+  const std::string json = Slurp(summary);
+  const std::regex triple(R"(\[(-?[0-9.eE+-]+), (-?[0-9.eE+-]+), (-?[0-9.eE+-]+)\])");
+  for (std::size_t at = json.find("\"polyline_points\""); at != std::string::npos;
+       at = json.find("\"polyline_points\"", at + 1)) {
+    const std::size_t end = json.find("\"points\": [", json.find("]}]", at));
+    const std::string block = json.substr(at, end - at);
+    for (std::sregex_iterator i(block.begin(), block.end(), triple), e; i != e; ++i)
+      reported.Add(gp_Pnt(std::stod((*i)[1]), std::stod((*i)[2]), std::stod((*i)[3])));
+  }
+  ASSERT_FALSE(reported.IsVoid()) << json.substr(0, 400);
+
+  std::ifstream in(target);
+  VrmlData_Scene scene;
+  scene << in;
+  ASSERT_EQ(scene.Status(), VrmlData_StatusOK);
+  BRep_Builder builder;
+  TopoDS_Compound edges;
+  builder.MakeCompound(edges);
+  Bnd_Box read;
+  int faceSets = 0, pieces = 0;
+  std::vector<Handle(VrmlData_Node)> todo;
+  for (VrmlData_Scene::Iterator it = scene.GetIterator(); it.More(); it.Next())
+    todo.push_back(it.Value());
+  while (!todo.empty()) {
+    Handle(VrmlData_Node) node = todo.back();
+    todo.pop_back();
+    if (Handle(VrmlData_Group) group = Handle(VrmlData_Group)::DownCast(node); !group.IsNull()) {
+      for (VrmlData_Group::Iterator it = group->NodeIterator(); it.More(); it.Next())
+        todo.push_back(it.Value());
+      continue;
+    }
+    Handle(VrmlData_ShapeNode) shape = Handle(VrmlData_ShapeNode)::DownCast(node);
+    if (shape.IsNull()) continue;
+    faceSets += Handle(VrmlData_IndexedFaceSet)::DownCast(shape->Geometry()).IsNull() ? 0 : 1;
+    Handle(VrmlData_IndexedLineSet) lines =
+        Handle(VrmlData_IndexedLineSet)::DownCast(shape->Geometry());
+    ASSERT_FALSE(lines.IsNull() || lines->Coordinates().IsNull());
+    const Standard_Integer** all = nullptr;
+    const std::size_t count = lines->Polygons(all);
+    const Handle(VrmlData_Coordinate)& coords = lines->Coordinates();
+    for (std::size_t i = 0; i < count; ++i) {
+      const Standard_Integer* index = nullptr;
+      const int n = lines->Polygon(Standard_Integer(i), index);
+      for (int k = 0; k < n; ++k) {
+        ASSERT_TRUE(index[k] >= 0 && std::size_t(index[k]) < coords->Length());
+        read.Add(gp_Pnt(coords->Values()[index[k]]));
+        if (k == 0) continue;
+        const gp_Pnt a(coords->Values()[index[k - 1]]), b(coords->Values()[index[k]]);
+        if (a.Distance(b) > 1e-9) builder.Add(edges, BRepBuilderAPI_MakeEdge(a, b).Edge());
+      }
+      ++pieces;
+    }
+  }
+  EXPECT_EQ(faceSets, 0);
+  EXPECT_GE(pieces, closed);
+  const std::vector<double> wires = Wires(edges);
+  EXPECT_EQ(int(wires.size()), closed);
+  double total = 0;
+  for (double l : wires) total += l;
+  EXPECT_NEAR(total, length, 0.01 + 1e-4 * length);
+  double a[6], b[6];
+  reported.Get(a[0], a[1], a[2], a[3], a[4], a[5]);
+  read.Get(b[0], b[1], b[2], b[3], b[4], b[5]);
+  // Bnd_Box widens by its own gap; the file keeps six significant digits.
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(a[k], b[k], 1e-3 * (1.0 + std::abs(a[k]))) << k;
 }
 
 TEST(SectionExportJob, RefusedTypesAndFailedSavesWriteNothing) {

@@ -11,7 +11,14 @@
 #include <TopTools_HSequenceOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shape.hxx>
+#include <VrmlData_Coordinate.hxx>
+#include <VrmlData_Group.hxx>
+#include <VrmlData_IndexedFaceSet.hxx>
+#include <VrmlData_IndexedLineSet.hxx>
+#include <VrmlData_Scene.hxx>
+#include <VrmlData_ShapeNode.hxx>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -226,6 +233,109 @@ TEST_F(ExportPartTest, StepAndIgesReadBackByOpenCascade) {
   std::getline(vin, first);
   EXPECT_EQ(first.rfind("#VRML V2.0", 0), 0u) << first;
   NUVDocumentServices::Remove(part);
+}
+
+// The polylines of every line set of a VRML scene, read by Open CASCADE's VRML 2.0 parser (not
+// the writer's code), groups followed down.
+void CollectLineSets(const Handle(VrmlData_Node) & node,
+                     std::vector<std::vector<gp_XYZ>>& polylines, int& faceSets) {
+  if (Handle(VrmlData_Group) group = Handle(VrmlData_Group)::DownCast(node); !group.IsNull()) {
+    for (VrmlData_Group::Iterator it = group->NodeIterator(); it.More(); it.Next())
+      CollectLineSets(it.Value(), polylines, faceSets);
+    return;
+  }
+  Handle(VrmlData_ShapeNode) shape = Handle(VrmlData_ShapeNode)::DownCast(node);
+  if (shape.IsNull()) return;
+  if (!Handle(VrmlData_IndexedFaceSet)::DownCast(shape->Geometry()).IsNull()) ++faceSets;
+  Handle(VrmlData_IndexedLineSet) lines =
+      Handle(VrmlData_IndexedLineSet)::DownCast(shape->Geometry());
+  if (lines.IsNull() || lines->Coordinates().IsNull()) return;
+  const Handle(VrmlData_Coordinate)& coords = lines->Coordinates();
+  const Standard_Integer** unused = nullptr;
+  const std::size_t count = lines->Polygons(unused);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Standard_Integer* indices = nullptr;
+    const int n = lines->Polygon(Standard_Integer(i), indices);
+    std::vector<gp_XYZ> polyline;
+    for (int k = 0; k < n; ++k) {
+      ASSERT_GE(indices[k], 0);
+      ASSERT_LT(std::size_t(indices[k]), coords->Length());
+      polyline.push_back(coords->Values()[indices[k]]);
+    }
+    polylines.push_back(std::move(polyline));
+  }
+}
+
+// The VRML file of the section's part read back: as many line pieces as the squares have sides,
+// every corner of both squares and nothing else, the squares' box, and no faces.
+TEST_F(ExportPartTest, VrmlReadBackByOpenCascadesVrmlParser) {
+  NUVISiSectionResult_var r = MakeResult();
+  NUVDocument* part = nullptr;
+  ASSERT_EQ(r->ExportToPart(part), S_OK);
+  const std::string wrl = Path("cut.wrl");
+  ASSERT_EQ(NUVDocumentServices::SaveAs(part, wrl.c_str(), "wrl"), S_OK)
+      << NUVDocumentServices::GetLastError().CastToCharPtr();
+  NUVDocumentServices::Remove(part);
+
+  std::ifstream in(wrl);
+  VrmlData_Scene scene;
+  scene << in;
+  ASSERT_EQ(scene.Status(), VrmlData_StatusOK);
+  std::vector<std::vector<gp_XYZ>> polylines;
+  int faceSets = 0;
+  for (VrmlData_Scene::Iterator it = scene.GetIterator(); it.More(); it.Next())
+    CollectLineSets(it.Value(), polylines, faceSets);
+  EXPECT_EQ(faceSets, 0);
+
+  // The reference: the corners of the two squares the records hold.
+  std::unique_ptr<NUVMathAxis> axis(plane_->GetPosition());
+  const Record a = Square(*axis, 10, 0), b = Square(*axis, 20, plane_->GetThickness());
+  std::vector<gp_XYZ> corners;
+  gp_XYZ low(1e300, 1e300, 1e300), high(-1e300, -1e300, -1e300);
+  for (const Record& rec : {a, b})
+    for (int i = 0; i < 4; ++i) {
+      const gp_XYZ p(rec.xyz[3 * i], rec.xyz[3 * i + 1], rec.xyz[3 * i + 2]);
+      corners.push_back(p);
+      low.SetCoord(std::min(low.X(), p.X()), std::min(low.Y(), p.Y()), std::min(low.Z(), p.Z()));
+      high.SetCoord(std::max(high.X(), p.X()), std::max(high.Y(), p.Y()),
+                    std::max(high.Z(), p.Z()));
+    }
+  for (const Record& rec : {a, b}) delete[] rec.xyz, delete[] rec.per;
+
+  // Each piece runs along one side of a square: its points are on that side, its ends corners.
+  auto isCorner = [&](const gp_XYZ& p) {
+    return std::any_of(corners.begin(), corners.end(),
+                       [&](const gp_XYZ& c) { return (c - p).Modulus() < 1e-4; });
+  };
+  double length = 0.0;
+  std::size_t points = 0;
+  gp_XYZ gotLow(1e300, 1e300, 1e300), gotHigh(-1e300, -1e300, -1e300);
+  std::vector<gp_XYZ> ends;
+  for (const auto& pl : polylines) {
+    ASSERT_GE(pl.size(), 2u);
+    points += pl.size();
+    EXPECT_TRUE(isCorner(pl.front()) && isCorner(pl.back()));
+    ends.push_back(pl.front());
+    ends.push_back(pl.back());
+    for (std::size_t k = 0; k < pl.size(); ++k) {
+      const gp_XYZ& p = pl[k];
+      gotLow.SetCoord(std::min(gotLow.X(), p.X()), std::min(gotLow.Y(), p.Y()),
+                      std::min(gotLow.Z(), p.Z()));
+      gotHigh.SetCoord(std::max(gotHigh.X(), p.X()), std::max(gotHigh.Y(), p.Y()),
+                       std::max(gotHigh.Z(), p.Z()));
+      if (k) length += (p - pl[k - 1]).Modulus();
+    }
+  }
+  EXPECT_EQ(polylines.size(), 8u) << "one piece a side of the two squares";
+  EXPECT_GE(points, 16u);
+  EXPECT_NEAR(length, 4 * 10.0 + 4 * 20.0, 1e-3);
+  for (const gp_XYZ& c : corners)
+    EXPECT_EQ(std::count_if(ends.begin(), ends.end(),
+                            [&](const gp_XYZ& e) { return (e - c).Modulus() < 1e-4; }),
+              2)
+        << "every corner ends two sides";
+  EXPECT_LT((gotLow - low).Modulus(), 1e-4);
+  EXPECT_LT((gotHigh - high).Modulus(), 1e-4);
 }
 
 // Failures leave nothing: no document open, no file, no temporary file.
