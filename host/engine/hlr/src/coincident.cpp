@@ -114,6 +114,37 @@ class Grid {
   double x0_, y0_, cell_;
 };
 
+// Pieces filed by the grid cells they pass through.
+class PieceIndex {
+ public:
+  explicit PieceIndex(const Grid& grid) : grid_(grid) {}
+  // Files p, grown by grow, under id.
+  void Add(const Piece& p, std::uint32_t id, double grow) {
+    grid_.Cells(p, grow, [&](std::uint64_t key) { cells_[key].push_back(id); });
+    if (id >= seen_.size()) seen_.resize(std::size_t{id} + 1, 0);
+  }
+  // f(id) once for each piece filed in a cell that p, grown by grow, passes through.
+  template <class F>
+  void Near(const Piece& p, double grow, F&& f) {
+    const std::uint32_t query = ++query_;
+    grid_.Cells(p, grow, [&](std::uint64_t key) {
+      auto it = cells_.find(key);
+      if (it == cells_.end()) return;
+      for (std::uint32_t q : it->second) {
+        if (seen_[q] == query) continue;
+        seen_[q] = query;
+        f(q);
+      }
+    });
+  }
+
+ private:
+  const Grid& grid_;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+  std::vector<std::uint32_t> seen_;  // the last query that met each piece
+  std::uint32_t query_ = 0;
+};
+
 // [t0, t1] without the union of cuts; pieces shorter than minT are dropped.
 void Subtract(double t0, double t1, std::vector<Interval>& cuts, double minT,
               std::vector<Interval>& out) {
@@ -139,18 +170,16 @@ Visibility DropBehind(const std::vector<Segment>& segments, std::size_t begin, s
     std::uint32_t segment;
   };
   std::vector<Stored> stored;
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+  PieceIndex index(grid);
   for (std::size_t i = begin; i < end; ++i) {
     if (segments[i].point) continue;
     for (std::size_t k = visibility.first[i]; k < visibility.first[i + 1]; ++k) {
       const auto q = std::uint32_t(stored.size());
       stored.push_back({PieceOf(segments[i], visibility.visible[k].t0, visibility.visible[k].t1),
                         std::uint32_t(i)});
-      grid.Cells(stored.back().piece, 0.0, [&](std::uint64_t key) { cells[key].push_back(q); });
+      index.Add(stored.back().piece, q, 0.0);
     }
   }
-  std::vector<std::uint32_t> seen(stored.size(), 0);
-  std::uint32_t query = 0;
   std::vector<Interval> cuts;
   Visibility out;
   out.first.reserve(end - begin + 1);
@@ -163,25 +192,18 @@ Visibility DropBehind(const std::vector<Segment>& segments, std::size_t begin, s
     for (std::size_t k = visibility.first[i]; k < visibility.first[i + 1]; ++k) {
       const Interval iv = visibility.visible[k];
       cuts.clear();
-      const std::uint32_t id = ++query;
       if (w > 0.0) {
-        grid.Cells(PieceOf(s, iv.t0, iv.t1), w, [&](std::uint64_t key) {
-          auto it = cells.find(key);
-          if (it == cells.end()) return;
-          for (std::uint32_t q : it->second) {
-            if (seen[q] == id) continue;
-            seen[q] = id;
-            const Stored& o = stored[q];
-            if (o.segment == i || ShareAnEnd(s, segments[o.segment])) continue;
-            double c0, c1;
-            if (!Overlap(s, iv.t0, iv.t1, o.piece, c0, c1) || !((c1 - c0) * len > w)) continue;
-            const Piece mine = PieceOf(s, c0, c1);
-            double z0, z1;
-            if (DistanceToPiece(mine.a, o.piece, &z0) > w ||
-                DistanceToPiece(mine.b, o.piece, &z1) > w)
-              continue;
-            if (mine.a[2] < z0 - w && mine.b[2] < z1 - w) cuts.push_back({c0, c1});
-          }
+        index.Near(PieceOf(s, iv.t0, iv.t1), w, [&](std::uint32_t q) {
+          const Stored& o = stored[q];
+          if (o.segment == i || ShareAnEnd(s, segments[o.segment])) return;
+          double c0, c1;
+          if (!Overlap(s, iv.t0, iv.t1, o.piece, c0, c1) || !((c1 - c0) * len > w)) return;
+          const Piece mine = PieceOf(s, c0, c1);
+          double z0, z1;
+          if (DistanceToPiece(mine.a, o.piece, &z0) > w ||
+              DistanceToPiece(mine.b, o.piece, &z1) > w)
+            return;
+          if (mine.a[2] < z0 - w && mine.b[2] < z1 - w) cuts.push_back({c0, c1});
         });
       }
       if (cuts.empty()) {
@@ -230,45 +252,29 @@ Visibility RemoveCoincident(const std::vector<Segment>& segments, std::size_t be
       vis = &nearest;
       shift = begin;
     }
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
     std::vector<Piece> pieces;
-    std::vector<std::uint32_t> seen;  // the last query that met each accepted piece
-    std::uint32_t query = 0;
+    PieceIndex index(grid);
     std::vector<Interval> cuts;
     for (std::size_t i : order) {
       const Segment& s = segments[i];
-      const double d[2] = {s.b[0] - s.a[0], s.b[1] - s.a[1]};
-      const double len2 = d[0] * d[0] + d[1] * d[1];
-      const double len = std::sqrt(len2);
+      const double len = std::hypot(s.b[0] - s.a[0], s.b[1] - s.a[1]);
       // A silhouette on a surface seen nearly edge-on zigzags within a tenth of its segments'
       // length of the edges that bound the surface in the image, which draw that curve already.
       const double reach = s.edgeOn ? std::max(tolerance, kSilhouetteReach * len) : tolerance;
       auto& out = kept[i - begin];
       for (std::size_t k = vis->first[i - shift]; k < vis->first[i - shift + 1]; ++k) {
         const Interval iv = vis->visible[k];
-        const Piece p = PieceOf(s, iv.t0, iv.t1);
         cuts.clear();
-        const std::uint32_t id = ++query;
-        grid.Cells(p, reach, [&](std::uint64_t key) {
-          auto it = cells.find(key);
-          if (it == cells.end()) return;
-          for (std::uint32_t q : it->second) {
-            if (seen[q] == id) continue;
-            seen[q] = id;
-            const Piece& o = pieces[q];
-            // The overlap of the two along this segment's line; the stretch runs on the other
-            // one where both ends of the overlap lie within reach of it (distance to a segment is
-            // convex along a line, so the whole overlap does then).
-            const double ua = ((o.a[0] - s.a[0]) * d[0] + (o.a[1] - s.a[1]) * d[1]) / len2;
-            const double ub = ((o.b[0] - s.a[0]) * d[0] + (o.b[1] - s.a[1]) * d[1]) / len2;
-            const double c0 = std::max(iv.t0, std::min(ua, ub));
-            const double c1 = std::min(iv.t1, std::max(ua, ub));
-            if (!((c1 - c0) * len > tolerance)) continue;
-            const double p0[2] = {s.a[0] + c0 * d[0], s.a[1] + c0 * d[1]};
-            const double p1[2] = {s.a[0] + c1 * d[0], s.a[1] + c1 * d[1]};
-            if (DistanceToPiece(p0, o) > reach || DistanceToPiece(p1, o) > reach) continue;
-            cuts.push_back({c0, c1});
-          }
+        index.Near(PieceOf(s, iv.t0, iv.t1), reach, [&](std::uint32_t q) {
+          const Piece& o = pieces[q];
+          // The overlap of the two along this segment's line; the stretch runs on the other one
+          // where both ends of the overlap lie within reach of it (distance to a segment is
+          // convex along a line, so the whole overlap does then).
+          double c0, c1;
+          if (!Overlap(s, iv.t0, iv.t1, o, c0, c1) || !((c1 - c0) * len > tolerance)) return;
+          const Piece mine = PieceOf(s, c0, c1);
+          if (DistanceToPiece(mine.a, o) > reach || DistanceToPiece(mine.b, o) > reach) return;
+          cuts.push_back({c0, c1});
         });
         const std::size_t before = out.size();
         if (cuts.empty()) {
@@ -277,11 +283,9 @@ Visibility RemoveCoincident(const std::vector<Segment>& segments, std::size_t be
           Subtract(iv.t0, iv.t1, cuts, minLength / len, out);
         }
         for (std::size_t r = before; r < out.size(); ++r) {
-          const Piece keptPiece = PieceOf(s, out[r].t0, out[r].t1);
           const auto q = std::uint32_t(pieces.size());
-          pieces.push_back(keptPiece);
-          seen.push_back(0);
-          grid.Cells(keptPiece, tolerance, [&](std::uint64_t key) { cells[key].push_back(q); });
+          pieces.push_back(PieceOf(s, out[r].t0, out[r].t1));
+          index.Add(pieces.back(), q, tolerance);
         }
       }
     }
