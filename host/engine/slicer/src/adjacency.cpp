@@ -23,11 +23,17 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
     return std::max(a, b);
   };
 
+  // One thread counts and places without locked instructions, which would serialise the loads.
+  const bool alone = max_threads == 1 || half_edges <= (1 << 16);
   Buffer<std::uint32_t> start(vertex_count + 1, 0);
-  ParallelFor(half_edges, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
-    for (std::size_t h = b; h < e; ++h)
-      std::atomic_ref<std::uint32_t>(start[lo_of(h)]).fetch_add(1, std::memory_order_relaxed);
-  });
+  if (alone) {
+    for (std::size_t h = 0; h < half_edges; ++h) ++start[lo_of(h)];
+  } else {
+    ParallelFor(half_edges, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t h = b; h < e; ++h)
+        std::atomic_ref<std::uint32_t>(start[lo_of(h)]).fetch_add(1, std::memory_order_relaxed);
+    });
+  }
   std::uint32_t run = 0;
   for (std::size_t v = 0; v < vertex_count; ++v) {
     const std::uint32_t c = start[v];
@@ -37,13 +43,18 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
   start[vertex_count] = run;
   Buffer<std::uint32_t> cursor(start.begin(), start.end() - 1);
   Buffer<std::uint64_t> entry(half_edges);
-  ParallelFor(half_edges, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
-    for (std::size_t h = b; h < e; ++h) {
-      const std::uint32_t slot =
-          std::atomic_ref<std::uint32_t>(cursor[lo_of(h)]).fetch_add(1, std::memory_order_relaxed);
-      entry[slot] = (std::uint64_t{hi_of(h)} << 32) | h;
-    }
-  });
+  if (alone) {
+    for (std::size_t h = 0; h < half_edges; ++h)
+      entry[cursor[lo_of(h)]++] = (std::uint64_t{hi_of(h)} << 32) | h;
+  } else {
+    ParallelFor(half_edges, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t h = b; h < e; ++h) {
+        const std::uint32_t slot = std::atomic_ref<std::uint32_t>(cursor[lo_of(h)])
+                                       .fetch_add(1, std::memory_order_relaxed);
+        entry[slot] = (std::uint64_t{hi_of(h)} << 32) | h;
+      }
+    });
+  }
 
   // A triangle can be flagged from its three edges, possibly on different threads.
   const auto dup_flag = [&](std::size_t t) {
