@@ -67,7 +67,8 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     }
   });
 
-  // Box of the vertices used by well-formed triangles: the weld tolerance is relative to it.
+  // Box of the vertices used by well-formed triangles: the weld tolerance is
+  // relative to it.
   Buffer<std::uint8_t> state(nt);
   Box used;
   {
@@ -172,62 +173,76 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   detail::MortonOrder(kept_tris, pos, Vec3{kept_box.lo[0], kept_box.lo[1], kept_box.lo[2]},
                       Vec3{kept_box.hi[0], kept_box.hi[1], kept_box.hi[2]}, threads, order, codes);
 
-  // Vertices are numbered in first use along the Morton order, so that a leaf's corners sit
-  // close together in memory.
-  // First use is the smallest key 3 * position + corner; keys are distinct, so ranking them gives
-  // the sequential first-touch numbering.
-  Buffer<std::uint32_t> first_key(nv, kNone);
-  detail::ParallelFor(nk, 1 << 14, threads, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e; ++i)
-      for (int k = 0; k < 3; ++k) {
-        const std::uint32_t v = kept_tris[3 * std::size_t{order[i]} + k];
-        const auto key = static_cast<std::uint32_t>(3 * i + k);
-        std::atomic_ref<std::uint32_t> slot(first_key[v]);
-        std::uint32_t cur = slot.load(std::memory_order_relaxed);
-        while (key < cur && !slot.compare_exchange_weak(cur, key, std::memory_order_relaxed)) {
-        }
-      }
-  });
-  Buffer<std::uint32_t> owner(3 * nk);
-  detail::ParallelFor(3 * nk, 1 << 16, threads, [&](std::size_t b, std::size_t e) {
-    std::fill(owner.begin() + static_cast<std::ptrdiff_t>(b),
-              owner.begin() + static_cast<std::ptrdiff_t>(e), kNone);
-  });
-  detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
-    for (std::size_t v = b; v < e; ++v)
-      if (first_key[v] != kNone) owner[first_key[v]] = static_cast<std::uint32_t>(v);
-  });
-  first_key = {};
+  // Vertices are numbered in first use along the Morton order, so that a leaf's
+  // corners sit close together in memory.
   Buffer<std::uint32_t> renum(nv, kNone);
   std::uint32_t next = 0;
-  {
-    const std::size_t chunk = 1 << 16;
-    const std::size_t chunks = (3 * nk + chunk - 1) / chunk;
-    Buffer<std::uint32_t> start(chunks + 1, 0);
-    detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
-      for (std::size_t c = b; c < e; ++c)
-        for (std::size_t j = c * chunk; j < std::min(3 * nk, (c + 1) * chunk); ++j)
-          start[c + 1] += owner[j] != kNone;
+  Buffer<std::uint32_t> tris(3 * nk), orig(nk), twins;
+  if (threads == 1) {
+    // One pass: number each vertex where it is first met, and renumber the
+    // triangles with it.
+    for (std::size_t i = 0; i < nk; ++i) {
+      const std::size_t t = order[i];
+      for (int k = 0; k < 3; ++k) {
+        std::uint32_t& id = renum[kept_tris[3 * t + k]];
+        if (id == kNone) id = next++;
+        tris[3 * i + k] = id;
+      }
+      orig[i] = kept_orig[t];
+    }
+  } else {
+    // First use is the smallest key 3 * position + corner; keys are distinct,
+    // so ranking them gives the sequential first-touch numbering.
+    Buffer<std::uint32_t> first_key(nv, kNone);
+    detail::ParallelFor(nk, 1 << 14, threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t i = b; i < e; ++i)
+        for (int k = 0; k < 3; ++k) {
+          const std::uint32_t v = kept_tris[3 * std::size_t{order[i]} + k];
+          const auto key = static_cast<std::uint32_t>(3 * i + k);
+          std::atomic_ref<std::uint32_t> slot(first_key[v]);
+          std::uint32_t cur = slot.load(std::memory_order_relaxed);
+          while (key < cur && !slot.compare_exchange_weak(cur, key, std::memory_order_relaxed)) {
+          }
+        }
     });
-    for (std::size_t c = 0; c < chunks; ++c) start[c + 1] += start[c];
-    next = start[chunks];
-    detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
-      for (std::size_t c = b; c < e; ++c) {
-        std::uint32_t id = start[c];
-        for (std::size_t j = c * chunk; j < std::min(3 * nk, (c + 1) * chunk); ++j)
-          if (owner[j] != kNone) renum[owner[j]] = id++;
+    Buffer<std::uint32_t> owner(3 * nk);
+    detail::ParallelFor(3 * nk, 1 << 16, threads, [&](std::size_t b, std::size_t e) {
+      std::fill(owner.begin() + static_cast<std::ptrdiff_t>(b),
+                owner.begin() + static_cast<std::ptrdiff_t>(e), kNone);
+    });
+    detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t v = b; v < e; ++v)
+        if (first_key[v] != kNone) owner[first_key[v]] = static_cast<std::uint32_t>(v);
+    });
+    first_key = {};
+    {
+      const std::size_t chunk = 1 << 16;
+      const std::size_t chunks = (3 * nk + chunk - 1) / chunk;
+      Buffer<std::uint32_t> start(chunks + 1, 0);
+      detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
+        for (std::size_t c = b; c < e; ++c)
+          for (std::size_t j = c * chunk; j < std::min(3 * nk, (c + 1) * chunk); ++j)
+            start[c + 1] += owner[j] != kNone;
+      });
+      for (std::size_t c = 0; c < chunks; ++c) start[c + 1] += start[c];
+      next = start[chunks];
+      detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
+        for (std::size_t c = b; c < e; ++c) {
+          std::uint32_t id = start[c];
+          for (std::size_t j = c * chunk; j < std::min(3 * nk, (c + 1) * chunk); ++j)
+            if (owner[j] != kNone) renum[owner[j]] = id++;
+        }
+      });
+    }
+    owner = {};
+    detail::ParallelFor(nk, 1 << 14, threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t i = b; i < e; ++i) {
+        const std::size_t t = order[i];
+        for (int k = 0; k < 3; ++k) tris[3 * i + k] = renum[kept_tris[3 * t + k]];
+        orig[i] = kept_orig[t];
       }
     });
   }
-  owner = {};
-  Buffer<std::uint32_t> tris(3 * nk), orig(nk), twins;
-  detail::ParallelFor(nk, 1 << 14, threads, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e; ++i) {
-      const std::size_t t = order[i];
-      for (int k = 0; k < 3; ++k) tris[3 * i + k] = renum[kept_tris[3 * t + k]];
-      orig[i] = kept_orig[t];
-    }
-  });
   kept_tris = {};
   kept_orig = {};
   d.vertices.resize(next);
@@ -312,7 +327,8 @@ std::shared_ptr<const SliceAccel> SliceAccel::Build(const Mesh& mesh, const Buil
     failure.status = Status::kInternalError;
     failure.message = "unknown failure while building the acceleration structure";
   }
-  // Whatever was half built is gone by now; an empty structure carries the reason.
+  // Whatever was half built is gone by now; an empty structure carries the
+  // reason.
   failure.input_vertices = mesh.positions.size() / 3;
   failure.input_triangles = mesh.indices.size() / 3;
   auto empty = std::make_unique<Data>();
