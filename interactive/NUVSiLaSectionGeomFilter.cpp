@@ -243,12 +243,19 @@ bool NUVSiLaSectionGeomFilter::Test(NUVPathElementAgent* agent, NUVBaseUnknown* 
     NUVMathPoint eye;
     if (_InteractiveSet && _InteractiveSet->GetMain3DViewpoint())
       eye = _InteractiveSet->GetMain3DViewpoint()->GetOrigin();
+    // The surface under the pick, whatever its kind; without one a planar element's own point
+    // and normal.
+    NUVMathPoint at;
+    NUVMathVector normal;
     NUVIMeasurable_var g;
-    if (SUCCEEDED(element->GetGeometryInContext(g)))
+    if (SUCCEEDED(element->GetPickedSurfacePoint(element->GetContextAxis(), at, normal))) {
+      ComputeSurfaceAxis(at, normal, eye);
+    } else if (SUCCEEDED(element->GetGeometryInContext(g))) {
       if (NUVIMeasurablePlane_var plane{g.get()}) {
         NUVMathPlane p;
         if (SUCCEEDED(plane->GetPlane(p))) ComputeSurfaceAxis(p.GetOrigin(), p.GetNormal(), eye);
       }
+    }
     ShowPreview(NUVVar<NUVRep>::Adopt(new NUV3DAxisRep(NUV4x4Matrix(_SurfaceAxis), 8, 3)).get());
     return true;
   }

@@ -32,6 +32,7 @@ class NUVSiLaSectionGeomFilter : public NUVAcquisitionFilter {
   void RemovePreview();
   NUVRep* GetPreviewRep() const { return _PreviewRep.get(); }
   int GetSurfaceAxisMode() const { return _SurfaceAxisMode; }
+  const NUVMathAxis& GetSurfaceAxis() const { return _SurfaceAxis; }
   // Whether a preview is shown now.
   bool IsPreviewShown() const { return _PreviewModel != nullptr; }
 

@@ -134,6 +134,13 @@ class NUVIMeasurableInContext : public virtual NUVBaseUnknown {
   HRESULT GetGeometryInContext(NUVIMeasurable_var& out) {
     return GetGeometryInContext(GetContextAxis(), out);
   }
+  // The surface point and outward unit normal of the pick on a face the element was made from,
+  // placed by axis; E_FAIL when it was made from no pick on a face.
+  virtual HRESULT GetPickedSurfacePoint(const NUVMathAxis& axis, NUVMathPoint& point,
+                                        NUVMathVector& normal) {
+    (void)axis, (void)point, (void)normal;
+    return E_FAIL;
+  }
 };
 NUVDeclareVar(NUVIMeasurableInContext);
 
@@ -163,6 +170,11 @@ struct NUVMeasureGeometry {
   NUVMathVector first, second;
   double length = 0.0;   // line
   double radius = -1.0;  // circle, cylinder, sphere; negative: not measured
+  // A face measured at a pick: the surface's point nearest the pick and the face's outward unit
+  // normal there.
+  bool picked = false;
+  NUVMathPoint pickPoint;
+  NUVMathVector pickNormal;
 
   // The geometry mapped by t (a rigid placement: lengths kept).
   NUVMeasureGeometry Transformed(const NUVMathTransformation& t) const;

@@ -20,6 +20,12 @@ int NUVCountSubShapes(const nuv::import::ShapeHandle& shape, NUVSubShapeKind kin
 NUVMeasureGeometry NUVMeasureSubShape(const nuv::import::ShapeHandle& shape, NUVSubShapeKind kind,
                                       int index);
 
+// Face index measured as NUVMeasureSubShape does, with the pick near (the shape's frame): the
+// face's surface point nearest it and the outward unit normal there (picked stays false when
+// the point cannot be projected or the normal is not defined there).
+NUVMeasureGeometry NUVMeasurePickedFace(const nuv::import::ShapeHandle& shape, int index,
+                                        const NUVMathPoint& near);
+
 // The shape's vertices and edges (numbered as NUVMeasureSubShape numbers them) for picking: edges
 // as the polygons its faces' triangulation has on them (the triangles' own nodes), else its 3D
 // polygon, else points along the curve. Null for a null shape.

@@ -203,6 +203,14 @@ NUVImplementInterface(NUVIMeasurable, NUVBaseUnknown) NUVImplementInterface(NUVI
       return out ? S_OK : E_FAIL;
     }
     using NUVIMeasurableInContext::GetGeometryInContext;
+    HRESULT GetPickedSurfacePoint(const NUVMathAxis& axis, NUVMathPoint& point,
+                                  NUVMathVector& normal) override {
+      NUVMathTransformation t;
+      if (!this->Geometry().picked || !NUVTransformationOfAxis(axis, t)) return E_FAIL;
+      const NUVMeasureGeometry g = this->Geometry().Transformed(t);
+      point = g.pickPoint, normal = g.pickNormal;
+      return S_OK;
+    }
     NUVPathElement* GetPathElement() override {
       auto* path = new NUVPathElement(fathers_);
       path->AddChildElement(static_cast<NUVIMeasurableInContext*>(this));
@@ -228,6 +236,8 @@ NUVMeasureGeometry NUVMeasureGeometry::Transformed(const NUVMathTransformation& 
   g.direction = mapUnit(direction);
   g.first = mapUnit(first);
   g.second = mapUnit(second);
+  g.pickPoint = t * pickPoint;
+  g.pickNormal = mapUnit(pickNormal);
   g.length = length * scale;
   if (radius >= 0.0) g.radius = radius * scale;
   return g;

@@ -4,6 +4,7 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Poly_Polygon3D.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
@@ -221,4 +222,35 @@ std::shared_ptr<const NUVRepWireframe> NUVMakeShapeWireframe(
     }
   }
   return wire;
+}
+
+NUVMeasureGeometry NUVMeasurePickedFace(const nuv::import::ShapeHandle& shape, int index,
+                                        const NUVMathPoint& near) {
+  NUVMeasureGeometry g = NUVMeasureSubShape(shape, NUVSubShapeKind::kFace, index);
+  if (g.kind == Kind::kNone) return g;
+  TopTools_IndexedMapOfShape map;
+  TopExp::MapShapes(nuv::import::OcctShape(shape), TopAbs_FACE, map);
+  const TopoDS_Face face = TopoDS::Face(map(index));
+  try {
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    GeomAPI_ProjectPointOnSurf projection(gp_Pnt(near.x, near.y, near.z), BRep_Tool::Surface(face),
+                                          u0, u1, v0, v1);
+    if (projection.NbPoints() == 0) return g;
+    double u = 0, v = 0;
+    projection.LowerDistanceParameters(u, v);
+    BRepAdaptor_Surface surface(face, Standard_True);
+    gp_Pnt p;
+    gp_Vec du, dv;
+    surface.D1(u, v, p, du, dv);
+    const gp_Vec n = du.Crossed(dv);
+    if (!(n.Magnitude() > 1e-12 * du.Magnitude() * dv.Magnitude())) return g;
+    g.picked = true;
+    g.pickPoint = P(p);
+    g.pickNormal = NUVMathVector(n.X(), n.Y(), n.Z()) / n.Magnitude();
+    if (face.Orientation() == TopAbs_REVERSED) g.pickNormal = -g.pickNormal;
+  } catch (const Standard_Failure&) {
+    g.picked = false;
+  }
+  return g;
 }

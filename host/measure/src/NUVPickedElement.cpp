@@ -69,9 +69,9 @@ NUVIMeasurableInContext_var NUVMakePickedElement(const NUVPickPath& pick) {
     g = NUVMeasureSubShape(shape, NUVSubShapeKind::kVertex, near.index + 1);
   } else if (near.kind == NUVPickFeature::Kind::kBRepEdge) {
     g = NUVMeasureSubShape(shape, NUVSubShapeKind::kEdge, near.index + 1);
-  } else if (face->GetSourceFace() >= 0) {
+  } else if (NUVMathPoint at; face->GetSourceFace() >= 0 && pick.GetLocalIntersection(at)) {
     // Face id i of the mesh is face i + 1 of the shape's faces.
-    g = NUVMeasureSubShape(shape, NUVSubShapeKind::kFace, face->GetSourceFace() + 1);
+    g = NUVMeasurePickedFace(shape, face->GetSourceFace() + 1, at);
   } else {
     return nullptr;
   }

@@ -655,4 +655,75 @@ TEST_F(PlacementTest, RealFacesPlaceThePlaneOnTheirSurfaces) {
   EXPECT_GT(cylinders, 0);
 }
 
+// Surface-axis mode (modifier 0x4) stands the axis on the surface under the pick, whatever the
+// face's kind: a pick a little off a face of a real part, in a turned and moved product, gives
+// the axis at the surface point Open CASCADE evaluates there, its third direction along the
+// face's normal (the surface's derivatives crossed), turned away from the eye.
+TEST_F(PlacementTest, SurfaceAxisModeStandsOnTheFaceUnderThePick) {
+  struct Row {
+    const char* file;
+    GeomAbs_SurfaceType type;
+  };
+  const Row rows[] = {
+      {"Pump_Nut.brep", GeomAbs_Cylinder}, {"Pump_Nut.brep", GeomAbs_Cone},
+      {"Pump_Nut.brep", GeomAbs_Torus},    {"Ball.brep", GeomAbs_Sphere},
+      {"Ball.brep", GeomAbs_Torus},        {"Pump_TopCover.brep", GeomAbs_BSplineSurface},
+      {"Pump_Nut.brep", GeomAbs_Plane},
+  };
+  const NUVMathTransformation moved(NUVMathVector(-20, 35, 7));
+  const NUVMathTransformation turned(0.7,
+                                     NUVMathLine(NUVMathPoint(1, 2, 3), NUVMathVector(1, 1, 0)));
+  NUVIProduct_var parent = Placed("Assembly", nullptr, moved);
+  NUVIProduct_var part = Placed("Part", parent.get(), turned);
+  const NUVMathTransformation world = moved * turned;
+  NUVMathPoint eye;
+  if (NUVFrmLayout* layout = NUVFrmLayout::GetCurrentLayout())
+    if (NUVFrmWindow* window = layout->GetCurrentWindow())
+      if (NUVViewer* viewer = window->GetViewer()) eye = viewer->GetMain3DViewpoint()->GetOrigin();
+  for (const Row& row : rows) {
+    const TopoDS_Shape shape = ReadBrep(row.file);
+    ASSERT_FALSE(shape.IsNull()) << row.file;
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    int index = 0;
+    for (int i = 1; i <= faces.Extent() && !index; ++i)
+      if (BRepAdaptor_Surface(TopoDS::Face(faces(i))).GetType() == row.type) index = i;
+    ASSERT_GT(index, 0) << row.file << " has no face of kind " << int(row.type);
+    const TopoDS_Face face = TopoDS::Face(faces(index));
+    BRepAdaptor_Surface surface(face);
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    gp_Pnt p;
+    gp_Vec du, dv;
+    surface.D1(0.3 * u0 + 0.7 * u1, 0.6 * v0 + 0.4 * v1, p, du, dv);
+    gp_Vec n = du.Crossed(dv).Normalized();
+    if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
+    // Where a tessellation's triangle lies: a little off the surface.
+    const NUVMathPoint near(p.X() + 0.05 * n.X(), p.Y() + 0.05 * n.Y(), p.Z() + 0.05 * n.Z());
+    const NUVMeasureGeometry g =
+        NUVMeasurePickedFace(nuv::import::MakeShapeHandle(shape), index, near);
+    ASSERT_TRUE(g.picked) << row.file << " face " << index;
+    NUVIMeasurableInContext_var e = Element(g, part.get());
+    auto filter = NUVVar<NUVSiLaSectionGeomFilter>::Adopt(new NUVSiLaSectionGeomFilter());
+    auto agent = NUVVar<NUVPathElementAgent>::Adopt(new NUVPathElementAgent("FirstSelection"));
+    agent->Pick(e.get(), 0x4);
+    ASSERT_TRUE(filter->Test(agent.get(), e.get())) << row.file << " face " << index;
+    EXPECT_EQ(filter->GetSurfaceAxisMode(), 1);
+    const NUVMathAxis& axis = filter->GetSurfaceAxis();
+    ExpectSoundFrame(axis);
+    const NUVMathPoint at = world * NUVMathPoint(p.X(), p.Y(), p.Z());
+    NUVMathVector expected = world * NUVMathVector(n.X(), n.Y(), n.Z());
+    if ((eye - at).Dot(expected) > 0) expected = -expected;
+    EXPECT_LT(at.DistanceTo(axis.GetOrigin()), 1e-6) << row.file << " face " << index;
+    EXPECT_NEAR(axis.GetThirdDirection().Dot(expected), 1.0, 1e-9) << row.file << " face " << index;
+    if (row.type == GeomAbs_Cylinder) {
+      const gp_Ax1 a = surface.Cylinder().Axis();
+      const NUVMathLine line(
+          world * NUVMathPoint(a.Location().X(), a.Location().Y(), a.Location().Z()),
+          world * NUVMathVector(a.Direction().X(), a.Direction().Y(), a.Direction().Z()));
+      EXPECT_NEAR(line.DistanceTo(axis.GetOrigin()), surface.Cylinder().Radius(), 1e-6);
+    }
+  }
+}
+
 }  // namespace
