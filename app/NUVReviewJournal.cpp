@@ -20,6 +20,7 @@
 #include "NUVDlgDriver.h"
 #include "NUVDocument.h"
 #include "NUVDocumentServices.h"
+#include "NUVEditProperties.h"
 #include "NUVFrmLayout.h"
 #include "NUVIContextualSubMenu.h"
 #include "NUVIFmuDialogBox.h"
@@ -30,11 +31,13 @@
 #include "NUVISpecObject.h"
 #include "NUVMathAxis.h"
 #include "NUVProductLoader.h"
+#include "NUVReviewCompass.h"
 #include "NUVReviewDrag.h"
 #include "NUVReviewKey.h"
 #include "NUVReviewMove.h"
 #include "NUVReviewPick.h"
 #include "NUVReviewPickedGeometry.h"
+#include "NUVReviewProperties.h"
 #include "NUVReviewSection.h"
 #include "NUVReviewSectionCut.h"
 #include "NUVSession.h"
@@ -55,6 +58,7 @@ const char* const kUsage =
     "  set CONTROL VALUE, press CONTROL, close DIALOG, drag MANIP DX,DY,DZ|DEG [STEPS],\n"
     "  key KEY, undo, redo, save PATH, snapshot NAME,\n"
     "  pick [shift|ctrl] VIEWER X,Y,Z|px PX,PY|PRODUCT face|vertex|edge N,\n"
+    "  compass VIEWER X,Y,Z|px PX,PY|PRODUCT face|vertex|edge N|off, properties OBJECT,\n"
     "  expect PATH OP VALUE [tol T]. Snapshots go to DIR (default: the journal's folder).\n"
     "  Exit 0: every line ran and every expect held; 1: an expect failed or an action failed;\n"
     "  2: a line the language does not know or a name that is not there.\n";
@@ -91,7 +95,7 @@ const std::map<std::string, std::pair<int, int>> kWords = {
     {"press", {1, 1}},     {"close", {1, 1}},     {"undo", {0, 0}},    {"redo", {0, 0}},
     {"save", {1, 1}},      {"snapshot", {1, 1}},  {"expect", {3, 5}},  {"setting", {3, 3}},
     {"menu", {2, 2}},      {"drag", {2, 3}},      {"pick", {2, 6}},    {"move", {2, 5}},
-    {"workbench", {1, 1}}, {"key", {1, 1}},
+    {"workbench", {1, 1}}, {"key", {1, 1}},       {"compass", {2, 4}}, {"properties", {1, 1}},
 };
 
 std::string JsonText(const std::string& s) {
@@ -185,6 +189,8 @@ class Session {
     if (verb == "drag") return Drag(w, why);
     if (verb == "pick") return Pick(w, why);
     if (verb == "move") return Move(w, why);
+    if (verb == "compass") return Compass(w, why);
+    if (verb == "properties") return Properties(w[1], why);
     if (verb == "key") return NUVRunJournalKey(w[1], why);
     if (verb == "workbench") return NUVRunJournalWorkbench(w[1], why);
     if (verb == "snapshot") return Snapshot(w[1], why);
@@ -449,11 +455,37 @@ class Session {
     return 0;
   }
 
+  // The host's Properties on an object (a result, or a plane standing for its result): the
+  // property dialog opens on it with the section plane's page; `set` and `press` drive it.
+  int Properties(const std::string& object, std::string& why) {
+    NUVBaseUnknown_var target = MenuObject(object);
+    if (!target) {
+      why = "no object named \"" + object + "\"";
+      return 2;
+    }
+    properties_ = NUVVar<NUVPropertyDialog>::Adopt(new NUVPropertyDialog());
+    return NUVOpenJournalProperties(properties_.get(), target.get(), why);
+  }
+
+  int Compass(const std::vector<std::string>& w, std::string& why) {
+    std::vector<NUVBaseUnknown*> products;
+    for (const auto& p : products_) products.push_back(p.get());
+    NUVViewer* viewer = w[1] == "3D" ? main_.get() : nullptr;
+    for (const SectionWindow& s : SectionWindows())
+      if (!viewer && s.result == w[1]) viewer = s.window->GetViewer();
+    return NUVRunJournalCompass(w, viewer, products, &ProductName, why);
+  }
+
   int Move(const std::vector<std::string>& w, std::string& why) {
     NUVJournalMove move;
     if (!NUVParseJournalMove(w, move, why)) return 2;
     for (const auto& p : Planes())
-      if (ProductName(p.get()) == move.object) return NUVRunJournalMove(move, p.get(), why);
+      if (ProductName(p.get()) == move.object) {
+        // The compass laid on the scene is the snap's reference.
+        NUVMathAxis compass;
+        return NUVRunJournalMove(move, p.get(), why,
+                                 main_->GetCompass(compass) ? &compass : nullptr);
+      }
     why = "no plane named \"" + move.object + "\"";
     return 2;
   }
@@ -709,7 +741,9 @@ class Session {
       }
     std::string error;
     const fs::path picture = out_ / (name + "_3d.png");
-    if (!NUVWriteCutPicture(doc_, scene, sight, up, framed, picture.string(), error)) {
+    NUVMathAxis compass;
+    if (!NUVWriteCutPicture(doc_, scene, sight, up, framed, picture.string(), error,
+                            main_->GetCompass(compass) ? &compass : nullptr)) {
       why = "cannot write " + picture.string() + ": " + error;
       return 1;
     }
@@ -812,6 +846,7 @@ class Session {
   NUVVar<NUV3DViewer> main_;
   NUVVar<NUVFrmNavigGraphicWindow> window_;
   std::vector<NUVBaseUnknown_var> products_;
+  NUVVar<NUVPropertyDialog> properties_;  // the property dialog last opened
   std::vector<NUVVar<NUVCommandHeader>> headers_;
   NUVVar<NUVApplicationFrame> frame_;
 };

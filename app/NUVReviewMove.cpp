@@ -8,6 +8,7 @@
 #include "NUVApplicationFrame.h"
 #include "NUVI3DCompassSnap.h"
 #include "NUVISelectMove3D.h"
+#include "NUVIZEBSnap.h"
 #include "NUVMathLine.h"
 #include "NUVMathTransformation.h"
 #include "NUVPathElement.h"
@@ -78,12 +79,14 @@ bool NUVParseJournalMove(const std::vector<std::string>& w, NUVJournalMove& move
   return true;
 }
 
-int NUVRunJournalMove(const NUVJournalMove& move, NUVBaseUnknown* object, std::string& why) {
+int NUVRunJournalMove(const NUVJournalMove& move, NUVBaseUnknown* object, std::string& why,
+                      const NUVMathAxis* reference) {
   NUVISelectMove3D_var target(object);
   if (!target) {
     why = "\"" + move.object + "\" cannot be moved";
     return 1;
   }
+  if (NUVIZEBSnap_var snap{object}; snap && reference) snap->SetReferenceAxis(*reference);
   // The compass takes the object's axis when it snaps onto it, else stays at the origin.
   NUVMathAxis compass;
   if (NUVI3DCompassSnap_var snap{object}) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NUVBaseUnknown.h"
+#include "NUVMathAxis.h"
 
 struct NUVJournalMove {
   std::string object;
@@ -21,8 +22,11 @@ bool NUVParseJournalMove(const std::vector<std::string>& words, NUVJournalMove& 
                          std::string& why);
 
 // Moves object as the compass does: the compass snaps onto it, then drags it in steps (a turn
-// about the line through the compass origin). 0 done, 1 the object cannot be moved or refused.
-int NUVRunJournalMove(const NUVJournalMove& move, NUVBaseUnknown* object, std::string& why);
+// about the line through the compass origin). A compass laid on the scene (reference, may be
+// null) becomes the object's snapping reference first. 0 done, 1 the object cannot be moved or
+// refused.
+int NUVRunJournalMove(const NUVJournalMove& move, NUVBaseUnknown* object, std::string& why,
+                      const NUVMathAxis* reference = nullptr);
 
 // Makes name the current workbench of the review workshop ("NUVZEBReview" or
 // "NUVZEBImmersiveReview"): 0, or 2 for another name.

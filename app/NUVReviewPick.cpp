@@ -135,7 +135,8 @@ bool NUVParseJournalPick(const std::vector<std::string>& words, NUVJournalPick& 
     char* end = nullptr;
     const long n = std::strtol(words[i + 3].c_str(), &end, 10);
     if (words[i + 3].empty() || *end || n < 1 || n > 1000000) {
-      why = "a " + words[i + 2] + " number is a whole number from 1, not \"" + words[i + 3] + "\"";
+      why = (words[i + 2] == "edge" ? "an " : "a ") + words[i + 2] +
+            " number is a whole number from 1, not \"" + words[i + 3] + "\"";
       return false;
     }
     pick.kind = words[i + 2] == "face"     ? NUVJournalPick::kFace
@@ -150,14 +151,13 @@ bool NUVParseJournalPick(const std::vector<std::string>& words, NUVJournalPick& 
   return true;
 }
 
-int NUVRunJournalPick(const NUVJournalPick& pick, NUVViewer* viewer, NUVBaseUnknown* product,
-                      bool& handled, std::string& why) {
-  handled = false;
+int NUVFindJournalPickPixel(const NUVJournalPick& pick, NUVViewer* viewer, NUVBaseUnknown* product,
+                            NUVMathPoint2D& at, std::string& why) {
   if (!viewer) {
     why = "no viewer " + pick.viewer;
     return 2;
   }
-  NUVMathPoint2D at(pick.at[0], pick.at[1]);
+  at = NUVMathPoint2D(pick.at[0], pick.at[1]);
   if (pick.kind == NUVJournalPick::kModelPoint) {
     if (!PixelOf(viewer, NUVMathPoint(pick.at[0], pick.at[1], pick.at[2]), at)) {
       why = "the point is not on the screen of " + pick.viewer;
@@ -211,6 +211,14 @@ int NUVRunJournalPick(const NUVJournalPick& pick, NUVViewer* viewer, NUVBaseUnkn
       return 1;
     }
   }
+  return 0;
+}
+
+int NUVRunJournalPick(const NUVJournalPick& pick, NUVViewer* viewer, NUVBaseUnknown* product,
+                      bool& handled, std::string& why) {
+  handled = false;
+  NUVMathPoint2D at;
+  if (int rc = NUVFindJournalPickPixel(pick, viewer, product, at, why)) return rc;
   NUVPointerMove(viewer, at, pick.modifiers);
   handled = NUVPointerClick(viewer, at, pick.modifiers) == 1;
   return 0;

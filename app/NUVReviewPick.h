@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "NUVMath2DCoordinates.h"
+
 class NUVViewer;
 class NUVBaseUnknown;
 
@@ -29,5 +31,8 @@ bool NUVParseJournalPick(const std::vector<std::string>& words, NUVJournalPick& 
 // near it; for an edge, the first point along it whose pick comes near that edge (and no
 // vertex). 0 done (handled tells whether a manipulator laid on the picked path took the click),
 // 1 the point is not on screen or the face, vertex or edge is not seen, 2 no such one.
+// The pixel (y upward) NUVRunJournalPick clicks at, with its codes.
+int NUVFindJournalPickPixel(const NUVJournalPick& pick, NUVViewer* viewer, NUVBaseUnknown* product,
+                            NUVMathPoint2D& at, std::string& why);
 int NUVRunJournalPick(const NUVJournalPick& pick, NUVViewer* viewer, NUVBaseUnknown* product,
                       bool& handled, std::string& why);

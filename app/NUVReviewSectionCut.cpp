@@ -10,7 +10,7 @@
 
 bool NUVWriteCutPicture(NUVDocument* doc, const std::vector<NUVBaseUnknown*>& objects,
                         const NUVMathVector& sight, const NUVMathVector& up, int framed,
-                        const std::string& path, std::string& error) {
+                        const std::string& path, std::string& error, const NUVMathAxis* compass) {
   if (!doc) {
     error = "no document";
     return false;
@@ -27,6 +27,7 @@ bool NUVWriteCutPicture(NUVDocument* doc, const std::vector<NUVBaseUnknown*>& ob
   viewer->SetVisuInterface(IID_NUVI3DGeoVisu);
   viewer->SetBackgroundColor(1, 1, 1);
   viewer->SetDefaultLineColor(0, 0, 0);
+  if (compass) viewer->SetCompass(*compass);
   NUVVar<NUVFrmEditor> editor = NUVVar<NUVFrmEditor>::Adopt(new NUVFrmEditor(doc));
   NUVVar<NUVFrmNavigGraphicWindow> window =
       NUVVar<NUVFrmNavigGraphicWindow>::Adopt(new NUVFrmNavigGraphicWindow("3D", editor));

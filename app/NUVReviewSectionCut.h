@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "NUVBaseUnknown.h"
+#include "NUVMathAxis.h"
 #include "NUVMathVector.h"
 
 class NUVDocument;
@@ -15,7 +16,8 @@ class NUVDocument;
 // planes are drawn as they are; then every plane of doc cuts the window (its 3D cut switched on
 // for the picture, then back as it was).
 // sight and up: the view direction; the first framed objects are framed (all when framed is 0
-// or more than there are). False with the reason.
+// or more than there are); a compass, when given, is drawn laid there. False with the reason.
 bool NUVWriteCutPicture(NUVDocument* doc, const std::vector<NUVBaseUnknown*>& objects,
                         const NUVMathVector& sight, const NUVMathVector& up, int framed,
-                        const std::string& path, std::string& error);
+                        const std::string& path, std::string& error,
+                        const NUVMathAxis* compass = nullptr);

@@ -61,7 +61,8 @@ class NUVEditorManager : public NUVBaseUnknown {
   ~NUVEditorManager() override = default;
 };
 
-// The host's property dialog, headless: one page of one editor.
+// The host's property dialog, headless: one page of one editor, with OK (apply and close),
+// Apply and Cancel (close).
 class NUVPropertyDialog : public NUVDlgDialog {
   // clang-format off
   NUVDeclareClass

@@ -12,7 +12,20 @@ NUVEditorManager* NUVEditorManager::Get() {
 }
 
 NUVPropertyDialog::NUVPropertyDialog(NUVDialog* parent)
-    : NUVDlgDialog(parent, "PropertyDialog", 0) {}
+    : NUVDlgDialog(parent, "PropertyDialog", NUVDlgBtnOK | NUVDlgBtnApply | NUVDlgBtnCancel) {
+  // The user's buttons: Apply commits the page, OK commits and closes, Cancel and the close box
+  // close without committing.
+  AddAnalyseNotificationCB(this, GetDiaAPPLYNotification(),
+                           [this](NUVBaseUnknown*, NUVNotification*, void*) { Apply(); });
+  AddAnalyseNotificationCB(this, GetDiaOKNotification(),
+                           [this](NUVBaseUnknown*, NUVNotification*, void*) {
+                             if (SUCCEEDED(Apply())) SetVisibility(NUVDlgHide);
+                           });
+  for (NUVNotification* n : {static_cast<NUVNotification*>(GetDiaCANCELNotification()),
+                             static_cast<NUVNotification*>(GetWindCloseNotification())})
+    AddAnalyseNotificationCB(
+        this, n, [this](NUVBaseUnknown*, NUVNotification*, void*) { SetVisibility(NUVDlgHide); });
+}
 
 HRESULT NUVPropertyDialog::Open(NUVIEditorFactory* factory, const char* name,
                                 const NUVPathElementList& selection) {

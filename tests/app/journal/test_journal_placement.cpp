@@ -13,6 +13,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 
 #include "nuv/import/Load.h"
 #include "nuv/import/OcctShape.h"
+#include "nuv/raster/image.h"
 
 namespace {
 
@@ -44,41 +46,65 @@ int RunJournal(const fs::path& dir, const std::string& text, std::string& err) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(JournalPlacement, APickedPlanarFacePlacesThePlaneOnIt) {
-  const std::string part = "/usr/share/opencascade/data/step/linkrods.step";
+// A file of one part read as the runtime reads it: its shape and its placement in the world.
+struct Part {
+  nuv::import::LoadResult read;
+  const nuv::import::ShapeData* shape = nullptr;
+  nuv::import::Matrix4 world;
+  TopTools_IndexedMapOfShape faces;
+  fs::path dir;  // the test's own folder, emptied, with a settings folder
+};
+
+void LoadPart(const std::string& path, const char* folder, Part& out) {
   nuv::import::LoadOptions options;
   options.isolate = false;
-  nuv::import::LoadResult read = nuv::import::Load(part, options);
-  ASSERT_TRUE(read.Ok()) << read.message;
-  ASSERT_EQ(read.assembly.reps.size(), 1u);
-  const nuv::import::ShapeData* shape = read.assembly.reps[0].Shape();
-  ASSERT_NE(shape, nullptr);
+  out.read = nuv::import::Load(path, options);
+  ASSERT_TRUE(out.read.Ok()) << out.read.message;
+  ASSERT_EQ(out.read.assembly.reps.size(), 1u);
+  out.shape = out.read.assembly.reps[0].Shape();
+  ASSERT_NE(out.shape, nullptr);
   int leaf = -1;
-  for (std::size_t i = 0; i < read.assembly.nodes.size(); ++i)
-    if (read.assembly.nodes[i].rep == 0) leaf = int(i);
+  for (std::size_t i = 0; i < out.read.assembly.nodes.size(); ++i)
+    if (out.read.assembly.nodes[i].rep == 0) leaf = int(i);
   ASSERT_GE(leaf, 0);
-  const nuv::import::Matrix4 world = read.assembly.WorldPlacement(leaf);
-  TopTools_IndexedMapOfShape faces;
-  TopExp::MapShapes(nuv::import::OcctShape(shape->shape), TopAbs_FACE, faces);
+  out.world = out.read.assembly.WorldPlacement(leaf);
+  TopExp::MapShapes(nuv::import::OcctShape(out.shape->shape), TopAbs_FACE, out.faces);
+  out.dir = fs::path(testing::TempDir()) / folder;
+  fs::remove_all(out.dir);
+  fs::create_directories(out.dir / "settings");
+}
 
-  const fs::path dir = fs::path(testing::TempDir()) / "nuv_journal_placement";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "settings");
+// The outward unit normal of a planar face (the surface's derivatives crossed at the middle of
+// its parameters, turned for a reversed face), placed in the world.
+gp_Vec WorldNormal(const TopoDS_Face& face, const nuv::import::Matrix4& world) {
+  BRepAdaptor_Surface surface(face);
+  double u0, u1, v0, v1;
+  BRepTools::UVBounds(face, u0, u1, v0, v1);
+  gp_Pnt p;
+  gp_Vec du, dv;
+  surface.D1(0.5 * (u0 + u1), 0.5 * (v0 + v1), p, du, dv);
+  gp_Vec n = du.Crossed(dv).Normalized();
+  if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
+  gp_Vec w;
+  for (int r = 0; r < 3; ++r)
+    w.SetCoord(r + 1, world(r, 0) * n.X() + world(r, 1) * n.Y() + world(r, 2) * n.Z());
+  return w;
+}
+
+TEST(JournalPlacement, APickedPlanarFacePlacesThePlaneOnIt) {
+  const std::string part = "/usr/share/opencascade/data/step/linkrods.step";
+  Part read;
+  ASSERT_NO_FATAL_FAILURE(LoadPart(part, "nuv_journal_placement", read));
+  const nuv::import::Matrix4& world = read.world;
+  const TopTools_IndexedMapOfShape& faces = read.faces;
+  const fs::path& dir = read.dir;
+
   int placed = 0;
   for (int i = 1; i <= faces.Extent() && placed < 2; ++i) {
     const TopoDS_Face face = TopoDS::Face(faces(i));
-    BRepAdaptor_Surface surface(face);
-    if (surface.GetType() != GeomAbs_Plane) continue;
-    double u0, u1, v0, v1;
-    BRepTools::UVBounds(face, u0, u1, v0, v1);
-    gp_Pnt p;
-    gp_Vec du, dv;
-    surface.D1(0.5 * (u0 + u1), 0.5 * (v0 + v1), p, du, dv);
-    gp_Vec n = du.Crossed(dv).Normalized();
-    if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
-    double w[3];
-    for (int r = 0; r < 3; ++r)
-      w[r] = world(r, 0) * n.X() + world(r, 1) * n.Y() + world(r, 2) * n.Z();
+    if (BRepAdaptor_Surface(face).GetType() != GeomAbs_Plane) continue;
+    const gp_Vec n = WorldNormal(face, world);
+    const double w[3] = {n.X(), n.Y(), n.Z()};
     // The new plane's own normal is along x: a face along x would prove nothing.
     if (std::fabs(std::fabs(w[0]) - 1.0) < 1e-6) continue;
     char expect[160];
@@ -107,18 +133,11 @@ TEST(JournalPlacement, APickedPlanarFacePlacesThePlaneOnIt) {
 // the six digits the journal's state is written with.
 TEST(JournalPlacement, PickedVerticesAndEdgesPlaceThePlaneThroughThem) {
   const std::string part = "/usr/share/opencascade/data/occ/CrankArm.brep";
-  nuv::import::LoadOptions options;
-  options.isolate = false;
-  nuv::import::LoadResult read = nuv::import::Load(part, options);
-  ASSERT_TRUE(read.Ok()) << read.message;
-  ASSERT_EQ(read.assembly.reps.size(), 1u);
-  const nuv::import::ShapeData* shape = read.assembly.reps[0].Shape();
-  ASSERT_NE(shape, nullptr);
-  int leaf = -1;
-  for (std::size_t i = 0; i < read.assembly.nodes.size(); ++i)
-    if (read.assembly.nodes[i].rep == 0) leaf = int(i);
-  ASSERT_GE(leaf, 0);
-  const nuv::import::Matrix4 world = read.assembly.WorldPlacement(leaf);
+  Part read;
+  ASSERT_NO_FATAL_FAILURE(LoadPart(part, "nuv_journal_vertex_placement", read));
+  const nuv::import::ShapeData* shape = read.shape;
+  const nuv::import::Matrix4& world = read.world;
+  const fs::path& dir = read.dir;
   TopTools_IndexedMapOfShape vertices, edges;
   TopExp::MapShapes(nuv::import::OcctShape(shape->shape), TopAbs_VERTEX, vertices);
   TopExp::MapShapes(nuv::import::OcctShape(shape->shape), TopAbs_EDGE, edges);
@@ -137,9 +156,6 @@ TEST(JournalPlacement, PickedVerticesAndEdgesPlaceThePlaneThroughThem) {
       {"parallel edges", {{"edge", 7}, {"edge", 10}}},
       {"edges meeting at a corner", {{"edge", 33}, {"edge", 35}}},
   };
-  const fs::path dir = fs::path(testing::TempDir()) / "nuv_journal_vertex_placement";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "settings");
   for (const Row& row : rows) {
     std::vector<gp_Pnt> s;
     std::string journal =
@@ -173,6 +189,82 @@ TEST(JournalPlacement, PickedVerticesAndEdgesPlaceThePlaneThroughThem) {
     std::string err;
     EXPECT_EQ(RunJournal(dir, journal + expect + "press OK\n", err), 0) << row.name << ": " << err;
   }
+}
+
+// A user lays the compass on a tilted planar face of a real part (occt-misc Pump_Nut.brep) and
+// moves the section's plane in the immersive review: the compass shows in the 3D picture, and the
+// move snaps the plane's normal onto the compass's z, the face's outward normal (Open CASCADE's
+// surface derivatives crossed, turned for a reversed face), which lies more than 20 degrees from
+// every world axis: only the reference can have taken it there.
+TEST(JournalPlacement, TheCompassLaidOnAFaceIsTheSnapReference) {
+  const std::string part = "/usr/share/opencascade/data/occ/Pump_Nut.brep";
+  Part read;
+  ASSERT_NO_FATAL_FAILURE(LoadPart(part, "nuv_journal_compass", read));
+  const nuv::import::ShapeData* shape = read.shape;
+  const nuv::import::Matrix4& world = read.world;
+  const TopTools_IndexedMapOfShape& faces = read.faces;
+  const fs::path& dir = read.dir;
+  auto compassPixels = [](const fs::path& png, double& x, double& y) {
+    nuv::raster::Image image;
+    EXPECT_TRUE(nuv::raster::ReadPNG(png.string(), &image).ok()) << png;
+    int count = 0;
+    x = y = 0;
+    for (int r = 0; r < image.height; ++r)
+      for (int c = 0; c < image.width; ++c) {
+        const nuv::raster::Rgba p = image.At(c, r);
+        if (p.r > 220 && p.g < 40 && p.b < 40) ++count, x += c, y += r;
+      }
+    if (count) x /= count, y /= count;
+    return count;
+  };
+  // The middle of the part's vertices, on screen: where the compass goes next.
+  TopTools_IndexedMapOfShape vertices;
+  TopExp::MapShapes(nuv::import::OcctShape(shape->shape), TopAbs_VERTEX, vertices);
+  gp_XYZ sum(0, 0, 0);
+  for (int v = 1; v <= vertices.Extent(); ++v)
+    sum += BRep_Tool::Pnt(TopoDS::Vertex(vertices(v))).XYZ();
+  gp_XYZ middle = sum / std::max(1, vertices.Extent());
+  middle = gp_XYZ(
+      world(0, 0) * middle.X() + world(0, 1) * middle.Y() + world(0, 2) * middle.Z() + world(0, 3),
+      world(1, 0) * middle.X() + world(1, 1) * middle.Y() + world(1, 2) * middle.Z() + world(1, 3),
+      world(2, 0) * middle.X() + world(2, 1) * middle.Y() + world(2, 2) * middle.Z() + world(2, 3));
+  int snapped = 0;
+  for (int i = 1; i <= faces.Extent() && snapped < 1; ++i) {
+    const TopoDS_Face face = TopoDS::Face(faces(i));
+    if (BRepAdaptor_Surface(face).GetType() != GeomAbs_Plane) continue;
+    const gp_Vec n = WorldNormal(face, world);
+    const double fromAxes =
+        std::acos(std::max({std::fabs(n.X()), std::fabs(n.Y()), std::fabs(n.Z())}));
+    if (fromAxes < 20 * M_PI / 180) continue;
+    // The plane's normal (z) turned to 4 degrees short of the face's.
+    const gp_Vec z(0, 0, 1);
+    const gp_Vec axis = z.Crossed(n).Normalized();
+    const double degrees = z.Angle(n) * 180 / M_PI - 4;
+    char text[800];
+    std::snprintf(text, sizeof text,
+                  "setting Units LENGTH mm\nsetting SectioningRepository PlaneNormale 3\n"
+                  "open %s\ncommand NUVSiLaSectionCommand\npress OK\nsnapshot bare\n"
+                  "compass 3D Pump_Nut face %d\nsnapshot laid\n"
+                  "workbench NUVZEBImmersiveReview\nmove Section turn %.12g,%.12g,%.12g %.12g 2\n"
+                  "expect planes[1].normal = %.12g,%.12g,%.12g tol 1e-5\n"
+                  "compass 3D %.12g,%.12g,%.12g\nsnapshot moved\ncompass 3D off\n"
+                  "snapshot off\n",
+                  part.c_str(), i, axis.X(), axis.Y(), axis.Z(), degrees, n.X(), n.Y(), n.Z(),
+                  middle.X(), middle.Y(), middle.Z());
+    std::string err;
+    const int code = RunJournal(dir, text, err);
+    // A face the view does not show cannot take the compass.
+    if (code == 1 && err.find("is not seen") != std::string::npos) continue;
+    EXPECT_EQ(code, 0) << "face " << i << ": " << err;
+    double x, y, movedX, movedY;
+    EXPECT_EQ(compassPixels(dir / "bare_3d.png", x, y), 0) << "no compass before it is laid";
+    EXPECT_GT(compassPixels(dir / "laid_3d.png", x, y), 60) << "face " << i;
+    EXPECT_GT(compassPixels(dir / "moved_3d.png", movedX, movedY), 60) << "face " << i;
+    EXPECT_GT(std::hypot(x - movedX, y - movedY), 20) << "the compass moved to the origin";
+    EXPECT_EQ(compassPixels(dir / "off_3d.png", x, y), 0) << "taken off";
+    ++snapped;
+  }
+  EXPECT_GE(snapped, 1);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "NUVCallbackManager.h"
 #include "NUVMath2DCoordinates.h"
+#include "NUVMathAxis.h"
 #include "NUVNotification.h"
 #include "NUVString.h"
 #include "NUVViewpoint.h"
@@ -160,6 +161,19 @@ class NUVViewer : public NUVEventPublisher {
   // Model length drawn one millimetre long on screen at a model point.
   double GetModelLengthPerMM(const NUVMathPoint& point) const;
 
+  // ---- compass ----
+  // The compass laid on the scene at axis: drawn over everything, its three directions from the
+  // axis origin, kCompassPixels long on screen (x red, y green, z blue). The host's moves take
+  // its axis as the snapping reference. RemoveCompass takes it off (not drawn).
+  static constexpr int kCompassPixels = 60;
+  void SetCompass(const NUVMathAxis& axis) { compass_ = axis, compassOn_ = true; }
+  void RemoveCompass() { compassOn_ = false; }
+  // Whether the compass lies on the scene; axis (untouched otherwise) where.
+  bool GetCompass(NUVMathAxis& axis) const {
+    if (compassOn_) axis = compass_;
+    return compassOn_;
+  }
+
   // ---- picking ----
   // The mouse position (screen coordinates, pixels) that the frame or a test last gave.
   const NUVMathPoint2D& GetMousePosition() const { return mouse_; }
@@ -198,6 +212,8 @@ class NUVViewer : public NUVEventPublisher {
   int cursor_ = 0;
   IID visuInterface_;
   NUVMathPoint2D mouse_;
+  NUVMathAxis compass_;
+  bool compassOn_ = false;
   int pickWindow_ = 5;
   std::unique_ptr<NUVPickPath> current_;
   NUVVar<NUV3DViewpointEditor> editor_;

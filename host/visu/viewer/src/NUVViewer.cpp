@@ -201,6 +201,44 @@ double NUVViewer::GetModelLengthPerMM(const NUVMathPoint& point) const {
   return cam.PixelSize(NUVToVec3(point)) / support_.pixelSize;
 }
 
+namespace {
+
+// The compass's three directions drawn from its origin, a fixed length on screen, in front.
+void DrawCompass(nuv::raster::Canvas& canvas, const nuv::raster::Camera& cam,
+                 const NUVMathAxis& axis) {
+  const NUVMathPoint& o = axis.GetOrigin();
+  const auto a = cam.WorldToPixel(NUVToVec3(o));
+  if (!a) return;
+  const double step = cam.PixelSize(NUVToVec3(o));
+  const NUVMathVector dirs[3] = {axis.GetFirstDirection(), axis.GetSecondDirection(),
+                                 axis.GetThirdDirection()};
+  const nuv::raster::Rgba colours[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+  // Nothing cuts the compass away.
+  canvas.SetClipPlanes({});
+  canvas.SetModelMatrix(nuv::raster::Mat4::Identity());
+  for (int i = 0; i < 3; ++i) {
+    const double n = dirs[i].Norm();
+    if (!(n > 0.0)) continue;
+    const auto b = cam.WorldToPixel(NUVToVec3(o + dirs[i] * (step / n)));
+    if (!b) continue;
+    const double dx = b->x - a->x, dy = b->y - a->y, len = std::hypot(dx, dy);
+    // A direction along the sight shows as its origin only.
+    if (!(len > 1e-9)) continue;
+    const double k = NUVViewer::kCompassPixels / len;
+    const auto from = cam.PixelToWorld(a->x, a->y, a->z);
+    const auto to = cam.PixelToWorld(a->x + dx * k, a->y + dy * k, a->z);
+    if (!from || !to) continue;
+    const double pts[6] = {from->x, from->y, from->z, to->x, to->y, to->z};
+    nuv::raster::LineStyle style;
+    style.color = colours[i];
+    style.width = 3;
+    style.depth_test = false;
+    canvas.DrawLines(pts, style);
+  }
+}
+
+}  // namespace
+
 HRESULT NUVViewer::RenderImage(nuv::raster::Image& out, std::string* reason,
                                int supersample) const {
   auto fail = [&](const std::string& why) {
@@ -219,6 +257,7 @@ HRESULT NUVViewer::RenderImage(nuv::raster::Image& out, std::string* reason,
   NUVViewerDrawer drawer(*this, canvas, support_.pixelSize);
   std::string why;
   if (!drawer.DrawScene(why)) return fail(why);
+  if (compassOn_) DrawCompass(canvas, cam, compass_);
   out = canvas.Snapshot();
   return S_OK;
 }
