@@ -212,7 +212,10 @@ class FrameEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     app_ = new NUVApplication("nuvreview-test");
+#ifndef NUV_TEST_WITHOUT_APPLICATION_FRAME
+    // A program built with NUV_TEST_WITHOUT_APPLICATION_FRAME has none: no file dialog is made.
     frame_ = new NUVApplicationFrame("nuvreview-test");
+#endif
     review_ = new NUVCmdWorkshop("ReviewWorkshop");
     auto* standard = new NUVCmdWorkbench("NUVZEBReview");
     auto* immersive = new NUVCmdWorkbench("NUVZEBImmersiveReview");
@@ -220,11 +223,11 @@ class FrameEnvironment : public ::testing::Environment {
     review_->AddWorkbench(immersive);
     standard->Release();
     immersive->Release();
-    frame_->SetCurrentWorkshop("ReviewWorkshop");
+    if (frame_) frame_->SetCurrentWorkshop("ReviewWorkshop");
   }
   void TearDown() override {
     review_->Release();
-    frame_->Release();
+    if (frame_) frame_->Release();
     app_->Release();
   }
   NUVApplication* app_ = nullptr;
