@@ -107,6 +107,30 @@ std::string Megabytes(std::size_t bytes) {
   return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
 }
 
+std::string BudgetMessage(const std::string& path, std::size_t memoryLimit) {
+  return "cannot read '" + path + "': reading needed more than " + Megabytes(memoryLimit) +
+         " of memory (the setting \"ImportMemoryLimit\")";
+}
+
+// This process's private writable memory (heap, anonymous mappings, thread stacks), in bytes.
+std::size_t DataBytes() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, 7, "VmData:") == 0) return std::size_t(std::atoll(line.c_str() + 7)) << 10;
+  return 0;
+}
+
+// What the stacks of a reader's threads take.
+std::size_t ThreadStacks(const LoadOptions& options) {
+  rlimit stack{};
+  const std::size_t each = ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
+                               ? std::size_t(stack.rlim_cur)
+                               : std::size_t(8) << 20;
+  const unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
+  return (std::size_t(threads) + 2) * each;
+}
+
 double DefaultTimeLimit(std::size_t fileBytes) {
   return 60.0 + 30.0 * double(fileBytes) / double(1u << 20);
 }
@@ -752,9 +776,7 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
                                              Num(timeLimit) +
                                              " s (the setting \"ImportTimeLimit\")");
     case Stop::Memory:
-      return Fail(LoadStatus::Malformed, "cannot read '" + path + "': reading needed more than " +
-                                             Megabytes(memoryLimit) +
-                                             " of memory (the setting \"ImportMemoryLimit\")");
+      return Fail(LoadStatus::Malformed, BudgetMessage(path, memoryLimit));
     case Stop::None:
       break;
   }
@@ -820,24 +842,44 @@ bool StartHost() {
   return true;
 }
 
+namespace {
+
+// Tests stand a reader that asks for three times its memory budget at once
+// ("NUV_INJECT_FAULT=reader-burst"), too briefly for the watch of its resident size to see it;
+// true when the allocation failed.
+bool InjectedBurst(const std::string&, const LoadOptions& options) {
+  const char* fault = std::getenv("NUV_INJECT_FAULT");
+  if (!fault || std::string(fault) != "reader-burst" || options.memoryLimit == 0) return false;
+  try {
+    std::unique_ptr<char[]> burst(new char[3 * options.memoryLimit]);
+    *static_cast<volatile char*>(burst.get()) = 1;
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int RunReaderProcess(const std::string& path, const LoadOptions& options, int out, int progressFd) {
 #if !defined(__SANITIZE_ADDRESS__)
 #if defined(__has_feature)
 #if !__has_feature(address_sanitizer)
-#define NUV_IMPORT_LIMIT_ADDRESS_SPACE 1
+#define NUV_IMPORT_LIMIT_DATA 1
 #endif
 #else
-#define NUV_IMPORT_LIMIT_ADDRESS_SPACE 1
+#define NUV_IMPORT_LIMIT_DATA 1
 #endif
 #endif
-#ifdef NUV_IMPORT_LIMIT_ADDRESS_SPACE
-  // A hard ceiling besides the parent's watch of the resident size, so that an allocation too
-  // large to be touched fails here at once. The address sanitizer reserves its shadow as
-  // address space and cannot run under one; there the parent's watch alone holds.
+#ifdef NUV_IMPORT_LIMIT_DATA
+  // A hard ceiling besides the parent's watch of the resident size: an allocation beyond the
+  // budget fails here at once, however briefly it would have been held. Not counted: what the
+  // reader holds as it starts and the stacks of its threads. The address sanitizer reserves its
+  // shadow as private memory and cannot run under one; there the parent's watch alone holds.
   if (options.memoryLimit > 0) {
-    const rlim_t limit = rlim_t(options.memoryLimit) + (rlim_t(1) << 30);
+    const rlim_t limit = rlim_t(DataBytes() + options.memoryLimit + ThreadStacks(options));
     rlimit rl{limit, limit};
-    ::setrlimit(RLIMIT_AS, &rl);
+    ::setrlimit(RLIMIT_DATA, &rl);
   }
 #endif
   Handover handover(out, progressFd);
@@ -849,12 +891,14 @@ int RunReaderProcess(const std::string& path, const LoadOptions& options, int ou
     // A parent that went away stops the reader.
     return handover.Line(Num(fraction) + " " + phase);
   };
-  LoadResult result = Load(path, local);
+  LoadResult result =
+      InjectedBurst(path, options)
+          ? Fail(LoadStatus::Malformed, "out of memory while loading '" + path + "'")
+          : Load(path, local);
   SetShapeSink({});
   if (!result.Ok() && options.memoryLimit > 0 &&
       result.message.find("out of memory") != std::string::npos)
-    result.message += " (the reader's budget is " + Megabytes(options.memoryLimit) +
-                      ", the setting \"ImportMemoryLimit\")";
+    result.message = BudgetMessage(path, options.memoryLimit);
   std::vector<std::uint64_t> numbers = handover.Numbers(result);
   if (handover.Failed()) {
     result = Fail(LoadStatus::Malformed, "cannot read '" + path + "': its shapes cannot be kept");

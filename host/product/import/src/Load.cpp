@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <Standard_Failure.hxx>
+#include <Standard_OutOfMemory.hxx>
 
 #include <algorithm>
 #include <cctype>
@@ -131,6 +132,8 @@ LoadResult Load(const std::string& path, const LoadOptions& options) {
   try {
     result = Dispatch(path, format, options, progress);
   } catch (const std::bad_alloc&) {
+    return Failure(LoadStatus::Malformed, "out of memory while loading '" + path + "'");
+  } catch (const Standard_OutOfMemory&) {
     return Failure(LoadStatus::Malformed, "out of memory while loading '" + path + "'");
   } catch (const Standard_Failure& e) {
     return Failure(LoadStatus::Malformed,

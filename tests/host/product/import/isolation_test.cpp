@@ -156,6 +156,25 @@ TEST_P(ReaderIsolation, MemoryBudgetStopsTheReader) {
   EXPECT_TRUE(r.assembly.reps.empty());
 }
 
+// An allocation beyond the budget fails at once in the reader, however briefly it would have
+// been held; the load fails with the budget's message.
+TEST_P(ReaderIsolation, AnAllocationBeyondTheBudgetFailsAtOnce) {
+  if (kSanitized) GTEST_SKIP() << "the address sanitizer's shadow cannot run under a data limit";
+  // Before the host is forked: it reads its environment once.
+  ::setenv("NUV_INJECT_FAULT", "reader-burst", 1);
+  StartReaders();
+  LoadOptions options;
+  options.memoryLimit = std::size_t(256) << 20;
+  const std::string path = "/usr/share/opencascade/data/occ/wedge_ok.brep";
+  const LoadResult r = Load(path, options);
+  ::unsetenv("NUV_INJECT_FAULT");
+  EXPECT_EQ(r.status, LoadStatus::Malformed) << r.message;
+  EXPECT_EQ(r.message, "cannot read '" + path +
+                           "': reading needed more than 256 MB of memory (the setting "
+                           "\"ImportMemoryLimit\")");
+  EXPECT_TRUE(r.assembly.reps.empty());
+}
+
 // What comes back from the reader process is what the reader made: meshes bit for bit, shapes
 // with the same faces, volume and area.
 TEST_P(ReaderIsolation, ResultCrossesTheProcessBoundaryUnchanged) {

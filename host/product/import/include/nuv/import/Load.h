@@ -53,7 +53,8 @@ struct LoadOptions {
   unsigned threads = 0;             // 0: one per hardware thread
   ProgressFn progress;
   // Budget of the reader process: wall-clock seconds (0: 60 s + 30 s per MB of file) and
-  // resident bytes (0: three quarters of the physical memory).
+  // bytes of memory (0: three quarters of the physical memory): an allocation beyond it fails at
+  // once (not under the address sanitizer) and the resident size is watched.
   double timeLimit = 0;
   std::size_t memoryLimit = 0;
   // False reads Open CASCADE formats in this process (the reader process itself does).
