@@ -24,6 +24,8 @@ class NUV3DPolylineGP : public NUVGraphicPrimitive {
   NUVMathPointf GetPoint(int index) const;  // 0-based; the origin out of range
   int GetFlag() const { return flag_; }
   void GetGeometry(NUVPrimitiveGeometry& out) const override;
+  // Its points, each once.
+  void GetBoundsPoints(std::vector<NUVMathPoint>& out) const override;
 
  protected:
   ~NUV3DPolylineGP() override = default;

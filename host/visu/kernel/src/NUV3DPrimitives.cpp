@@ -69,6 +69,10 @@ void NUV3DPolylineGP::GetGeometry(NUVPrimitiveGeometry& out) const {
   for (size_t i = 1; i < n; ++i) out.segments.push_back({Widen(xyz_, i - 1), Widen(xyz_, i)});
 }
 
+void NUV3DPolylineGP::GetBoundsPoints(std::vector<NUVMathPoint>& out) const {
+  for (size_t i = 0, n = xyz_.size() / 3; i < n; ++i) out.push_back(Widen(xyz_, i));
+}
+
 NUV3DLineGP::NUV3DLineGP(const float* xyz, int nbPoints, int flag1, int flag2)
     : xyz_(CopyPoints(xyz, nbPoints)), flag1_(flag1), flag2_(flag2) {}
 

@@ -8,6 +8,8 @@
 #include "NUV2DReps.h"
 #include "NUV3DBagRep.h"
 #include "NUV3DCustomRep.h"
+#include "NUV3DFaceGP.h"
+#include "NUV3DPrimitives.h"
 #include "NUV3DSimpleReps.h"
 #include "NUVSceneTraversal.h"
 #include "NUVSurfacicRep.h"
@@ -151,6 +153,44 @@ TEST(Bounds, SphereUnionContainsBoth) {
   NUV3DBoundingSphere t = big;
   t.AddSphere(NUV3DBoundingSphere(NUVMathPointf(3, 0, 0), 1));
   EXPECT_EQ(t, big) << "a contained sphere changes nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// A primitive's bounds points give the sphere of all of its geometry's points: a polyline, a
+// face with a vertex no triangle uses (left out either way), a single point.
+TEST(Bounds, BoundsPointsGiveTheSphereOfTheGeometry) {
+  const float line[] = {0, 0, 0, 10, 0, 0, 10, 5, 2, -3, 4, 1};
+  const float face[] = {0, 0, 0, 4, 0, 0, 0, 3, 0, 100, 100, 100};
+  const int triangles[] = {0, 3, 6};
+  const float normal[] = {0, 0, 1};
+  NUVVar<NUVGraphicPrimitive> polyline =
+      NUVVar<NUVGraphicPrimitive>::Adopt(new NUV3DPolylineGP(line, 4, 1));
+  NUVVar<NUVGraphicPrimitive> dot =
+      NUVVar<NUVGraphicPrimitive>::Adopt(new NUV3DPolylineGP(line + 6, 1, 1));
+  NUVVar<NUVGraphicPrimitive> planar = NUVVar<NUVGraphicPrimitive>::Adopt(new NUV3DPlanarFaceGP(
+      face, 12, normal, triangles, 1, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 3, 21));
+  for (NUVGraphicPrimitive* gp : {polyline.get(), dot.get(), planar.get()}) {
+    NUVPrimitiveGeometry g;
+    gp->GetGeometry(g);
+    std::vector<NUVMathPoint> all = g.points;
+    for (const auto& s : g.segments) all.insert(all.end(), s.begin(), s.end());
+    for (const auto& t : g.triangles) all.insert(all.end(), t.begin(), t.end());
+    std::vector<NUVMathPoint> bounds;
+    gp->GetBoundsPoints(bounds);
+    ASSERT_FALSE(all.empty());
+    const NUV3DBoundingSphere a = NUV3DBoundingSphere::FromPoints(all);
+    const NUV3DBoundingSphere b = NUV3DBoundingSphere::FromPoints(bounds);
+    EXPECT_EQ(a.GetCenter().x, b.GetCenter().x);
+    EXPECT_EQ(a.GetCenter().y, b.GetCenter().y);
+    EXPECT_EQ(a.GetCenter().z, b.GetCenter().z);
+    EXPECT_EQ(a.GetRadius(), b.GetRadius());
+  }
+  std::vector<NUVMathPoint> used;
+  planar->GetBoundsPoints(used);
+  EXPECT_EQ(used.size(), 3u) << "the vertices the triangle uses, each once";
 }
 
 }  // namespace
