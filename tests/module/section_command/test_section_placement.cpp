@@ -453,6 +453,12 @@ const PlacementCase kPlacementCases[] = {
      true,
      {1.0 / 3.0, 0, 1.0 / 3.0},
      {0, 1, 0}},
+    // The second line's second point lies on the first line: the lines still cross.
+    {"crossing lines, the second pointing at the first",
+     {{Line({0, 0, 0}, {1, 0, 0})}, {Line({3, -1, 0}, {0, 1, 0})}},
+     true,
+     {4.0 / 3.0, -1.0 / 3.0, 0},
+     {0, 0, 1}},
     {"skew lines",
      {{Line({0, 0, 0}, {1, 0, 0})}, {Line({0, 0, 1}, {0, 1, 0}), "ErreurVectNonCopl"}},
      false},
