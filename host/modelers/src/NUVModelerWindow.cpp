@@ -147,6 +147,32 @@ bool Facing(NUVDocument* document, NUVMathVector& sight, NUVMathVector& up) {
         up = v;
         return true;
       }
+    // No sketch: the plane of the first wire that encloses something (Newell's normal).
+    for (const NUVPrtSet& set : part->sets)
+      for (const NUVPrtWireFeature& w : set.wireFeatures)
+        for (const NUVBSplineCurve& c : w.wires) {
+          NUVMathVector n(0, 0, 0);
+          const int samples = 64;
+          std::array<double, 3> a = c.Evaluate(c.Last());
+          for (int i = 0; i <= samples; ++i) {
+            const std::array<double, 3> b =
+                c.Evaluate(c.First() + (c.Last() - c.First()) * i / samples);
+            n = n + NUVMathVector((a[1] - b[1]) * (a[2] + b[2]), (a[2] - b[2]) * (a[0] + b[0]),
+                                  (a[0] - b[0]) * (a[1] + b[1]));
+            a = b;
+          }
+          const double length = n.Norm();
+          if (!(length > 1e-12) || !std::isfinite(length)) continue;
+          n = n * (1.0 / length);
+          // Up: the axis least along the normal, made perpendicular to it.
+          const double ax = std::abs(n.x), ay = std::abs(n.y), az = std::abs(n.z);
+          const NUVMathVector axis = az <= ax && az <= ay ? NUVMathVector(0, 0, 1)
+                                     : ay <= ax           ? NUVMathVector(0, 1, 0)
+                                                          : NUVMathVector(1, 0, 0);
+          sight = n * -1.0;
+          up = axis - n * (axis * n);
+          return true;
+        }
     return false;
   }
   if (!NUVDrawingModeler::GetDrawing(document)) return false;

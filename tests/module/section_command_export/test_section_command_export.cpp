@@ -2,8 +2,10 @@
 // file dialog's controls, the open dialog's list, a picked part.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "NUVDlgDialog.h"
@@ -12,6 +14,7 @@
 #include "NUVDocument.h"
 #include "NUVDrawingModeler.h"
 #include "NUVFrmLayout.h"
+#include "NUVMathAxis.h"
 #include "NUVOrvSectioningGlobals.h"
 #include "NUVPrdWorkModeServices.h"
 #include "NUVSettingRepository.h"
@@ -19,6 +22,7 @@
 #include "NUVSiLaSectionEditor.h"
 #include "NUVStateCommand.h"
 #include "NUVViewer.h"
+#include "NUVViewpoint.h"
 #include "NUVZEBWindow.h"
 #include "nuv/raster/image.h"
 #include "section_fixture.h"
@@ -192,6 +196,33 @@ TEST_F(SectionExportTest, OpenedSectionShowsInItsOwnWindow) {
     EXPECT_EQ(OpenDocuments(), documents);
   }
   EXPECT_EQ(Messages("Error"), "");
+}
+
+// The part's window faces the section's plane, whether the part holds its sketches or the
+// section's fitted wires ("SectionExportType" 0).
+TEST_F(SectionExportTest, OpenedPartWindowFacesTheSectionPlane) {
+  NUVSettingRepository* repo = NUVSettingRepository::GetRepository("SectioningRepository", 0, 1);
+  ASSERT_NE(repo, nullptr);
+  NUVISiSectionPlane_var plane = cmd_->GetResult()->GetFather();
+  ASSERT_TRUE(plane);
+  std::unique_ptr<NUVMathAxis> axis(plane->GetPosition());
+  const NUVMathVector normal = axis->GetThirdDirection();
+  for (int kind : {1, 0}) {
+    SCOPED_TRACE(kind);
+    ASSERT_EQ(repo->WriteSetting("SectionExportType", kind), S_OK);
+    Ok(NUVDlgDriver::Press("NUVSiLaSectionEditor/OpenExport"));
+    Ok(NUVDlgDriver::SetValue("DlgOpenSection/TypeDocMList", "Part", 1));
+    Ok(NUVDlgDriver::Press("DlgOpenSection/OK"));
+    NUVDocument* opened = NUVDlgOpenExportedSection::GetLastOpened();
+    ASSERT_NE(opened, nullptr) << Messages("Error");
+    ASSERT_FALSE(NUVZEBWindow::GetWindows().empty());
+    NUVViewer* viewer = NUVZEBWindow::GetWindows().back()->GetViewer();
+    ASSERT_NE(viewer, nullptr);
+    const NUVMathVector sight = viewer->GetMain3DViewpoint()->GetSightDirection();
+    EXPECT_NEAR(std::abs(sight * normal) / sight.Norm(), 1.0, 1e-6);
+    NUVDocumentServices::Remove(opened);
+  }
+  repo->WriteSetting("SectionExportType", 1);
 }
 
 // Removing the opened document takes its window with it.
