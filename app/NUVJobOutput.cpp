@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -176,6 +179,153 @@ struct PreparedFile {
   ~PreparedFile() { Discard(); }
 };
 
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// ---- The commit's journal -----------------------------------------------------------------
+//
+// Written and synced once everything new is made, before the first name is replaced:
+// ".<name>.commit-<pid>" beside DIR (beside the first file without DIR). It names DIR, the folder
+// holding DIR's new content until the swap and the files' temporaries, with their inodes. A run
+// stopped before its end leaves it; the next commit of the same output, or a load from DIR,
+// finishes the commit when a name was already replaced and undoes it otherwise.
+
+struct Journal {
+  fs::path dir;     // empty: no folder
+  fs::path folder;  // DIR's new content before the swap, the old one after it
+  bool existed = false;
+  std::uint64_t folderInode = 0;
+  struct File {
+    fs::path target, temp;
+    std::uint64_t inode = 0;
+  };
+  std::vector<File> files;
+};
+
+constexpr const char* kJournalMagic = "nuv-commit 1";
+
+std::uint64_t Inode(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 ? std::uint64_t(st.st_ino) : 0;
+}
+
+fs::path JournalPrefix(const fs::path& dir, const std::vector<fs::path>& targets) {
+  const fs::path& first = dir.empty() ? targets.front() : dir;
+  return Parent(first) / ("." + first.filename().string() + ".commit-");
+}
+
+// Fields separated by NUL bytes (a path holds none), closed by an end mark so that a journal cut
+// short by a kill is known as such.
+std::string Serialise(const Journal& j) {
+  std::string s = std::string(kJournalMagic) + '\0';
+  auto put = [&s](const std::string& field) {
+    s += field;
+    s += '\0';
+  };
+  put(j.dir.string());
+  put(j.folder.string());
+  put(j.existed ? "1" : "0");
+  put(std::to_string(j.folderInode));
+  put(std::to_string(j.files.size()));
+  for (const auto& f : j.files) {
+    put(f.target.string());
+    put(f.temp.string());
+    put(std::to_string(f.inode));
+  }
+  put("end");
+  return s;
+}
+
+bool Parse(const std::string& text, Journal& j) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t nul = text.find('\0', at);
+    if (nul == std::string::npos) return false;
+    fields.push_back(text.substr(at, nul - at));
+    at = nul + 1;
+  }
+  auto number = [](const std::string& s, std::uint64_t& v) {
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtoull(s.c_str(), &end, 10);
+    return !s.empty() && *end == '\0' && errno == 0;
+  };
+  std::uint64_t count = 0;
+  if (fields.size() < 7 || fields[0] != kJournalMagic || fields.back() != "end" ||
+      !number(fields[4], j.folderInode) || !number(fields[5], count) ||
+      fields.size() != 7 + 3 * count)
+    return false;
+  j.dir = fields[1];
+  j.folder = fields[2];
+  j.existed = fields[3] == "1";
+  for (std::size_t k = 0; k < count; ++k) {
+    Journal::File f;
+    f.target = fields[6 + 3 * k];
+    f.temp = fields[7 + 3 * k];
+    if (!number(fields[8 + 3 * k], f.inode)) return false;
+    j.files.push_back(f);
+  }
+  return true;
+}
+
+// Finishes or undoes the commit a stopped run left in journal.
+void Recover(const fs::path& journal) {
+  Journal j;
+  // A journal cut short was being written: nothing was replaced yet, and the next commit's
+  // clean-up removes the temporaries.
+  if (Parse(Slurp(journal), j)) {
+    bool started = false;
+    if (!j.dir.empty()) {
+      started = j.folderInode != 0 && Inode(j.dir) == j.folderInode;
+    } else {
+      for (const auto& f : j.files)
+        started = started || (f.inode != 0 && Inode(f.target) == f.inode);
+    }
+    if (started) {
+      for (const auto& f : j.files)
+        if (f.inode != 0 && Inode(f.temp) == f.inode) ::rename(f.temp.c_str(), f.target.c_str());
+      std::error_code ignore;
+      if (!j.dir.empty() && j.existed && Inode(j.folder) != j.folderInode)
+        fs::remove_all(j.folder, ignore);
+    } else {
+      std::error_code ignore;
+      if (!j.dir.empty() && j.folderInode != 0 && Inode(j.folder) == j.folderInode)
+        fs::remove_all(j.folder, ignore);
+      for (const auto& f : j.files)
+        if (f.inode != 0 && Inode(f.temp) == f.inode) ::unlink(f.temp.c_str());
+    }
+    for (const auto& f : j.files) {
+      SyncPath(Parent(f.target), true);
+      RemoveStale(Parent(f.target), "." + f.target.filename().string() + ".old-");
+    }
+    if (!j.dir.empty()) SyncPath(Parent(j.dir), true);
+  }
+  ::unlink(journal.c_str());
+  SyncPath(Parent(journal), true);
+}
+
+// The journals of runs that are gone, for the output whose journal names start with prefix.
+void RecoverStale(const fs::path& prefix) {
+  const fs::path folder = Parent(prefix);
+  const std::string start = prefix.filename().string();
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.compare(0, start.size(), start) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + start.size(), &end, 10);
+    if (*end != '\0' || pid <= 0) continue;
+    if (pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    found.push_back(e.path());
+  }
+  for (const auto& j : found) Recover(j);
+}
+
 bool Exchange(const fs::path& a, const fs::path& b) {
   return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
 }
@@ -210,6 +360,14 @@ bool NUVCommitJobOutput(const NUVJobOutput& output, std::string& error) {
   for (const auto& f : files)
     (!output.dir.empty() && InsideFolder(f.path, output.dir) ? inside : outside).push_back(f);
 
+  std::vector<fs::path> targets;
+  for (const auto& f : outside) targets.push_back(f.path);
+  // Several names to replace, one at a time: a journal makes them one step.
+  const bool journalled = (output.dir.empty() ? 0 : 1) + targets.size() >= 2;
+  const fs::path journalPrefix =
+      output.dir.empty() && targets.empty() ? fs::path() : JournalPrefix(output.dir, targets);
+  if (!journalPrefix.empty()) RecoverStale(journalPrefix);
+
   std::vector<fs::path> made;
   std::vector<std::unique_ptr<PreparedFile>> prepared;
   // Written once DIR's content is made (the exchange file reads the document that fill saved).
@@ -237,10 +395,28 @@ bool NUVCommitJobOutput(const NUVJobOutput& output, std::string& error) {
     for (auto& p : prepared) p->Finish();
     return true;
   };
+  const fs::path journal = journalPrefix.string() + std::to_string(::getpid());
+  auto writeJournal = [&](const fs::path& folder, bool existed, std::string& why) {
+    if (!journalled) return true;
+    Journal j;
+    j.dir = output.dir;
+    j.folder = folder;
+    j.existed = existed;
+    j.folderInode = folder.empty() ? 0 : Inode(folder);
+    for (const auto& p : prepared) j.files.push_back({p->target, p->temp, Inode(p->temp)});
+    if (!WriteText(journal, Serialise(j), why)) return false;
+    SyncPath(Parent(journal), true);
+    return true;
+  };
+  auto dropJournal = [&] {
+    if (journalled && ::unlink(journal.c_str()) == 0) SyncPath(Parent(journal), true);
+  };
   std::error_code ec;
 
   if (output.dir.empty()) {
-    if (!prepare(error) || !commitFiles(error)) return prepared.clear(), RemoveMade(made), false;
+    if (!prepare(error) || !writeJournal({}, false, error) || !commitFiles(error))
+      return dropJournal(), prepared.clear(), RemoveMade(made), false;
+    dropJournal();
     return true;
   }
 
@@ -287,6 +463,7 @@ bool NUVCommitJobOutput(const NUVJobOutput& output, std::string& error) {
   ::chmod(tmp.c_str(), 0777 & ~mask);
   auto fail = [&](const std::string& why) {
     error = why;
+    dropJournal();
     prepared.clear();
     std::error_code ignore;
     fs::remove_all(tmp, ignore);
@@ -303,7 +480,7 @@ bool NUVCommitJobOutput(const NUVJobOutput& output, std::string& error) {
       return fail("cannot save " + (dir / e.path().filename()).string() + ": " + Reason());
   if (ec || !SyncPath(tmp, true))
     return fail("cannot save into " + dir.string() + ": " + (ec ? ec.message() : Reason()));
-  if (!prepare(why)) return fail(why);
+  if (!prepare(why) || !writeJournal(tmp, existed, why)) return fail(why);
 
   FaultPoint("swap");
   if (existed ? !Exchange(tmp, dir) : ::rename(tmp.c_str(), dir.c_str()) != 0)
@@ -321,8 +498,15 @@ bool NUVCommitJobOutput(const NUVJobOutput& output, std::string& error) {
     return fail(why);
   }
 
+  dropJournal();
   FaultPoint("cleanup");
   std::error_code ignore;
   fs::remove_all(tmp, ignore);
   return true;
+}
+
+void NUVRecoverJobOutput(const fs::path& dir) {
+  std::error_code ec;
+  const fs::path folder = fs::absolute(dir, ec).lexically_normal();
+  if (!ec && folder.has_filename()) RecoverStale(JournalPrefix(folder, {}));
 }

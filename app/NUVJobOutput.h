@@ -6,8 +6,12 @@
 // last. The summary and the further files are each written to a unique temporary file beside
 // them, synced, and renamed over them once DIR is in place; when a rename fails, the files
 // already renamed get their old content back (kept as a link until the end) and DIR is swapped
-// back. Files inside DIR travel with DIR's content. Temporary folders and files of earlier runs
-// whose process is gone are removed; parent folders made for a save that fails are removed again.
+// back. Files inside DIR travel with DIR's content. When more than one name is replaced, a
+// journal beside DIR (".DIR.commit-PID", synced before the first) names what is replaced: a run
+// killed in between leaves it, and the next commit of the same output or a load from DIR
+// (NUVRecoverJobOutput) finishes the commit when DIR or a file was already replaced and undoes
+// it otherwise. Temporary folders and files of earlier runs whose process is gone are removed;
+// parent folders made for a save that fails are removed again.
 //
 // A DIR that exists must be a folder holding only what a job writes there (its document, its
 // pictures, its summary): anything else in it is refused rather than replaced.
@@ -38,6 +42,9 @@ struct NUVJobOutput {
 
 // Commits output; false with the reason (the system's message) in error, nothing changed.
 bool NUVCommitJobOutput(const NUVJobOutput& output, std::string& error);
+
+// Finishes or undoes the commit into dir that a run which is gone left half done.
+void NUVRecoverJobOutput(const std::filesystem::path& dir);
 
 // Whether two paths name the same existing file.
 bool NUVSameFile(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -63,6 +63,8 @@ int NUVRunSectionOpen(const std::vector<std::string>& args) {
   if (out.empty()) return Bad("--open needs --out DIR for the pictures");
 
   NUVDocument* doc = nullptr;
+  // A save into the document's folder that was killed half way is finished (or undone) first.
+  NUVRecoverJobOutput(fs::absolute(fs::path(file)).parent_path());
   if (FAILED(NUVDocumentServices::Open(file.c_str(), doc)) || !doc) {
     std::fprintf(stderr, "nuvreview: %s: %s\n", file.c_str(),
                  NUVDocumentServices::GetLastError().CastToCharPtr());

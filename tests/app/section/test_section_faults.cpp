@@ -286,6 +286,62 @@ TEST(SectionFaults, ExchangeFileIsCommittedWithTheFolderAndTheSummary) {
   EXPECT_EQ(CountStartingWith(scratch, ".x.xml."), 0);
 }
 
+// A kill between the names a commit replaces (DIR, then the summary, then the exchange file)
+// leaves a journal: a load from DIR, or the next run into DIR, finishes that commit, so that
+// the three are all new; a kill before DIR is swapped is undone, all three stay old;
+// the run into DIR alone is tried once.
+TEST(SectionFaults, KillBetweenTheRenamesIsFinishedByTheNextLoadOrRun) {
+  const fs::path scratch = Scratch();
+  const fs::path out = scratch / "out", summary = scratch / "s.json", xml = scratch / "x.xml";
+  const std::string args =
+      " --out " + out.string() + " --summary " + summary.string() + " --exchange " + xml.string();
+  const std::string older = "--plane 0,0,5,0,0,1" + args, newer = "--plane 0,0,10,0,0,1" + args;
+  ASSERT_EQ(Job(scratch, newer).code, 0);
+  const std::string newDoc = Slurp(out / "section.nuvdoc"), newSummary = Slurp(summary),
+                    newXml = Slurp(xml);
+  ASSERT_EQ(Job(scratch, older).code, 0);
+  const std::string oldDoc = Slurp(out / "section.nuvdoc"), oldSummary = Slurp(summary),
+                    oldXml = Slurp(xml);
+  ASSERT_NE(oldDoc, newDoc);
+  ASSERT_NE(oldSummary, newSummary);
+  ASSERT_NE(oldXml, newXml);
+  struct Case {
+    const char* step;
+    bool finished, alsoByTheNextRun;
+  };
+  for (const Case& c :
+       {Case{"summary", true, false}, Case{"files", true, true}, Case{"swap", false, false}}) {
+    SCOPED_TRACE(c.step);
+    // Recovered by a load from DIR.
+    JobRun r = Job(scratch, newer, std::string("NUV_INJECT_FAULT=") + c.step);
+    EXPECT_TRUE(r.killed) << r.code << " " << r.err;
+    EXPECT_EQ(CountStartingWith(scratch, ".out.commit-"), 1);
+    r = Job(scratch, "--open " + (out / "section.nuvdoc").string() + " --out " +
+                         (scratch / "pics").string());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Slurp(out / "section.nuvdoc"), c.finished ? newDoc : oldDoc);
+    EXPECT_EQ(Slurp(summary), c.finished ? newSummary : oldSummary);
+    EXPECT_EQ(Slurp(xml), c.finished ? newXml : oldXml);
+    EXPECT_EQ(CountStartingWith(scratch, ".out.commit-"), 0);
+    EXPECT_EQ(CountStartingWith(scratch, "out.tmp"), 0);
+    ASSERT_EQ(Job(scratch, older).code, 0);
+    if (c.alsoByTheNextRun) {
+      // Recovered by the next run into DIR, which writes DIR alone.
+      r = Job(scratch, newer, std::string("NUV_INJECT_FAULT=") + c.step);
+      EXPECT_TRUE(r.killed) << r.code << " " << r.err;
+      r = Job(scratch, "--plane 0,0,5,0,0,1 --out " + out.string());
+      ASSERT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(Slurp(out / "section.nuvdoc"), oldDoc);
+      EXPECT_EQ(Slurp(summary), newSummary);
+      EXPECT_EQ(Slurp(xml), newXml);
+      EXPECT_EQ(CountStartingWith(scratch, ".out.commit-"), 0);
+      EXPECT_EQ(CountStartingWith(scratch, ".s.json."), 0);
+      EXPECT_EQ(CountStartingWith(scratch, ".x.xml."), 0);
+      ASSERT_EQ(Job(scratch, older).code, 0);
+    }
+  }
+}
+
 // The clash job commits its folder the same way.
 TEST(SectionFaults, ClashSaveIsWholeOrRefused) {
   const fs::path scratch = Scratch();
