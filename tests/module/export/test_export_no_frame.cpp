@@ -1,5 +1,6 @@
 // A program without the application frame: no file dialog can be made, so the export command
-// ends at the first result picked, telling why, and exports nothing.
+// ends at the first result picked, telling why, and exports nothing; the section command goes on
+// without its publish box.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +8,12 @@
 
 #include "../section_model/section_fixture.h"
 #include "NUVDlgDialog.h"
+#include "NUVDlgDriver.h"
+#include "NUVFrmLayout.h"
 #include "NUVMRUManager.h"
 #include "NUVMathAxis.h"
+#include "NUVOrvSectioningGlobals.h"
+#include "NUVSiLaSectionCommand.h"
 #include "NUVSiLaSectionResult_ExportToPartCmd.h"
 #include "NUVStateCommand.h"
 
@@ -70,6 +75,36 @@ TEST_F(SectionTest, ExportWithoutAFileDialogEndsAtTheFirstPickAndTellsWhy) {
   command->OfferSelection();
   EXPECT_EQ(NUVDlgNotify::GetShownMessages().size(), 1u);
   NUVGetCSO().Empty();
+}
+
+// The section command has no publish box either: its "PublishSection" does nothing, and the
+// command and its section go on to OK.
+TEST_F(SectionTest, SectionCommandWithoutAPublishBoxKeepsItsSection) {
+  ASSERT_EQ(NUVApplicationFrame::GetFrame(), nullptr);
+  auto editor = NUVVar<NUVFrmEditor>::Adopt(new NUVFrmEditor(doc_));
+  NUVFrmEditor::SetCurrentEditor(editor.get());
+  NUVGetCSO().Empty();
+  NUVDlgNotify::ClearShownMessages();
+  NewPartProduct("Tetra", NUVMathPoint(0, 0, 0), 10);
+  auto* made = dynamic_cast<NUVSiLaSectionCommand*>(
+      NUVCreateCommandByName("NUVSiLaSectionCommand", nullptr));
+  ASSERT_NE(made, nullptr);
+  NUVVar<NUVSiLaSectionCommand> command(made);
+  ASSERT_EQ(command->Start(), S_OK);
+  EXPECT_EQ(command->GetPublishBox(), nullptr);
+  ASSERT_EQ(NUVDlgDriver::Press("NUVSiLaSectionEditor/PublishSection"), S_OK)
+      << NUVDlgDriver::GetLastError();
+  EXPECT_EQ(NUVDlgDriver::Find("PublishPanel"), nullptr);
+  EXPECT_FALSE(command->IsEnded());
+  ASSERT_EQ(NUVDlgDriver::Press("NUVSiLaSectionEditor/OK"), S_OK) << NUVDlgDriver::GetLastError();
+  EXPECT_TRUE(command->IsEnded());
+  EXPECT_TRUE(NUVDlgNotify::GetShownMessages().empty());
+  NUVListValNUVBaseUnknown_var results;
+  Factory()->ListSectionResults(results);
+  EXPECT_EQ(results.Size(), 1);
+  NUVFrmEditor::SetCurrentEditor(nullptr);
+  CurrentSectionPlane = nullptr;
+  CurrentSectionResult = nullptr;
 }
 
 }  // namespace
