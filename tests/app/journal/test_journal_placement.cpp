@@ -8,6 +8,8 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
+#include <Poly_Triangulation.hxx>
+#include <RWStl.hxx>
 #include <TopAbs.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -265,6 +267,44 @@ TEST(JournalPlacement, TheCompassLaidOnAFaceIsTheSnapReference) {
     ++snapped;
   }
   EXPECT_GE(snapped, 1);
+}
+
+// A product read from a mesh (occt-misc bearing.stl) has points only: clicks at three of its
+// vertices, the mesh's extremes towards the eye's corner (Open CASCADE's STL reader), place the
+// plane through them.
+TEST(JournalPlacement, ClicksOnAMeshPlaceThePlaneThroughItsVertices) {
+  const std::string part = "/usr/share/opencascade/data/stl/bearing.stl";
+  const Handle(Poly_Triangulation) mesh = RWStl::ReadFile(part.c_str());
+  ASSERT_FALSE(mesh.IsNull());
+  ASSERT_GT(mesh->NbNodes(), 3);
+  // The journal's view looks from the corner along (-1, -1, -1): extremes towards it are seen.
+  auto extreme = [&mesh](const gp_Vec& towards) {
+    gp_Pnt best = mesh->Node(1);
+    for (int i = 2; i <= mesh->NbNodes(); ++i)
+      if (gp_Vec(best, mesh->Node(i)).Dot(towards) > 0) best = mesh->Node(i);
+    return best;
+  };
+  const gp_Pnt s[3] = {extreme(gp_Vec(1, 1, 1)), extreme(gp_Vec(1, 0.2, 0.6)),
+                       extreme(gp_Vec(0.2, 1, 0.6))};
+  std::string journal =
+      "open " + part + "\ncommand NUVSiLaSectionCommand\nset Position3Points on\n";
+  for (const gp_Pnt& p : s) {
+    char line[160];
+    std::snprintf(line, sizeof line, "pick 3D %.12g,%.12g,%.12g\n", p.X(), p.Y(), p.Z());
+    journal += line;
+  }
+  const gp_Vec n = gp_Vec(s[1], s[0]).Crossed(gp_Vec(s[1], s[2])).Normalized();
+  const gp_XYZ o = (s[0].XYZ() + s[1].XYZ() + s[2].XYZ()) / 3.0;
+  char expect[320];
+  std::snprintf(expect, sizeof expect,
+                "expect planes[1].normal = %.12g,%.12g,%.12g tol 1e-5\n"
+                "expect planes[1].origin = %.12g,%.12g,%.12g tol 1e-3\n",
+                n.X(), n.Y(), n.Z(), o.X(), o.Y(), o.Z());
+  const fs::path dir = fs::path(testing::TempDir()) / "nuv_journal_mesh_placement";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "settings");
+  std::string err;
+  EXPECT_EQ(RunJournal(dir, journal + expect + "press OK\n", err), 0) << err;
 }
 
 }  // namespace
