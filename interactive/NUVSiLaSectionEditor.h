@@ -509,6 +509,8 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   void ForgetClashWindow(NUVZEBWindow* deleted);
   void ShowPreview(int reframe);
   void HidePreview();
+  // The toolbar and the controls that act on a section window, off while none is open.
+  void DisableSectionWindowControls();
   void SubscribePreview();
   NUVISiITFClashResult_var _ClashResult;
   NUVISiDistanceResult_var _DistanceResult;

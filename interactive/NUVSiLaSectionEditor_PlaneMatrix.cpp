@@ -12,6 +12,7 @@
 #include "NUVSiMuMovePanel.h"
 #include "NUVViewer.h"
 #include "NUVViewpoint.h"
+#include "NUVZEBPreview.h"
 
 namespace {
 
@@ -138,9 +139,12 @@ NUV3DViewer* NUVSiLaSectionEditor::GetViewer3D() const {
 
 void NUVSiLaSectionEditor::AlignViewpointOnPlane(const NUVMathPointf* focus) {
   if (!_Result) return;
+  // The window that shows the section: never the user's own 3D window, which keeps its view.
   NUV3DViewer* viewer = nullptr;
-  if (_SectionViewer) viewer = dynamic_cast<NUV3DViewer*>(_SectionViewer->GetViewer());
-  if (!viewer) viewer = GetViewer3D();
+  if (_SectionViewer)
+    viewer = dynamic_cast<NUV3DViewer*>(_SectionViewer->GetViewer());
+  else if (NUVZEBPreview* preview = GetPreview())
+    viewer = preview->Get3DViewer();
   if (!viewer) return;
   NUV3DViewpoint* vp = viewer->GetMain3DViewpoint();
   if (!vp) return;

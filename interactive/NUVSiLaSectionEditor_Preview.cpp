@@ -25,6 +25,14 @@ void NUVSiLaSectionEditor::ShowPreview(int reframe) {
     v->Draw();
 }
 
+void NUVSiLaSectionEditor::DisableSectionWindowControls() {
+  if (NUVDialog* toolbar = FindDialog("SectionToolBar")) toolbar->SetVisibility(NUVDlgHide);
+  for (const char* name : {"Lock2DView", "RotateViewIconBox", "RotateViewRight", "RotateViewLeft",
+                           "SwapViewIconBox", "SwapViewHoriz", "SwapViewVertic",
+                           "SectionViewerOptions", "SectionGrid", "SectionGridEditor"})
+    SetSensitive(name, false);
+}
+
 void NUVSiLaSectionEditor::HidePreview() {
   if (NUVZEBPreview* preview = GetPreview()) preview->SetVisibility(NUVDlgHide);
 }

@@ -351,6 +351,7 @@ void NUVSiLaSectionEditor::OnReviewWindowDeleted(NUVBaseUnknown* window) {
     _GridOptionDialog = nullptr;  // it dies with its window
     SetChecked("NewViewer", false, 0);
     ShowPreview(1);
+    DisableSectionWindowControls();
     SetChecked("SectionGrid", false, 0);
     SetChecked("SectionGridEditor", false, 0);
     for (const char* name : {"SectionFilled", "ClashDetection", "SectionGrid", "SectionGridEditor",

@@ -105,12 +105,21 @@ void NUVSiLaSectionEditor::ApplyStartSettings(int resultExisted) {
     SetPlaneLook(_Plane.get(), own, NUVPropertyOpacity, NUVGeomMesh);
   }
 
+  if (_Result && _Result->GetResultMode3() == 0) {
+    DisableSectionWindowControls();
+    if (_PlainLayout) SetSensitive("SectionFilled", false);
+  }
   // The preview shows the result while no section window does.
   if (s.sectionPreview != 0 && !immersive) {
     auto* preview = new NUVZEBPreview(NUVFrmEditor::GetCurrentEditor(), this);
     _Preview = preview;
     SubscribePreview();
     if (_Result) preview->AttachModel(_Result->GetImpl(), 0);
+    // A new window's view says nothing of the plane: it is turned to it even when the default
+    // sight happens to run along the plane's normal from behind.
+    _ForceViewReorientation = 1;
+    AlignViewpointOnPlane(nullptr);
+    _ForceViewReorientation = 0;
     const NUVDlgRect r = GetRectDimensions();
     PlacePreview(r.x, r.y, _PreviewX, _PreviewY);
     preview->SetRectPosition(_PreviewX, _PreviewY);

@@ -2,7 +2,9 @@
 // window events the editor follows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include "NUVCommandHeader.h"
 #include "NUVDlgControls.h"
@@ -11,6 +13,7 @@
 #include "NUVSiLaGridRep.h"
 #include "NUVStateCommand.h"
 #include "NUVViewpoint.h"
+#include "NUVZEBPreview.h"
 #include "editor_window_fixture.h"
 
 namespace {
@@ -346,6 +349,99 @@ TEST_F(EditorWindowTest, CommandOKKeepsTheGridAndCancelClosesTheWindow) {
     } else {
       EXPECT_EQ(LiveWindows(), 0);
     }
+  }
+}
+
+// A new preview looks straight at the plane, from its normal's side, whatever the plane's
+// normal; shown at once (no section window opened by itself), it frames the section. The
+// controls that act on a section window stay off until one opens and go off again when the
+// user deletes it.
+TEST_F(EditorWindowTest, ThePreviewStartsFacingThePlane) {
+  struct Case {
+    NUVMathVector u, v;  // the normal is u x v
+    int plain;
+    bool shown;
+  };
+  const double c = std::sqrt(0.5);
+  const Case cases[] = {
+      {NUVMathVector(1, 0, 0), NUVMathVector(0, 1, 0), 0, true},
+      {NUVMathVector(1, 0, 0), NUVMathVector(0, -1, 0), 0, true},   // normal -Z, the default sight
+      {NUVMathVector(0, 1, 0), NUVMathVector(0, 0, 1), 1, true},    // normal X
+      {NUVMathVector(-1, 0, 0), NUVMathVector(0, 0, 1), 0, false},  // normal Y, hidden preview
+      {NUVMathVector(c, -c, 0), NUVMathVector(0, 0, 1), 1, false},
+      {NUVMathVector(c, 0, -c), NUVMathVector(0.5, c, 0.5), 0, true},
+  };
+  const NUVMathPoint o(20, -30, 40);
+  for (const Case& k : cases) {
+    const NUVMathVector n = k.u.Cross(k.v);
+    SCOPED_TRACE(testing::Message() << "normal " << n.x << "," << n.y << "," << n.z << " plain "
+                                    << k.plain << " shown " << k.shown);
+    WriteSettings("SectioningRepository",
+                  k.shown ? "ViewerAutoOpen = 0\n" : "ViewerAutoOpen = 1\n");
+    const NUVMathAxis frame(o, k.u, k.v, n);
+    plane_->SetPosition(frame, 0);
+    result_->SetFatherPosition(frame);
+    // One square of contour in the plane, 100 wide, about the origin.
+    auto* coords = new double[15];
+    const double corners[5][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}, {-50, -50}};
+    for (int i = 0; i < 5; ++i) {
+      const NUVMathPoint p = o + k.u * corners[i][0] + k.v * corners[i][1];
+      coords[3 * i] = p.x, coords[3 * i + 1] = p.y, coords[3 * i + 2] = p.z;
+    }
+    ASSERT_EQ(result_->AllocateContours(1), S_OK);
+    ASSERT_EQ(
+        result_->SetContour(0, 1, nullptr, coords, 15, new int[1]{5}, 1, 0, 0, 0, 0, nullptr, 0),
+        S_OK);
+    result_->ComputeContoursBoundingBox();
+
+    Open(k.plain);
+    NUVZEBPreview* preview = editor_->GetPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(editor_->GetPreviewState(), k.shown ? 2 : 1);
+    const NUV3DViewpoint* vp = preview->Get3DViewer()->GetMain3DViewpoint();
+    EXPECT_NEAR((vp->GetSightDirection() + n).Norm(), 0, 1e-9) << "looks against the normal";
+    EXPECT_NEAR((vp->GetUpDirection() - k.v).Norm(), 0, 1e-9);
+    const NUVMathPoint eye = vp->GetOrigin();
+    EXPECT_GT((eye - o).Dot(n), 0) << "the eye is on the normal's side";
+    if (k.shown) {
+      // The line of sight meets the plane inside the square.
+      const double along = (o - eye).Dot(n) / vp->GetSightDirection().Dot(n);
+      const NUVMathPoint hit = eye + vp->GetSightDirection() * along;
+      EXPECT_LE(std::fabs((hit - o).Dot(k.u)), 50);
+      EXPECT_LE(std::fabs((hit - o).Dot(k.v)), 50);
+    }
+
+    const char* const windowControls[] = {
+        "SectionGrid",     "SectionGridEditor",   "Lock2DView",      "RotateViewIconBox",
+        "RotateViewRight", "RotateViewLeft",      "SwapViewIconBox", "SwapViewHoriz",
+        "SwapViewVertic",  "SectionViewerOptions"};
+    // The tabbed layout has the grid buttons only; Sensitive is false for a missing control.
+    auto present = [&](const char* name) {
+      return k.plain || std::string(name).rfind("SectionGrid", 0) == 0;
+    };
+    for (const char* name : windowControls) {
+      EXPECT_EQ(editor_->FindDialog(name) != nullptr, present(name)) << name;
+      EXPECT_FALSE(Sensitive(name)) << name << " without a section window";
+    }
+    if (k.plain) {
+      EXPECT_FALSE(Sensitive("SectionFilled"));
+    }
+    Set("NewViewer", false);
+    Set("NewViewer", true);
+    ASSERT_NE(editor_->GetSectionViewer(), nullptr);
+    for (const char* name : windowControls)
+      EXPECT_EQ(Sensitive(name), present(name)) << name << " with the window";
+    {
+      NUVEventScope event;
+      editor_->GetSectionViewer()->PressCloseBox();
+    }
+    EXPECT_EQ(editor_->GetPreviewState(), 2);
+    for (const char* name : windowControls)
+      EXPECT_FALSE(Sensitive(name)) << name << " after the window";
+    NUVDialog* toolbar = editor_->FindDialog("SectionToolBar");
+    EXPECT_EQ(toolbar != nullptr, bool(k.plain));
+    EXPECT_FALSE(toolbar && toolbar->IsShown());
+    CloseEditor();
   }
 }
 

@@ -21,6 +21,7 @@
 #include "NUVViewer.h"
 #include "NUVViewpoint.h"
 #include "NUVVisManager.h"
+#include "NUVZEBPreview.h"
 #include "section_fixture.h"
 
 namespace {
@@ -322,7 +323,10 @@ TEST_F(SectionManipTest, AlignViewpointLooksAtThePlane) {
       unsetenv("VOLUME_CUT_FLIPPEDVIEW");
     E* e = Open(1, r.cut, true);
     plane_->GetSectionResult()->SetFatherPosition(NUVMathAxis());
-    NUV3DViewpoint* vp = viewer_->GetMain3DViewpoint();
+    // The preview stands in for the section window; the user's 3D window keeps its view.
+    ASSERT_NE(e->GetPreview(), nullptr);
+    NUV3DViewpoint* vp = e->GetPreview()->Get3DViewer()->GetMain3DViewpoint();
+    const NUVMathPoint mainEye = viewer_->GetMain3DViewpoint()->GetOrigin();
     vp->SetOrigin(NUVMathPoint(-500, 0, 0));
     vp->SetSightDirection(NUVMathVector(1, 0, 0));
     vp->SetFocusDistance(500);
@@ -332,6 +336,7 @@ TEST_F(SectionManipTest, AlignViewpointLooksAtThePlane) {
     ExpectPoint(vp->GetOrigin(), 0, 0, r.eyeZ, 1e-6);
     ExpectPoint(vp->GetTarget(), 0, 0, 0, 1e-6);
     ExpectVec(vp->GetUpDirection(), 0, 1, 0);
+    EXPECT_TRUE(viewer_->GetMain3DViewpoint()->GetOrigin().IsEqual(mainEye, 0));
     e->Clean();
     e->Release();
     editor_ = nullptr;
@@ -341,7 +346,10 @@ TEST_F(SectionManipTest, AlignViewpointLooksAtThePlane) {
 TEST_F(SectionManipTest, AlignedViewStaysUnlessAFocusIsGiven) {
   E* e = Open(1, 0, true);
   plane_->GetSectionResult()->SetFatherPosition(NUVMathAxis());
-  NUV3DViewpoint* vp = viewer_->GetMain3DViewpoint();
+  // The preview stands in for the section window; the user's 3D window keeps its view.
+  ASSERT_NE(e->GetPreview(), nullptr);
+  NUV3DViewpoint* vp = e->GetPreview()->Get3DViewer()->GetMain3DViewpoint();
+  const NUVMathPoint mainEye = viewer_->GetMain3DViewpoint()->GetOrigin();
   vp->SetOrigin(NUVMathPoint(3, 0, 100));
   vp->SetSightDirection(NUVMathVector(0.01, 0, -1));
   const NUVMathPoint before = vp->GetOrigin();
@@ -351,6 +359,7 @@ TEST_F(SectionManipTest, AlignedViewStaysUnlessAFocusIsGiven) {
   e->AlignViewpointOnPlane(&focus);
   const double f = vp->GetFocusDistance();
   ExpectPoint(vp->GetOrigin(), 1, 2, 3 + f, 1e-5);
+  EXPECT_TRUE(viewer_->GetMain3DViewpoint()->GetOrigin().IsEqual(mainEye, 0));
 }
 
 TEST_F(SectionManipTest, AlignmentWithoutViewerOrViewpointDoesNothing) {
