@@ -70,44 +70,6 @@ struct Line {
   double distance = 0.0;
 };
 
-// A clash pair as an interference of the clash result: one entry of contact segments (value 3),
-// with its sub-interferences when the settings ask for them.
-NUVISpecObject_var KeepClash(NUVISpecObject* result, const NUVClashPairResult& pair) {
-  std::vector<double> points = pair.contactSegments;
-  double* coordinates[1] = {points.data()};
-  int values[1] = {3}, counts[1] = {int(points.size())}, set[1] = {int(points.size() / 3)},
-      runs[1] = {-1};
-  int* perRun[1] = {set};
-  NUVISiInterferenceFactory_var factory(result);
-  if (!factory) return nullptr;
-  NUVISpecObject_var f = factory->CreateInterferenceFromProducts(
-      "", 1, pair.product1, pair.product2, 1, values, coordinates, counts, perRun, runs, nullptr,
-      nullptr, nullptr, 255, 0, 0, nullptr);
-  NUVISiInterference_var i(f.get());
-  if (!i) return nullptr;
-  NUVISiITFClashResult_var(result)->AddInterference(f.get());
-  int* entryCounts[1] = {&set[0]};
-  if (FAILED(i->InitFromSurfaces(1, 1, nullptr, nullptr, values, coordinates, entryCounts, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, 8)))
-    return nullptr;
-  i->SetEntryFlag(0, 1);
-  return f;
-}
-
-NUVISpecObject_var KeepDistance(NUVISpecObject* result, const NUVClashPairResult& pair) {
-  double d[7];
-  std::copy(pair.distance, pair.distance + 7, d);
-  int zero = 0;
-  NUVISiInterferenceFactory_var factory(result);
-  if (!factory) return nullptr;
-  NUVISpecObject_var f = factory->CreateInterferenceFromProducts(
-      "", 2, pair.product1, pair.product2, 0, &zero, nullptr, nullptr, nullptr, nullptr, nullptr,
-      nullptr, d, 0, 0, 255, nullptr);
-  if (!f) return nullptr;
-  if (NUVISiDistanceResult_var r{result}) r->SetOut(f.get());
-  return f;
-}
-
 bool SaveJob(NUVDocument* doc, const fs::path& dir, const NUVListValNUVBaseUnknown_var& products,
              const std::vector<Line>& lines, std::string& error) {
   NUVJobOutput output;
@@ -138,6 +100,44 @@ bool SaveJob(NUVDocument* doc, const fs::path& dir, const NUVListValNUVBaseUnkno
 }
 
 }  // namespace
+
+// A clash pair as an interference of the clash result: one entry of contact segments (value 3),
+// with its sub-interferences when the settings ask for them.
+NUVISpecObject_var NUVKeepClashPair(NUVISpecObject* result, const NUVClashPairResult& pair) {
+  std::vector<double> points = pair.contactSegments;
+  double* coordinates[1] = {points.data()};
+  int values[1] = {3}, counts[1] = {int(points.size())}, set[1] = {int(points.size() / 3)},
+      runs[1] = {-1};
+  int* perRun[1] = {set};
+  NUVISiInterferenceFactory_var factory(result);
+  if (!factory) return nullptr;
+  NUVISpecObject_var f = factory->CreateInterferenceFromProducts(
+      "", 1, pair.product1, pair.product2, 1, values, coordinates, counts, perRun, runs, nullptr,
+      nullptr, nullptr, 255, 0, 0, nullptr);
+  NUVISiInterference_var i(f.get());
+  if (!i) return nullptr;
+  NUVISiITFClashResult_var(result)->AddInterference(f.get());
+  int* entryCounts[1] = {&set[0]};
+  if (FAILED(i->InitFromSurfaces(1, 1, nullptr, nullptr, values, coordinates, entryCounts, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, 8)))
+    return nullptr;
+  i->SetEntryFlag(0, 1);
+  return f;
+}
+
+NUVISpecObject_var NUVKeepDistancePair(NUVISpecObject* result, const NUVClashPairResult& pair) {
+  double d[7];
+  std::copy(pair.distance, pair.distance + 7, d);
+  int zero = 0;
+  NUVISiInterferenceFactory_var factory(result);
+  if (!factory) return nullptr;
+  NUVISpecObject_var f = factory->CreateInterferenceFromProducts(
+      "", 2, pair.product1, pair.product2, 0, &zero, nullptr, nullptr, nullptr, nullptr, nullptr,
+      nullptr, d, 0, 0, 255, nullptr);
+  if (!f) return nullptr;
+  if (NUVISiDistanceResult_var r{result}) r->SetOut(f.get());
+  return f;
+}
 
 int NUVRunClashJob(const std::vector<std::string>& args) {
   std::vector<std::string> files;
@@ -202,7 +202,7 @@ int NUVRunClashJob(const std::vector<std::string>& args) {
       Line line;
       if (!met.empty()) {
         NUVISpecObject_var result = NUVClashServices::GetResult(clash);
-        line.interference = KeepClash(result.get(), met[0]);
+        line.interference = NUVKeepClashPair(result.get(), met[0]);
         line.name = PairName(met[0].product1.get(), met[0].product2.get(), line.interference.get());
         line.clash = true;
         NUVCheckContact loops;
@@ -215,7 +215,7 @@ int NUVRunClashJob(const std::vector<std::string>& args) {
         const std::vector<NUVClashPairResult> closest = NUVClashServices::Run(distance);
         if (closest.empty()) continue;
         NUVISpecObject_var result = NUVClashServices::GetResult(distance);
-        line.interference = KeepDistance(result.get(), closest[0]);
+        line.interference = NUVKeepDistancePair(result.get(), closest[0]);
         line.name =
             PairName(closest[0].product1.get(), closest[0].product2.get(), line.interference.get());
         line.distance = closest[0].distance[0];

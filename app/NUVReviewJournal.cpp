@@ -33,6 +33,7 @@
 #include "NUVProductLoader.h"
 #include "NUVReviewCompass.h"
 #include "NUVReviewDrag.h"
+#include "NUVReviewJournalClash.h"
 #include "NUVReviewKey.h"
 #include "NUVReviewMove.h"
 #include "NUVReviewPick.h"
@@ -96,6 +97,7 @@ const std::map<std::string, std::pair<int, int>> kWords = {
     {"save", {1, 1}},      {"snapshot", {1, 1}},  {"expect", {3, 5}},  {"setting", {3, 3}},
     {"menu", {2, 2}},      {"drag", {2, 3}},      {"pick", {2, 6}},    {"move", {2, 5}},
     {"workbench", {1, 1}}, {"key", {1, 1}},       {"compass", {2, 4}}, {"properties", {1, 1}},
+    {"clash", {2, 2}},
 };
 
 std::string JsonText(const std::string& s) {
@@ -194,6 +196,7 @@ class Session {
     if (verb == "key") return NUVRunJournalKey(w[1], why);
     if (verb == "workbench") return NUVRunJournalWorkbench(w[1], why);
     if (verb == "snapshot") return Snapshot(w[1], why);
+    if (verb == "clash") return Clash(w[1], w[2], why);
     return Expect(w, why);
   }
 
@@ -346,6 +349,8 @@ class Session {
       if (!found)
         for (const auto& r : Results())
           if (ProductName(r.get()) == w[i]) found = r.get();
+      for (const auto& r : clashResults_)
+        if (!found && ProductName(r.get()) == w[i]) found = r.get();
       if (!found) {
         why = "no object named \"" + w[i] + "\"";
         cso.Empty();
@@ -354,6 +359,23 @@ class Session {
       cso.AddElement(found);
     }
     if (NUVStateCommand* c = NUVStateCommand::GetActiveCommand()) c->OfferSelection();
+    return 0;
+  }
+
+  // The clash of two products of the session, its result shown in its own review window.
+  int Clash(const std::string& first, const std::string& second, std::string& why) {
+    NUVBaseUnknown* pair[2] = {nullptr, nullptr};
+    for (int k = 0; k < 2; ++k) {
+      for (const auto& p : products_)
+        if (ProductName(p.get()) == (k ? second : first)) pair[k] = p.get();
+      if (!pair[k]) {
+        why = "no product named \"" + (k ? second : first) + "\"";
+        return 2;
+      }
+    }
+    NUVISpecObject_var result;
+    if (int rc = NUVRunJournalClash(doc_, editor_, pair[0], pair[1], result, why)) return rc;
+    clashResults_.push_back(result);
     return 0;
   }
 
@@ -847,6 +869,7 @@ class Session {
   NUVVar<NUVFrmNavigGraphicWindow> window_;
   std::vector<NUVBaseUnknown_var> products_;
   NUVVar<NUVPropertyDialog> properties_;  // the property dialog last opened
+  std::vector<NUVISpecObject_var> clashResults_;
   std::vector<NUVVar<NUVCommandHeader>> headers_;
   NUVVar<NUVApplicationFrame> frame_;
 };

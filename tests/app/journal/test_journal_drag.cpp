@@ -24,35 +24,16 @@
 #include <sstream>
 #include <string>
 
+#include "journal_snapshot.h"
 #include "nuv/raster/image.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// The text of "key": "value" in the first object of the list named list ("planes", "results").
-std::string Field(const std::string& json, const std::string& list, const std::string& key) {
-  const size_t at = json.find("\"" + list + "\": [");
-  if (at == std::string::npos) return "";
-  const size_t end = json.find(']', at);
-  std::smatch m;
-  const std::string part = json.substr(at, end - at);
-  if (!std::regex_search(part, m, std::regex("\"" + key + "\": \"([^\"]*)\""))) return "";
-  return m[1];
-}
-
-std::array<double, 3> Vec(const std::string& text) {
-  std::array<double, 3> v{NAN, NAN, NAN};
-  std::sscanf(text.c_str(), "%lf,%lf,%lf", &v[0], &v[1], &v[2]);
-  return v;
-}
+using nuv_test::Field;
+using nuv_test::Slurp;
+using nuv_test::Vec;
 
 double Num(const std::string& text) {
   return text.empty() ? NAN : std::strtod(text.c_str(), nullptr);
@@ -97,16 +78,7 @@ double ReferenceArea(const TopoDS_Shape& shape, const Plane& p) {
 
 TEST(JournalDrag, EachSnapshotHoldsTheDraggedPlaneAndItsSection) {
   const fs::path scratch = fs::path(testing::TempDir()) / "nuv_journal_drag";
-  fs::remove_all(scratch);
-  fs::create_directories(scratch / "settings");
-  const fs::path journal = fs::path(NUV_SOURCE_DIR) / "data" / "journals" / "drag_plane.journal";
-  const std::string cmd = "NUV_SETTINGS_DIR=" + (scratch / "settings").string() + " " +
-                          NUV_RUNTIME + " run '" + journal.string() + "' --out '" +
-                          (scratch / "out").string() + "' >/dev/null 2>" +
-                          (scratch / "stderr").string();
-  const int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << Slurp(scratch / "stderr");
+  ASSERT_EQ(nuv_test::ReplayJournal("drag_plane.journal", scratch), 0) << Slurp(scratch / "stderr");
 
   STEPControl_Reader reader;
   ASSERT_EQ(reader.ReadFile((std::string(NUV_SOURCE_DIR) + "/data/sample_assembly.step").c_str()),
