@@ -844,6 +844,18 @@ bool StartHost() {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCanLimitData = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCanLimitData = false;
+#else
+constexpr bool kCanLimitData = true;
+#endif
+#else
+constexpr bool kCanLimitData = true;
+#endif
+
 // Tests stand a reader that asks for three times its memory budget at once
 // ("NUV_INJECT_FAULT=reader-burst"), too briefly for the watch of its resident size to see it;
 // true when the allocation failed.
@@ -862,26 +874,15 @@ bool InjectedBurst(const std::string&, const LoadOptions& options) {
 }  // namespace
 
 int RunReaderProcess(const std::string& path, const LoadOptions& options, int out, int progressFd) {
-#if !defined(__SANITIZE_ADDRESS__)
-#if defined(__has_feature)
-#if !__has_feature(address_sanitizer)
-#define NUV_IMPORT_LIMIT_DATA 1
-#endif
-#else
-#define NUV_IMPORT_LIMIT_DATA 1
-#endif
-#endif
-#ifdef NUV_IMPORT_LIMIT_DATA
   // A hard ceiling besides the parent's watch of the resident size: an allocation beyond the
   // budget fails here at once, however briefly it would have been held. Not counted: what the
   // reader holds as it starts and the stacks of its threads. The address sanitizer reserves its
   // shadow as private memory and cannot run under one; there the parent's watch alone holds.
-  if (options.memoryLimit > 0) {
+  if (kCanLimitData && options.memoryLimit > 0) {
     const rlim_t limit = rlim_t(DataBytes() + options.memoryLimit + ThreadStacks(options));
     rlimit rl{limit, limit};
     ::setrlimit(RLIMIT_DATA, &rl);
   }
-#endif
   Handover handover(out, progressFd);
   SetShapeSink({[&handover] { handover.Wait(); },
                 [&handover](const TopoDS_Shape& shape) { handover.Meshed(shape); }});
