@@ -1,7 +1,10 @@
 #include "NUVSiLaContourSplineFit.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 int NUVKnotVector::PoleCount() const {
   const int total = std::accumulate(mults.begin(), mults.end(), 0);
@@ -120,4 +123,106 @@ void FitContourSpline(ContourSplineFit& fit) {
     if (curve->poles.empty()) return;
   }
   fit.curve = std::move(curve);
+}
+
+namespace {
+
+using Point = std::array<double, 3>;
+
+Point At(const std::vector<double>& v, std::size_t i) {
+  return {v[3 * i], v[3 * i + 1], v[3 * i + 2]};
+}
+
+double Distance(const Point& a, const Point& b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// Angle in degrees between segments a-b and b-c.
+double Turning(const Point& a, const Point& b, const Point& c) {
+  double dot = 0, u2 = 0, v2 = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double u = b[k] - a[k], v = c[k] - b[k];
+    dot += u * v, u2 += u * u, v2 += v * v;
+  }
+  if (!(u2 > 0) || !(v2 > 0)) return 0.0;
+  return std::acos(std::clamp(dot / std::sqrt(u2 * v2), -1.0, 1.0)) * 180.0 / M_PI;
+}
+
+// The points lie on the chord between the first and the last, to the float noise of a mesh.
+bool Straight(const std::vector<Point>& run) {
+  const Point& a = run.front();
+  const Point& b = run.back();
+  const double chord = Distance(a, b);
+  if (!(chord > 0)) return false;
+  for (std::size_t i = 1; i + 1 < run.size(); ++i) {
+    const Point& p = run[i];
+    double t = 0;
+    for (int k = 0; k < 3; ++k) t += (p[k] - a[k]) * (b[k] - a[k]);
+    t /= chord * chord;
+    if (t < 0 || t > 1) return false;
+    Point q;
+    for (int k = 0; k < 3; ++k) q[std::size_t(k)] = a[k] + t * (b[k] - a[k]);
+    if (Distance(p, q) > 1e-5 * chord) return false;
+  }
+  return true;
+}
+
+bool FitRun(const std::vector<Point>& run, NUVPrtWire& wire) {
+  std::vector<double> flat;
+  if (run.size() > 2 && Straight(run)) {
+    flat = {run.front()[0], run.front()[1], run.front()[2],
+            run.back()[0],  run.back()[1],  run.back()[2]};
+  } else {
+    for (const Point& p : run) flat.insert(flat.end(), p.begin(), p.end());
+  }
+  ContourSplineFit fit;
+  fit.Init(&flat, 0, 1, 2);
+  FitContourSpline(fit);
+  if (!fit.GetCurve()) return false;
+  wire.edges.push_back(std::move(*fit.GetCurve()));
+  return true;
+}
+
+}  // namespace
+
+NUVPrtWire FitContourWire(const std::vector<double>& points, double cornerDegrees) {
+  NUVPrtWire wire;
+  std::size_t n = points.size() / 3;
+  if (n < 2) return wire;
+  // Ends closer than the section's own point spacing floor close the polyline.
+  const bool closed = n >= 4 && Distance(At(points, 0), At(points, n - 1)) <= 0.01;
+  // A closed polyline's points without the repeated first one, taken cyclically.
+  const std::size_t m = closed ? n - 1 : n;
+  std::vector<Point> p(m);
+  for (std::size_t i = 0; i < m; ++i) p[i] = At(points, i);
+  std::vector<std::size_t> corners;
+  for (std::size_t i = closed ? 0 : 1; i < (closed ? m : m - 1); ++i)
+    if (Turning(p[(i + m - 1) % m], p[i], p[(i + 1) % m]) > cornerDegrees) corners.push_back(i);
+  if (closed && corners.empty()) {
+    ContourSplineFit fit;
+    fit.Init(&points, 0, 1, 2);
+    FitContourSpline(fit);
+    if (fit.GetCurve()) wire.edges.push_back(std::move(*fit.GetCurve()));
+    return wire;
+  }
+  // Runs from corner to corner (an open polyline's ends count as corners).
+  std::vector<std::size_t> cuts = corners;
+  if (!closed) {
+    cuts.insert(cuts.begin(), 0);
+    cuts.push_back(m - 1);
+  }
+  const std::size_t runs = closed ? cuts.size() : cuts.size() - 1;
+  for (std::size_t r = 0; r < runs; ++r) {
+    const std::size_t from = cuts[r];
+    const std::size_t to = closed ? cuts[(r + 1) % cuts.size()] : cuts[r + 1];
+    std::vector<Point> run{p[from]};
+    std::size_t i = from;
+    do {
+      i = (i + 1) % m;
+      run.push_back(p[i]);
+    } while (i != to);
+    if (!FitRun(run, wire)) return NUVPrtWire{};
+  }
+  return wire;
 }

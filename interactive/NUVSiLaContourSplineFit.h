@@ -46,3 +46,10 @@ std::unique_ptr<NUVKnotVector> CreateInterpolationKnotVector(
 std::vector<double> ComputeInterpolationPoles(const std::vector<double>& coordinates,
                                               const std::vector<double>& derivatives, int n,
                                               const NUVKnotVector* knotVector, int coordinateCount);
+
+// The wire through a section polyline (three doubles per point; a closed one repeats its first
+// point at the end). The polyline is split at its corners (the direction turns by more than
+// cornerDegrees from one segment to the next): a straight run between corners becomes a line,
+// any other run a curve fitted through its points, so the corners stay sharp. A closed polyline
+// without corners is one curve. Empty with fewer than two distinct points.
+NUVPrtWire FitContourWire(const std::vector<double>& points, double cornerDegrees = 30.0);

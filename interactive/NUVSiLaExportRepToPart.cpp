@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NUV3DBagRep.h"
@@ -58,11 +59,8 @@ HRESULT ExportResultToPart(NUV3DBagRep* representation, int counter, NUVDocument
           set3.insert(set3.end(), {double(q[0]), double(q[1]), double(q[2])});
         }
         if (set3.size() < 6) continue;
-        ContourSplineFit fit;
-        fit.Init(&set3, 0, 1, 2);
-        FitContourSpline(fit);
-        if (fit.GetCurve()) feature.wires.push_back(*fit.GetCurve());
-        fit.Release();
+        NUVPrtWire wire = FitContourWire(set3);
+        if (!wire.edges.empty()) feature.wires.push_back(std::move(wire));
       }
       if (feature.wires.empty()) continue;
       if (auto* custom = dynamic_cast<NUV3DCustomRep*>(rep)) {

@@ -1,5 +1,5 @@
 // Part modeler: a part document ("NUVPart") holds sets; a set holds sketches (2D polylines on a
-// placed plane), 3D points and wire features (each wire on one B-spline curve). Saved through
+// placed plane), 3D points and wire features (each wire a chain of B-spline edges). Saved through
 // NUVDocumentServices::SaveAs as "NUVPart" (our XML, FORMAT.md), "stp", "igs" or "wrl".
 #pragma once
 
@@ -36,8 +36,14 @@ struct NUVPrtSketch {
   std::vector<NUVPrtPolyline> polylines;
 };
 
+// One wire: its edges end to end, each ending where the next begins (a closed wire ends where
+// it began); the joins are its vertices.
+struct NUVPrtWire {
+  std::vector<NUVBSplineCurve> edges;
+};
+
 struct NUVPrtWireFeature {
-  std::vector<NUVBSplineCurve> wires;
+  std::vector<NUVPrtWire> wires;
   std::array<int, 3> rgb{255, 255, 255};
 };
 

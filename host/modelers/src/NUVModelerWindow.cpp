@@ -87,11 +87,13 @@ bool AddPart(const NUVPrtPart& part, NUV3DBagRep& bag) {
     }
     for (const NUVPrtWireFeature& w : set.wireFeatures) {
       Lines lines(w.rgb);
-      for (const NUVBSplineCurve& c : w.wires) {
-        const int samples = 64 * std::max<int>(1, int(c.knots.size()) - 1);
-        for (int i = 0; i <= samples; ++i) {
-          const auto p = c.Evaluate(c.First() + (c.Last() - c.First()) * i / samples);
-          lines.Point(p[0], p[1], p[2]);
+      for (const NUVPrtWire& wire : w.wires) {
+        for (const NUVBSplineCurve& c : wire.edges) {
+          const int samples = 64 * std::max<int>(1, int(c.knots.size()) - 1);
+          for (int i = 0; i <= samples; ++i) {
+            const auto p = c.Evaluate(c.First() + (c.Last() - c.First()) * i / samples);
+            lines.Point(p[0], p[1], p[2]);
+          }
         }
         lines.End();
       }
@@ -150,17 +152,20 @@ bool Facing(NUVDocument* document, NUVMathVector& sight, NUVMathVector& up) {
     // No sketch: the plane of the first wire that encloses something (Newell's normal).
     for (const NUVPrtSet& set : part->sets)
       for (const NUVPrtWireFeature& w : set.wireFeatures)
-        for (const NUVBSplineCurve& c : w.wires) {
+        for (const NUVPrtWire& wire : w.wires) {
+          if (wire.edges.empty()) continue;
           NUVMathVector n(0, 0, 0);
           const int samples = 64;
-          std::array<double, 3> a = c.Evaluate(c.Last());
-          for (int i = 0; i <= samples; ++i) {
-            const std::array<double, 3> b =
-                c.Evaluate(c.First() + (c.Last() - c.First()) * i / samples);
-            n = n + NUVMathVector((a[1] - b[1]) * (a[2] + b[2]), (a[2] - b[2]) * (a[0] + b[0]),
-                                  (a[0] - b[0]) * (a[1] + b[1]));
-            a = b;
-          }
+          const NUVBSplineCurve& last = wire.edges.back();
+          std::array<double, 3> a = last.Evaluate(last.Last());
+          for (const NUVBSplineCurve& c : wire.edges)
+            for (int i = 0; i <= samples; ++i) {
+              const std::array<double, 3> b =
+                  c.Evaluate(c.First() + (c.Last() - c.First()) * i / samples);
+              n = n + NUVMathVector((a[1] - b[1]) * (a[2] + b[2]), (a[2] - b[2]) * (a[0] + b[0]),
+                                    (a[0] - b[0]) * (a[1] + b[1]));
+              a = b;
+            }
           const double length = n.Norm();
           if (!(length > 1e-12) || !std::isfinite(length)) continue;
           n = n * (1.0 / length);

@@ -91,18 +91,30 @@ bool PartShape(const NUVPrtPart& part, TopoDS_Compound& out, std::string& error)
       ++pieces;
     }
     for (const NUVPrtWireFeature& f : set.wireFeatures)
-      for (const NUVBSplineCurve& c : f.wires) {
-        Handle(Geom_BSplineCurve) curve = ToOcc(c);
-        if (curve.IsNull()) {
-          error = "a wire curve is malformed";
+      for (const NUVPrtWire& w : f.wires) {
+        BRepBuilderAPI_MakeWire wire;
+        for (const NUVBSplineCurve& c : w.edges) {
+          Handle(Geom_BSplineCurve) curve = ToOcc(c);
+          if (curve.IsNull()) {
+            error = "a wire curve is malformed";
+            return false;
+          }
+          BRepBuilderAPI_MakeEdge edge(curve);
+          if (!edge.IsDone()) {
+            error = "a wire curve is degenerate";
+            return false;
+          }
+          wire.Add(edge.Edge());
+          if (!wire.IsDone()) {
+            error = "a wire's edges do not meet";
+            return false;
+          }
+        }
+        if (w.edges.empty()) {
+          error = "a wire has no edges";
           return false;
         }
-        BRepBuilderAPI_MakeEdge edge(curve);
-        if (!edge.IsDone()) {
-          error = "a wire curve is degenerate";
-          return false;
-        }
-        b.Add(out, BRepBuilderAPI_MakeWire(edge.Edge()).Wire());
+        b.Add(out, wire.Wire());
         ++pieces;
       }
   }

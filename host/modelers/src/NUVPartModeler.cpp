@@ -117,12 +117,16 @@ std::string NUVPartModeler::ToXml(const NUVPrtPart& part) {
     for (const auto& p : set.points) x += "  <point xyz=\"" + List(p.data(), 3) + "\"/>\n";
     for (const NUVPrtWireFeature& f : set.wireFeatures) {
       x += "  <wireframe color=\"" + Rgb(f.rgb) + "\">\n";
-      for (const NUVBSplineCurve& c : f.wires) {
-        std::string m;
-        for (int v : c.mults) m += (m.empty() ? "" : " ") + std::to_string(v);
-        x += "   <bspline degree=\"" + std::to_string(c.degree) + "\" knots=\"" +
-             List(c.knots.data(), c.knots.size()) + "\" multiplicities=\"" + m + "\" poles=\"" +
-             List(c.poles.data(), c.poles.size()) + "\"/>\n";
+      for (const NUVPrtWire& w : f.wires) {
+        x += "   <wire>\n";
+        for (const NUVBSplineCurve& c : w.edges) {
+          std::string m;
+          for (int v : c.mults) m += (m.empty() ? "" : " ") + std::to_string(v);
+          x += "    <bspline degree=\"" + std::to_string(c.degree) + "\" knots=\"" +
+               List(c.knots.data(), c.knots.size()) + "\" multiplicities=\"" + m + "\" poles=\"" +
+               List(c.poles.data(), c.poles.size()) + "\"/>\n";
+        }
+        x += "   </wire>\n";
       }
       x += "  </wireframe>\n";
     }

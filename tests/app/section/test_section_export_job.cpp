@@ -5,17 +5,27 @@
 #include <sys/wait.h>
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Section.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <IGESControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <ShapeAnalysis_FreeBounds.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <VrmlData_Coordinate.hxx>
 #include <VrmlData_Group.hxx>
 #include <VrmlData_IndexedFaceSet.hxx>
@@ -23,6 +33,7 @@
 #include <VrmlData_Scene.hxx>
 #include <VrmlData_ShapeNode.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +157,85 @@ TEST(SectionExportJob, RepresentationExportGivesFittedWires) {
   for (double l : wires) total += l;
   EXPECT_NEAR(total, length, 0.005 * length);
   EXPECT_EQ(Slurp(target).find("B_SPLINE_CURVE") == std::string::npos, false);
+}
+
+// Direction along an edge away from one of its end vertices.
+gp_Vec Away(const TopoDS_Edge& e, const TopoDS_Vertex& v) {
+  BRepAdaptor_Curve c(e);
+  gp_Pnt p;
+  gp_Vec d;
+  const bool first = BRep_Tool::Pnt(TopExp::FirstVertex(e)).Distance(BRep_Tool::Pnt(v)) <
+                     BRep_Tool::Pnt(TopExp::LastVertex(e)).Distance(BRep_Tool::Pnt(v));
+  c.D1(first ? c.FirstParameter() : c.LastParameter(), p, d);
+  return first ? d : -d;
+}
+
+double Distance(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+  BRepExtrema_DistShapeShape d(a, b);
+  return d.IsDone() ? d.Value() : 1e300;
+}
+
+// A machined part's cut, through the representation export: Open CASCADE's own section of the
+// part gives the corners (vertices where the contour turns by more than 30 degrees). Each is a
+// vertex of the exported wires within the mesh's tolerance, and the wires stay within that
+// tolerance of the section between them: corners are not rounded.
+TEST(SectionExportJob, RepresentationExportKeepsTheCornersOfARealCut) {
+  const std::string file = "/usr/share/opencascade/data/occ/Pump_TopCover.brep";
+  const fs::path dir = Folder();
+  {
+    std::ofstream settings(dir / "settings" / "SectioningRepository.toml");
+    settings << "SectionExportType = 0\n";
+  }
+  const std::string target = (dir / "rep.stp").string();
+  const std::string cmd = "NUV_SETTINGS_DIR=" + (dir / "settings").string() + " " + NUV_RUNTIME +
+                          " section " + file + " --quiet --plane 81.3,496.7,0,0,0,1 --export '" +
+                          target + "' >" + (dir / "stdout").string() + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(dir / "stdout");
+  STEPControl_Reader r;
+  ASSERT_EQ(r.ReadFile(target.c_str()), IFSelect_RetDone);
+  r.TransferRoots();
+  const TopoDS_Shape exported = r.OneShape();
+
+  TopoDS_Shape part;
+  BRep_Builder builder;
+  ASSERT_TRUE(BRepTools::Read(part, file.c_str(), builder));
+  Bnd_Box box;
+  BRepBndLib::Add(part, box);
+  // The runtime meshes to a thousandth of the box's diagonal.
+  const double tolerance = 1e-3 * std::sqrt(box.SquareExtent());
+  BRepAlgoAPI_Section section(part, gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)));
+  ASSERT_TRUE(section.IsDone());
+  const TopoDS_Shape cut = section.Shape();
+  TopTools_IndexedDataMapOfShapeListOfShape edgesOf;
+  TopExp::MapShapesAndAncestors(cut, TopAbs_VERTEX, TopAbs_EDGE, edgesOf);
+  TopoDS_Compound vertices;
+  builder.MakeCompound(vertices);
+  for (TopExp_Explorer x(exported, TopAbs_VERTEX); x.More(); x.Next())
+    builder.Add(vertices, x.Current());
+  int corners = 0;
+  for (int i = 1; i <= edgesOf.Extent(); ++i) {
+    const TopoDS_Vertex v = TopoDS::Vertex(edgesOf.FindKey(i));
+    const TopTools_ListOfShape& edges = edgesOf.FindFromIndex(i);
+    ASSERT_EQ(edges.Extent(), 2) << "the section's contours are closed";
+    const gp_Vec a = Away(TopoDS::Edge(edges.First()), v), b = Away(TopoDS::Edge(edges.Last()), v);
+    if (a.Magnitude() < 1e-12 || b.Magnitude() < 1e-12) continue;
+    const double turn = 180.0 - a.Angle(b) * 180.0 / M_PI;
+    if (turn <= 30.0) continue;
+    ++corners;
+    const gp_Pnt p = BRep_Tool::Pnt(v);
+    EXPECT_LT(Distance(v, exported), tolerance) << p.X() << " " << p.Y();
+    EXPECT_LT(Distance(v, vertices), tolerance) << "no wire vertex at " << p.X() << " " << p.Y();
+  }
+  EXPECT_GE(corners, 8);
+  double worst = 0;
+  for (TopExp_Explorer x(exported, TopAbs_EDGE); x.More(); x.Next()) {
+    BRepAdaptor_Curve c(TopoDS::Edge(x.Current()));
+    for (int k = 0; k <= 16; ++k) {
+      const double u = c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * k / 16;
+      worst = std::max(worst, Distance(BRepBuilderAPI_MakeVertex(c.Value(u)).Vertex(), cut));
+    }
+  }
+  EXPECT_LT(worst, tolerance);
 }
 
 // The shipped journal exports the kept result from its contextual menu, answering the file dialog

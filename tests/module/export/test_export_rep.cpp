@@ -59,7 +59,9 @@ TEST_F(SectionTest, RepresentationBecomesWiresOnFittedCurvesAndPoints) {
   // The dense polyline gives no wire; black becomes white.
   ASSERT_EQ(set.wireFeatures[0].wires.size(), 1u);
   EXPECT_EQ(set.wireFeatures[0].rgb, (std::array<int, 3>{255, 255, 255}));
-  const NUVBSplineCurve& c = set.wireFeatures[0].wires[0];
+  // The circle has no corners: one curve.
+  ASSERT_EQ(set.wireFeatures[0].wires[0].edges.size(), 1u);
+  const NUVBSplineCurve& c = set.wireFeatures[0].wires[0].edges[0];
   for (std::size_t i = 0; i < c.knots.size(); ++i) {
     const auto p = c.Evaluate(c.knots[i]);
     EXPECT_NEAR(p[0], circle[3 * i], 1e-5);
