@@ -20,6 +20,7 @@
 #include "NUVSiLaSectionCommand.h"
 #include "NUVSiLaSectionEditor.h"
 #include "NUVSiLaSectionVisuServices.h"
+#include "NUVStateCommand.h"
 
 namespace {
 
@@ -206,6 +207,9 @@ int NUVSiLaSectionCommand::ExportInExistingPart(void*) {
   NUVBaseUnknown_var picked = _NodeSelectionAgent ? _NodeSelectionAgent->GetValue() : nullptr;
   if (_NodeSelectionAgent) _NodeSelectionAgent->InitializeAcquisition();
   if (_IndicationAgent) _IndicationAgent->InitializeAcquisition();
+  // The pick is used up: left in the selection, it would be taken again the next time the
+  // state is entered and export into the same part without a new pick.
+  NUVGetCSO().Empty();
   if (!picked) return 1;
   NUVBaseUnknown_var part, product;
   if (NUVIProductInSession_var p{picked.get()}) {

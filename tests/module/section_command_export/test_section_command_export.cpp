@@ -278,6 +278,7 @@ TEST_F(SectionExportViewingTest, PartInViewingModeWarnsAndKeepsTheSection) {
   NUVGetCSO().AddElement(product_.get());
   cmd_->OfferSelection();
   EXPECT_NE(Messages("Warning"), "");
+  EXPECT_EQ(NUVGetCSO().GetSize(), 0);
   EXPECT_FALSE(cmd_->IsEnded());
   EXPECT_EQ(cmd_->GetCurrentState()->GetName().str(), "state0");
   ASSERT_TRUE(cmd_->GetResult());
@@ -296,6 +297,21 @@ TEST_F(SectionExportTest, PartOutsideAPartDocumentIsTold) {
   EXPECT_NE(Messages("Information").find("not in a part document"), std::string::npos)
       << Messages("Information");
   EXPECT_EQ(cmd_->GetCurrentState()->GetName().str(), "state0");
+}
+
+// The picked object leaves the selection with the pick: the next "ExportInExistingPart" waits
+// for a new pick instead of taking the old one again.
+TEST_F(SectionExportTest, PickIsUsedUpByTheExport) {
+  Ok(NUVDlgDriver::Press("NUVSiLaSectionEditor/ExportInExistingPart"));
+  NUVGetCSO().AddElement(product_.get());
+  cmd_->OfferSelection();
+  ASSERT_EQ(cmd_->GetCurrentState()->GetName().str(), "state0");
+  EXPECT_EQ(NUVGetCSO().GetSize(), 0);
+  const std::string told = Messages("Information");
+  Ok(NUVDlgDriver::Press("NUVSiLaSectionEditor/ExportInExistingPart"));
+  ASSERT_NE(cmd_->GetCurrentState(), nullptr);
+  EXPECT_EQ(cmd_->GetCurrentState()->GetName().str(), "ExportInExistingPartState");
+  EXPECT_EQ(Messages("Information"), told);
 }
 
 }  // namespace
