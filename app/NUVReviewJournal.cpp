@@ -43,6 +43,7 @@
 #include "NUVReviewSectionCut.h"
 #include "NUVSession.h"
 #include "NUVSettingRepository.h"
+#include "NUVSiLaFillList.h"
 #include "NUVStateCommand.h"
 #include "NUVViewer.h"
 #include "NUVVisManager.h"
@@ -96,7 +97,7 @@ const std::map<std::string, std::pair<int, int>> kWords = {
     {"press", {1, 1}},     {"close", {1, 1}},     {"undo", {0, 0}},    {"redo", {0, 0}},
     {"save", {1, 1}},      {"snapshot", {1, 1}},  {"expect", {3, 5}},  {"setting", {3, 3}},
     {"menu", {2, 2}},      {"drag", {2, 3}},      {"pick", {2, 6}},    {"move", {2, 5}},
-    {"workbench", {1, 1}}, {"key", {1, 1}},       {"compass", {2, 4}}, {"properties", {1, 1}},
+    {"workbench", {1, 1}}, {"key", {1, 2}},       {"compass", {2, 4}}, {"properties", {1, 1}},
     {"clash", {2, 2}},
 };
 
@@ -193,7 +194,7 @@ class Session {
     if (verb == "move") return Move(w, why);
     if (verb == "compass") return Compass(w, why);
     if (verb == "properties") return Properties(w[1], why);
-    if (verb == "key") return NUVRunJournalKey(w[1], why);
+    if (verb == "key") return Key(w, why);
     if (verb == "workbench") return NUVRunJournalWorkbench(w[1], why);
     if (verb == "snapshot") return Snapshot(w[1], why);
     if (verb == "clash") return Clash(w[1], w[2], why);
@@ -289,13 +290,30 @@ class Session {
     main_->Reframe();
   }
 
+  // "3D", or a section window by its result's name; null for another name.
+  NUVViewer* ViewerNamed(const std::string& name) {
+    if (name == "3D") return main_.get();
+    for (const SectionWindow& s : SectionWindows())
+      if (s.result == name) return s.window->GetViewer();
+    return nullptr;
+  }
+
+  // "key KEY" in the open dialog box; "key VIEWER KEY" or "key LIST KEY" in a viewer or a
+  // product list control.
+  int Key(const std::vector<std::string>& w, std::string& why) {
+    if (w.size() == 2) return NUVRunJournalKey(w[1], why);
+    if (NUVViewer* viewer = ViewerNamed(w[1]))
+      return NUVRunJournalKeyInViewer(viewer, w[1], w[2], why);
+    if (auto* list = dynamic_cast<NUVSiLaFillList*>(NUVDlgDriver::Find(w[1].c_str())))
+      return NUVRunJournalKeyInList(list, w[2], why);
+    why = "no viewer or product list " + w[1];
+    return 2;
+  }
+
   int Pick(const std::vector<std::string>& w, std::string& why) {
     NUVJournalPick pick;
     if (!NUVParseJournalPick(w, pick, why)) return 2;
-    NUVViewer* viewer = nullptr;
-    if (pick.viewer == "3D") viewer = main_.get();
-    for (const SectionWindow& s : SectionWindows())
-      if (!viewer && s.result == pick.viewer) viewer = s.window->GetViewer();
+    NUVViewer* viewer = ViewerNamed(pick.viewer);
     NUVBaseUnknown* product = nullptr;
     for (const auto& p : products_)
       if (pick.OnProduct() && ProductName(p.get()) == pick.product) product = p.get();
@@ -934,7 +952,7 @@ int NUVRunJournal(const std::vector<std::string>& args) {
     if ((verb == "drag" && !NUVParseJournalDrag(l.words, drag, why)) ||
         (verb == "pick" && !NUVParseJournalPick(l.words, pick, why)) ||
         (verb == "move" && !NUVParseJournalMove(l.words, move, why)) ||
-        (verb == "key" && !NUVParseJournalKey(l.words[1], why))) {
+        (verb == "key" && !NUVParseJournalKey(l.words.back(), why))) {
       std::fprintf(stderr, "%s:%d: %s\n", journal.c_str(), n, why.c_str());
       return 2;
     }

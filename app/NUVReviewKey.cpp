@@ -1,58 +1,79 @@
 #include "NUVReviewKey.h"
 
-#include <cctype>
-#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "NUVCallbackManager.h"
 #include "NUVDlgDialog.h"
 #include "NUVDlgDriver.h"
+#include "NUVKeybdEvent.h"
+#include "NUVSiLaFillList.h"
+#include "NUVViewer.h"
 
 namespace {
 
-const char* const kKeys[] = {"Escape",    "Return", "Enter",  "Tab",     "Delete",
-                             "BackSpace", "up",     "down",   "left",    "right",
-                             "Home",      "End",    "PageUp", "PageDown"};
-
-// The key without its modifiers; empty for a bad name.
-std::string BareKey(const std::string& text) {
-  std::string rest = text;
-  for (const char* m : {"Shift+", "Ctrl+", "Alt+"})
-    while (rest.size() > std::strlen(m) && rest.compare(0, std::strlen(m), m) == 0)
-      rest = rest.substr(std::strlen(m));
-  for (const char* k : kKeys)
-    if (rest == k) return rest;
-  if (rest.size() >= 2 && rest.size() <= 3 && rest[0] == 'F') {
-    const int n = std::atoi(rest.c_str() + 1);
-    if (n >= 1 && n <= 12 && std::to_string(n) == rest.substr(1)) return rest;
+// The events a keyboard gives for the key: modifier keys down, the key down and up, modifier
+// keys up in the other order.
+std::vector<NUVVar<NUVKeybdEvent>> Strokes(int key, int modifiers) {
+  std::vector<NUVVar<NUVKeybdEvent>> out;
+  auto add = [&out](int k, int m, int type) {
+    out.push_back(NUVVar<NUVKeybdEvent>::Adopt(new NUVKeybdEvent(k, m, type)));
+  };
+  const int order[] = {NUVKeybdEvent::kControl, NUVKeybdEvent::kShift, NUVKeybdEvent::kAlt};
+  for (int m : order)
+    if (modifiers & m) add(NUVKeybdEvent::kNoKey, m, NUVKeybdEvent::kPress);
+  if (key != NUVKeybdEvent::kNoKey) {
+    add(key, modifiers, NUVKeybdEvent::kPress);
+    add(key, modifiers, NUVKeybdEvent::kRelease);
   }
-  if (rest.size() == 1 && std::isprint(static_cast<unsigned char>(rest[0]))) return rest;
-  return "";
+  for (int i = 2; i >= 0; --i)
+    if (modifiers & order[i]) add(NUVKeybdEvent::kNoKey, order[i], NUVKeybdEvent::kRelease);
+  return out;
+}
+
+// Sends the key's strokes to take (one event each); 0 when some stroke was taken, 1 when none,
+// 2 for a bad key name.
+int Type(const std::string& text, const std::function<int(NUVKeybdEvent*)>& take,
+         const std::string& where, std::string& why) {
+  int key = 0, modifiers = 0;
+  if (!NUVKeybdEvent::FromName(text, key, modifiers)) {
+    why = "unknown key '" + text + "'";
+    return 2;
+  }
+  int taken = 0;
+  for (const auto& stroke : Strokes(key, modifiers)) {
+    NUVEventScope event;
+    taken += take(stroke.get());
+  }
+  if (taken > 0) return 0;
+  why = "nothing takes the key " + text + " in " + where;
+  return 1;
 }
 
 }  // namespace
 
 bool NUVParseJournalKey(const std::string& text, std::string& why) {
-  if (!BareKey(text).empty()) return true;
+  int key = 0, modifiers = 0;
+  if (NUVKeybdEvent::FromName(text, key, modifiers)) return true;
   why = "unknown key '" + text + "'";
   return false;
 }
 
 int NUVRunJournalKey(const std::string& text, std::string& why) {
-  const std::string key = BareKey(text);
-  if (key.empty()) {
+  int key = 0, modifiers = 0;
+  if (!NUVKeybdEvent::FromName(text, key, modifiers)) {
     why = "unknown key '" + text + "'";
     return 2;
   }
-  const bool modified = key != text;
   NUVDlgDialog* box = nullptr;
   for (int i = NUVDlgDriver::GetTopDialogCount(); i >= 1 && !box; --i) {
     auto* d = dynamic_cast<NUVDlgDialog*>(NUVDlgDriver::GetTopDialog(i));
     if (d && d->IsShown() && d->IsUsable()) box = d;
   }
-  if (box && !modified && (key == "Escape" || key == "Return" || key == "Enter")) {
+  if (box && modifiers == 0 && (key == NUVKeybdEvent::kEscape || key == NUVKeybdEvent::kReturn)) {
     NUVEventScope event;
     NUVVar<NUVDlgDialog> hold(box);
-    if (key == "Escape") {
+    if (key == NUVKeybdEvent::kEscape) {
       if (FAILED(box->PressStandardButton("Cancel"))) box->PressCloseBox();
       return 0;
     }
@@ -60,4 +81,18 @@ int NUVRunJournalKey(const std::string& text, std::string& why) {
   }
   why = "nothing takes the key " + text + (box ? " in " + box->GetName().str() : "");
   return 1;
+}
+
+int NUVRunJournalKeyInViewer(NUVViewer* viewer, const std::string& name, const std::string& text,
+                             std::string& why) {
+  NUVVar<NUVViewer> hold(viewer);
+  return Type(
+      text, [viewer](NUVKeybdEvent* e) { return viewer->KeyboardEvent(e); }, name, why);
+}
+
+int NUVRunJournalKeyInList(NUVSiLaFillList* list, const std::string& text, std::string& why) {
+  NUVVar<NUVSiLaFillList> hold(list);
+  return Type(
+      text, [list](NUVKeybdEvent* e) { return list->KeyboardEvent(e); }, list->GetName().str(),
+      why);
 }

@@ -315,6 +315,13 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   // 1 for the immersive review (no manipulators, no preview); the command's switch.
   void SetEditorMode(int mode);
   int GetEditorMode() const { return _EditorMode; }
+  // Keys in the viewers (NUVSiLaSectionEditor_Keyboard.cpp): while the target picks are on, the
+  // editor hears the keys of the 3D viewer and, with its result selector, of the clash or
+  // distance result's viewer; the Ctrl key let go ends the modifier's live move.
+  void OnViewerKeyboard(NUVNotification* notification);
+  // 1 subscribes to the viewers' keys (afresh), 0 ends the subscriptions.
+  void SubscribeViewerKeyboard(int on);
+  int IsHearingViewerKeys() const { return _ViewerKeyboardCB != 0 ? 1 : 0; }
   // The preview window's state: 0 none, 1 hidden, 2 shown; and its place.
   int GetPreviewState() const;
   void GetPreviewPosition(int& x, int& y) const { x = _PreviewX, y = _PreviewY; }
@@ -450,6 +457,9 @@ class NUVSiLaSectionEditor : public NUVDlgDialog {
   int _EditorMode = 0;
   int _PreviewX = 0, _PreviewY = 0;
   NUVVar<NUVZEBPreview> _Preview;  // the window's own life ends with DeleteWindow
+  // Keys in the viewers: the viewers subscribed to (held until the subscription ends).
+  NUVBaseUnknown_var _KeyboardViewer3D, _KeyboardClashViewer;
+  NUVCallback _ViewerKeyboardCB = 0, _PreviewKeyboardCB = 0;
 
   // Target picks and placement.
   void StartTargetPicks();

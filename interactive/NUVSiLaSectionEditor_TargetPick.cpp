@@ -114,10 +114,12 @@ void NUVSiLaSectionEditor::AttachProductSelectors(int on) {
                new NUVAddManipulatorOnPath(_ProductPaths.back(), _Selector, IID_NUVI3DGeoVisu));
     }
   SubscribeSelector(true);
+  SubscribeViewerKeyboard(1);
 }
 
 void NUVSiLaSectionEditor::RemoveProductSelectors() {
   if (_RootProducts.empty() || !_Selector) return;
+  SubscribeViewerKeyboard(0);
   AttachResultSelector(0);
   SubscribeSelector(false);
   for (auto it = _ProductPaths.rbegin(); it != _ProductPaths.rend(); ++it)

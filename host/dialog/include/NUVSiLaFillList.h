@@ -11,6 +11,7 @@
 #include <string>
 
 #include "NUVDlgControls.h"
+#include "NUVKeybdEvent.h"
 #include "NUVStateCommand.h"
 
 // The object-change notification of the control: the object now chosen (null: none).
@@ -65,6 +66,9 @@ class NUVSiLaFillList : public NUVDlgFrame {
   }
   // The user activates the control.
   void Press() { Notify(GetActivateNotification()); }
+  // A key typed in the control: Return (or Enter) going down activates it as a press does. 1
+  // when the control took the key, 0 for another key.
+  int KeyboardEvent(NUVKeybdEvent* event);
 
   // The owner lets the control select (1) or ends its selection (0).
   int Activate(NUVCommand* from, NUVNotification* notification);

@@ -38,6 +38,12 @@ int NUVSiLaFillList::Desactivate(NUVCommand*, NUVNotification*) {
   return 0;
 }
 
+int NUVSiLaFillList::KeyboardEvent(NUVKeybdEvent* event) {
+  if (!event || !event->Matches(NUVKeybdEvent::kReturn, 0, NUVKeybdEvent::kPress, 0)) return 0;
+  Press();
+  return 1;
+}
+
 int NUVSiLaFillList::TakeSelection() {
   if (!agent_) return 1;
   NUVBaseUnknown_var chosen = agent_->GetValue();

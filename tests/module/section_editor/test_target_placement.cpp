@@ -24,6 +24,7 @@
 #include "NUVDlgControls.h"
 #include "NUVDocumentServices.h"
 #include "NUVIProduct.h"
+#include "NUVKeybdEvent.h"
 #include "NUVPointerEvents.h"
 #include "NUVProductLoader.h"
 #include "NUVVisManager.h"
@@ -124,8 +125,13 @@ TEST(TargetFrame, PickedPlaneSymbolsAndAxesArePlacedFromTheTopDown) {
 
 // ---- the editor on real parts ---------------------------------------------------------------
 
+struct FaceOf;
+
 class TargetPlacement : public EditorWindowTest {
  protected:
+  // The editor open on file's products, the eye 50 mm in front of its face index (read into
+  // face), the target mode on.
+  void TargetFaceOf(const std::string& file, int index, FaceOf& face);
   void Load(const std::string& file) {
     NUVProductLoadResult r = NUVLoadProducts(doc_, file);
     ASSERT_EQ(r.status, S_OK) << r.message;
@@ -386,16 +392,19 @@ TEST_F(TargetPlacement, ABoxTakesItsSizeFromASecondFace) {
   }
 }
 
-// With the modifier the plane follows the pointer over the face it was first seen on; the
-// saved positions get one entry when the modifier is let go, not one per move.
-TEST_F(TargetPlacement, TheModifierMovesThePlaneLiveAndSavesOnce) {
-  const std::string file = kOcc + "occ/Pump_TopCover.brep";
-  FaceOf face;
-  ASSERT_TRUE(ReadFace(file, 6, face));
+void TargetPlacement::TargetFaceOf(const std::string& file, int index, FaceOf& face) {
+  ASSERT_TRUE(ReadFace(file, index, face));
   Load(file);
   Open(0);
   LookAt(face.point, face.normal, 50);
   Set("PositionTarget", true);
+}
+
+// With the modifier the plane follows the pointer over the face it was first seen on; the
+// saved positions get one entry when the modifier is let go, not one per move.
+TEST_F(TargetPlacement, TheModifierMovesThePlaneLiveAndSavesOnce) {
+  FaceOf face;
+  ASSERT_NO_FATAL_FAILURE(TargetFaceOf(kOcc + "occ/Pump_TopCover.brep", 6, face));
   const int saved = editor_->GetSavedPositionCount();
   const NUVMathVector side = face.normal.Cross(NUVMathVector(0, 1, 0)).GetNormalized();
   for (int i = 0; i < 30; ++i)
@@ -455,5 +464,52 @@ INSTANTIATE_TEST_SUITE_P(Parts, TargetCylinder,
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n + "_face" + std::to_string(p.param.face);
                          });
+
+}  // namespace
+
+namespace {
+
+NUVVar<NUVKeybdEvent> Key(int key, int modifiers, int type) {
+  return NUVVar<NUVKeybdEvent>::Adopt(new NUVKeybdEvent(key, modifiers, type));
+}
+
+// Letting Ctrl go in the 3D viewer ends the live move as the next plain pointer event would:
+// one position saved, and the next plain event is a hover again. Other keys change nothing;
+// out of target mode the editor hears no keys.
+TEST_F(TargetPlacement, LettingCtrlGoInTheViewerEndsTheLiveMove) {
+  NUVVar<NUVKeybdEvent> letGo =
+      Key(NUVKeybdEvent::kNoKey, NUVKeybdEvent::kControl, NUVKeybdEvent::kRelease);
+  EXPECT_EQ(main_->KeyboardEvent(letGo.get()), 0) << "keys heard before the target mode";
+  FaceOf face;
+  ASSERT_NO_FATAL_FAILURE(TargetFaceOf(kOcc + "occ/Pump_TopCover.brep", 6, face));
+  ASSERT_EQ(editor_->IsHearingViewerKeys(), 1);
+  const int saved = editor_->GetSavedPositionCount();
+  const NUVMathVector side = face.normal.Cross(NUVMathVector(0, 1, 0)).GetNormalized();
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(Hover(face.point + side * (0.02 * i), NUVDeviceEvent::kControl), 1) << i;
+  const Frame live = PlaneFrame(plane_.get());
+  // Not the pattern: Ctrl going down, another key, Shift let go.
+  for (auto other : {Key(NUVKeybdEvent::kNoKey, NUVKeybdEvent::kControl, NUVKeybdEvent::kPress),
+                     Key('a', NUVKeybdEvent::kControl, NUVKeybdEvent::kRelease),
+                     Key(NUVKeybdEvent::kNoKey, NUVKeybdEvent::kShift, NUVKeybdEvent::kRelease)}) {
+    NUVEventScope event;
+    EXPECT_EQ(main_->KeyboardEvent(other.get()), 1);
+  }
+  EXPECT_EQ(editor_->GetSavedPositionCount(), saved) << "a key that is not Ctrl let go saved";
+  {
+    NUVEventScope event;
+    EXPECT_EQ(main_->KeyboardEvent(letGo.get()), 1);
+  }
+  EXPECT_EQ(editor_->GetSavedPositionCount(), saved + 1);
+  const NUV4x4Matrix* last = editor_->GetSavedPosition(saved);
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(Of(*last).o.IsEqual(live.o, 1e-9));
+  // The live move ended with the key: the next plain event saves no second position.
+  ASSERT_EQ(Hover(face.point), 1);
+  EXPECT_EQ(editor_->GetSavedPositionCount(), saved + 1);
+  Set("PositionTarget", false);
+  EXPECT_EQ(editor_->IsHearingViewerKeys(), 0);
+  EXPECT_EQ(main_->KeyboardEvent(letGo.get()), 0);
+}
 
 }  // namespace

@@ -12,7 +12,8 @@
 // 2 and above are dashed.
 //
 // Events (publisher: the viewer): VIEWER_UPDATE at every Draw, VIEWER_BACKGROUND_CHANGED when the
-// background colour changes, VIEWER_DESTROYED when the viewer dies.
+// background colour changes, VIEWER_DESTROYED when the viewer dies, KEYBD_EVENT for each key the
+// user types in the viewer's window (the notification is the NUVKeybdEvent).
 #pragma once
 
 #include <memory>
@@ -32,6 +33,7 @@
 
 class NUV3DViewpointEditor;
 class NUVDlgContextualMenu;
+class NUVKeybdEvent;
 
 // Notification of the viewer's context event (event name NUVContext::ClassName()): the user
 // opened the viewer's contextual menu; subscribers add their items to GetContextualMenu.
@@ -89,6 +91,7 @@ class NUVViewer : public NUVEventPublisher {
   static NUVCallbackEvent VIEWER_UPDATE();
   static NUVCallbackEvent VIEWER_BACKGROUND_CHANGED();
   static NUVCallbackEvent VIEWER_DESTROYED();
+  static NUVCallbackEvent KEYBD_EVENT();
 
   // width x height pixels (each at least 1). The main 3D viewpoint is made with the viewer.
   explicit NUVViewer(const NUVString& name = NUVString(), int width = 640, int height = 480);
@@ -132,6 +135,10 @@ class NUVViewer : public NUVEventPublisher {
   NUV3DViewpointEditor* SetViewpointEditor(NUV3DViewpointEditor* editor);
   // A user's mouse gesture of dx, dy pixels on binding entry of the current editor.
   void Navigate(int entry, double dx, double dy);
+
+  // A key the user typed in the viewer's window: sends KEYBD_EVENT with it. The number of
+  // callbacks that heard it (0: nothing takes keys in this viewer).
+  int KeyboardEvent(NUVKeybdEvent* event);
 
   // ---- contextual menu ----
   // The viewer's menu (made on first use, owned by the viewer; a top-level dialog named after

@@ -2,6 +2,7 @@
 
 #include "NUV3DViewpointEditor.h"
 #include "NUVDlgControls.h"
+#include "NUVKeybdEvent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,15 @@ NUVCallbackEvent NUVViewer::VIEWER_BACKGROUND_CHANGED() {
 }
 NUVCallbackEvent NUVViewer::VIEWER_DESTROYED() {
   return "NUVViewer_VIEWER_DESTROYED";
+}
+NUVCallbackEvent NUVViewer::KEYBD_EVENT() {
+  return "NUVViewer_KEYBD_EVENT";
+}
+
+int NUVViewer::KeyboardEvent(NUVKeybdEvent* event) {
+  if (!event) return 0;
+  NUVVar<NUVViewer> hold(this);  // a listener may close the window
+  return GetCallbackManager()->DispatchCallbacks(KEYBD_EVENT(), event);
 }
 
 NUVViewer::NUVViewer(const NUVString& name, int width, int height)
