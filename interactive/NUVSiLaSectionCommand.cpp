@@ -13,6 +13,7 @@
 #include "NUVSiLaSectionEditor.h"
 #include "NUVSiLaSectionPlane_3DGeoVisu.h"
 #include "NUVSiLaSectionVisuServices.h"
+#include "NUVSiMuSimulation.h"
 #include "NUVViewer.h"
 #include "NUVVisProperties.h"
 #include "NUVVisuNotifications.h"
@@ -131,6 +132,7 @@ void NUVSiLaSectionCommand::Refuse() {
 
 NUVSiLaSectionCommand::~NUVSiLaSectionCommand() {
   if (RunningSectionCommand == this) RunningSectionCommand = nullptr;
+  HoldControllerFrozen(false);
   ReleasePlacement();
   ResetMembers();
 }
@@ -186,7 +188,17 @@ void NUVSiLaSectionCommand::ApplyPlaneEndDisplay() {
   NUVSiLaSectionVisuServices::ManagePlaneVisualization(_Plane, shown ? 0 : 1, 1);
 }
 
+// The command's own freeze of the manipulation controller: taken when another command steps in,
+// given back when this one comes back or ends (a freeze left at the end would stop every later
+// manipulation).
+void NUVSiLaSectionCommand::HoldControllerFrozen(bool frozen) {
+  if (frozen == _FrozeController) return;
+  _FrozeController = frozen;
+  frozen ? NUVSiMuManipController::Freeze() : NUVSiMuManipController::UnFreeze();
+}
+
 int NUVSiLaSectionCommand::Activate(NUVCommand*, NUVNotification*) {
+  HoldControllerFrozen(false);
   if (!_Editor) return 0;
   if (_HeaderArgument.str() != "W6_SECTION") {
     if (_Plane) _Editor->SetVisibility(NUVDlgShow);
@@ -200,6 +212,7 @@ int NUVSiLaSectionCommand::Desactivate(NUVCommand*, NUVNotification*) {
     if (_Plane) _Editor->SetVisibility(NUVDlgHide);
     _Editor->OnCommandDesactivate();
   }
+  HoldControllerFrozen(true);
   return 0;
 }
 
@@ -250,6 +263,7 @@ int NUVSiLaSectionCommand::Cancel(NUVCommand*, NUVNotification*) {
     _Editor = nullptr;
   }
   ApplyPlaneEndDisplay();
+  HoldControllerFrozen(false);
   if (_IsCurrentInstance == 1 && RunningSectionCommand == this) RunningSectionCommand = nullptr;
   if (_RestoreResultShow == 1 && _Plane)
     SetResultShow(NUVISiSectionResult_var(_Plane->GetSectionResult()).get(), NUVNoShow);

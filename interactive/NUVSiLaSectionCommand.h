@@ -175,6 +175,8 @@ class NUVSiLaSectionCommand : public NUVStateCommand {
   int _Validated = 0;
   int _Cancelled = 0;
   bool _Ending = false;
+  bool _FrozeController = false;  // the command holds a freeze of the manipulation controller
+  void HoldControllerFrozen(bool frozen);
   int _CreatedPlane = 0;
   bool _Refused = false;
 

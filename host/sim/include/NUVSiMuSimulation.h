@@ -196,6 +196,12 @@ class NUVSiMuManipController : public virtual NUVBaseUnknown {
   // Places a manipulated object (the last placement given is kept per object).
   static void SetPosition(NUVBaseUnknown* object, const NUVMathAxis& axis);
   static bool GetPosition(NUVBaseUnknown* object, NUVMathAxis& axis);
+  // A command that steps aside freezes the controller and releases it when it comes back: while
+  // any freeze holds, the controller drives nothing (Drive refuses). Freezes count; UnFreeze
+  // takes one back (none left: nothing).
+  static void Freeze();
+  static void UnFreeze();
+  static int IsFrozen();
 
   explicit NUVSiMuManipController(const NUVMathAxis& position = NUVMathAxis());
   // Where the controller stands.
@@ -209,7 +215,8 @@ class NUVSiMuManipController : public virtual NUVBaseUnknown {
   // caller; MoveFromCurrent with the first increment, then MoveFromReference with the whole drag
   // so far at each further one (the controller moving along); MoveAndUpdate with the whole drag;
   // EndMove. Without increments only BeginMove and EndMove. The first failure's code, else S_OK
-  // (EndMove runs in every case once BeginMove has).
+  // (EndMove runs in every case once BeginMove has). E_ACCESSDENIED, nothing called, while
+  // frozen.
   HRESULT Drive(NUVISelectMove3D* object, const std::vector<NUVMathTransformation>& increments);
 
  protected:

@@ -214,6 +214,25 @@ bool NUVSiMuManipController::GetPosition(NUVBaseUnknown* object, NUVMathAxis& ax
   return true;
 }
 
+namespace {
+int& Freezes() {
+  static int freezes = 0;
+  return freezes;
+}
+}  // namespace
+
+void NUVSiMuManipController::Freeze() {
+  ++Freezes();
+}
+
+void NUVSiMuManipController::UnFreeze() {
+  if (Freezes() > 0) --Freezes();
+}
+
+int NUVSiMuManipController::IsFrozen() {
+  return Freezes() > 0 ? 1 : 0;
+}
+
 NUVSiMuManipController::NUVSiMuManipController(const NUVMathAxis& position) : position_(position) {}
 
 void NUVSiMuManipController::SetPosition(NUVISelectMove3D* object, const NUVMathAxis& axis) {
@@ -225,6 +244,7 @@ void NUVSiMuManipController::SetPosition(NUVISelectMove3D* object, const NUVMath
 HRESULT NUVSiMuManipController::Drive(NUVISelectMove3D* object,
                                       const std::vector<NUVMathTransformation>& increments) {
   if (!object) return E_INVALIDARG;
+  if (IsFrozen()) return E_ACCESSDENIED;
   NUVVar<NUVSiMuManipController> self(this);
   NUVBaseUnknown* caller = this;
   HRESULT hr = object->BeginMove(&caller);

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "NUVCallbackManager.h"
 #include "NUVDocument.h"
 #include "NUVDocumentServices.h"
+#include "NUVISelectMove3D.h"
 #include "NUVISpecObject.h"
+#include "NUVMathTransformation.h"
+#include "NUVSiMuSimulation.h"
 #include "NUVSiMuSpecServices.h"
 #include "NUVSiSimServices.h"
 
@@ -163,3 +167,43 @@ TEST_F(SimTest, DocumentsAnswerTheListFactory) {
   EXPECT_EQ(list->GetType(), NUVSiListAllProductsType);
   EXPECT_EQ(NUVSiSimServices::CreateList(nullptr, "", 1), nullptr);
 }
+
+namespace {
+
+// A select-and-move object that counts what the controller calls.
+class CountingMove : public NUVISelectMove3D {
+ public:
+  HRESULT BeginMove(NUVBaseUnknown**) override { return ++begins, S_OK; }
+  HRESULT EndMove() override { return ++ends, S_OK; }
+  HRESULT MoveFromCurrent(const NUVMathTransformation*) override { return ++moves, S_OK; }
+  HRESULT MoveFromReference(const NUVMathTransformation*) override { return ++moves, S_OK; }
+  HRESULT MoveAndUpdate(const NUVMathTransformation*) override { return ++moves, S_OK; }
+  int begins = 0, ends = 0, moves = 0;
+};
+
+// Freezes count; while one holds, a drive calls nothing and is refused.
+TEST(ManipControllerFreeze, FreezesCountAndStopEveryDrive) {
+  CountingMove object;
+  object.AddRef();  // on the stack: never released to zero
+  auto controller = NUVVar<NUVSiMuManipController>::Adopt(new NUVSiMuManipController());
+  const std::vector<NUVMathTransformation> drag{NUVMathTransformation(NUVMathVector(1, 0, 0))};
+  ASSERT_EQ(NUVSiMuManipController::IsFrozen(), 0);
+  NUVSiMuManipController::Freeze();
+  NUVSiMuManipController::Freeze();
+  EXPECT_EQ(controller->Drive(&object, drag), E_ACCESSDENIED);
+  NUVSiMuManipController::UnFreeze();
+  EXPECT_EQ(NUVSiMuManipController::IsFrozen(), 1) << "one freeze still holds";
+  EXPECT_EQ(controller->Drive(&object, drag), E_ACCESSDENIED);
+  EXPECT_EQ(object.begins + object.ends + object.moves, 0) << "a frozen controller drove";
+  NUVSiMuManipController::UnFreeze();
+  NUVSiMuManipController::UnFreeze();  // none left: nothing
+  EXPECT_EQ(NUVSiMuManipController::IsFrozen(), 0);
+  EXPECT_EQ(controller->Drive(&object, drag), S_OK);
+  EXPECT_EQ(object.begins, 1);
+  EXPECT_EQ(object.ends, 1);
+  NUVSiMuManipController::Freeze();
+  EXPECT_EQ(NUVSiMuManipController::IsFrozen(), 1) << "an extra release was counted";
+  NUVSiMuManipController::UnFreeze();
+}
+
+}  // namespace

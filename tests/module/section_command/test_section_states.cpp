@@ -12,13 +12,17 @@
 #include "NUVDlgControls.h"
 #include "NUVDlgDriver.h"
 #include "NUVFrmLayout.h"
+#include "NUVISelectMove3D.h"
 #include "NUVISiList.h"
+#include "NUVMathAxis.h"
+#include "NUVMathTransformation.h"
 #include "NUVOrvSectioningGlobals.h"
 #include "NUVSettingRepository.h"
 #include "NUVSiLaFillList.h"
 #include "NUVSiLaModelTools.h"
 #include "NUVSiLaSectionCommand.h"
 #include "NUVSiLaSectionEditor.h"
+#include "NUVSiMuSimulation.h"
 #include "NUVSiSimServices.h"
 #include "NUVStateCommand.h"
 #include "NUVZEBWindow.h"
@@ -384,5 +388,66 @@ TEST(PreviewPlacement, BesideOrInTheCorner) {
   EXPECT_EQ(x, 40);
   EXPECT_EQ(y, 40);
 }
+
+}  // namespace
+
+namespace {
+
+// While another command steps in, the section command holds the manipulation controller frozen
+// (nothing is moved by it); when the section command comes back, or ends meanwhile, the freeze
+// goes.
+struct StepInCase {
+  const char* name;
+  bool sectionEndsFirst;
+};
+const StepInCase kStepIns[] = {{"OtherEnds", false}, {"SectionEnds", true}};
+
+class ControllerFreeze : public SectionStateTest, public testing::WithParamInterface<StepInCase> {
+ protected:
+  // A move of the plane through a controller, as the immersive review moves it.
+  static HRESULT MovePlane(NUVISiSectionPlane* plane) {
+    NUVISelectMove3D_var move(static_cast<NUVBaseUnknown*>(plane));
+    if (!move) return E_NOINTERFACE;
+    auto controller = NUVVar<NUVSiMuManipController>::Adopt(new NUVSiMuManipController());
+    return controller->Drive(move.get(), {NUVMathTransformation(NUVMathVector(0, 0, 1))});
+  }
+  static double Height(NUVISiSectionPlane* plane) {
+    std::unique_ptr<NUVMathAxis> a(plane->GetPosition());
+    return a ? a->GetOrigin().z : -1e9;
+  }
+};
+
+TEST_P(ControllerFreeze, AnotherCommandFreezesTheControllerUntilTheSectionIsBack) {
+  NUVSiLaSectionCommand* cmd = Run();
+  ASSERT_NE(cmd, nullptr);
+  NUVISiSectionPlane_var plane = cmd->GetPlane();
+  ASSERT_TRUE(plane);
+  ASSERT_EQ(NUVSiMuManipController::IsFrozen(), 0);
+  auto* other = new NUVStateCommand("Other");
+  ASSERT_EQ(other->Start(), S_OK);
+  EXPECT_EQ(NUVSiMuManipController::IsFrozen(), 1);
+  const double z = Height(plane.get());
+  EXPECT_EQ(MovePlane(plane.get()), E_ACCESSDENIED);
+  EXPECT_EQ(Height(plane.get()), z) << "a frozen controller moved the plane";
+  {
+    NUVEventScope event;
+    (GetParam().sectionEndsFirst ? static_cast<NUVStateCommand*>(cmd) : other)
+        ->RequestDelayedDestruction();
+  }
+  EXPECT_EQ(NUVSiMuManipController::IsFrozen(), 0);
+  if (!GetParam().sectionEndsFirst) {
+    EXPECT_EQ(MovePlane(plane.get()), S_OK);
+    EXPECT_NEAR(Height(plane.get()), z + 1, 1e-9);
+  }
+  {
+    NUVEventScope event;
+    (GetParam().sectionEndsFirst ? other : static_cast<NUVStateCommand*>(cmd))
+        ->RequestDelayedDestruction();
+  }
+  EXPECT_EQ(NUVSiMuManipController::IsFrozen(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(StepIns, ControllerFreeze, testing::ValuesIn(kStepIns),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
