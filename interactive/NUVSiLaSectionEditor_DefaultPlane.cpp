@@ -2,17 +2,21 @@
 // from the selection (all products without one), placed on them and oriented by the settings.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "LifeCycleObject.h"
 #include "NUVCSO.h"
 #include "NUVDocument.h"
 #include "NUVFrmLayout.h"
+#include "NUVINewScene.h"
+#include "NUVIProduct.h"
 #include "NUVISiAxis.h"
 #include "NUVISiITFClashResult.h"
 #include "NUVISiInterference.h"
 #include "NUVISiList.h"
 #include "NUVISiSectionPlaneFactory.h"
 #include "NUVISpecObject.h"
+#include "NUVIVisu.h"
 #include "NUVMathAxis.h"
 #include "NUVMsgCatalog.h"
 #include "NUVSettingRepository.h"
@@ -34,6 +38,43 @@ NUVMathVector Unit(double x, double y, double z) {
 // A list made for the plane alone is removed with it.
 void MarkTemporary(NUVISiList* list) {
   if (NUVISiTemporaryObject_var temporary{list}) temporary->SetTemporary(1);
+}
+// The product whose scene data decides for object: from its own product up through its fathers
+// to the first without a 3D representation of its own, the root at most; null for a non-product.
+NUVBaseUnknown_var SceneProduct(NUVBaseUnknown* object) {
+  NUVIProduct_var p(object);
+  while (p) {
+    NUVI3DGeoVisu_var visu(p.get());
+    if (!visu || !visu->GetRep()) break;
+    NUVIProduct_var father = p->GetFatherProduct();
+    if (!father) break;
+    p = father;
+  }
+  return p ? NUVBaseUnknown_var(p->GetImpl()) : nullptr;
+}
+
+// The current editor's work scene narrows the plane's own list to the products the scene holds
+// (a scene that keeps no product data, or holds none of them, leaves it whole).
+void NarrowToWorkScene(NUVISiList* list) {
+  NUVINewSceneController_var controller(
+      static_cast<NUVBaseUnknown*>(NUVFrmEditor::GetCurrentEditor()));
+  NUVIWorkScene_var scene = controller ? controller->GetWorkScene() : nullptr;
+  NUVINewScene_var data(scene.get());
+  NUVISiListExplicit_var explicitList(list);
+  if (!data || !explicitList) return;
+  NUVListValNUVBaseUnknown_var objects;
+  list->GetListOfObjects(objects);
+  std::vector<NUVBaseUnknown_var> kept;
+  for (int i = 1; i <= objects.Size(); ++i) {
+    NUVBaseUnknown_var product = SceneProduct(objects[i].get()), found;
+    if (product && SUCCEEDED(data->GetSceneData(product.get(), 1, found)) && found)
+      kept.push_back(objects[i]);
+  }
+  if (kept.empty() || static_cast<int>(kept.size()) == objects.Size()) return;
+  // Kept as narrowed: a rebuild of a list of all products would bring every product back.
+  explicitList->SetExplicit(1);
+  explicitList->RemoveAllObjects();
+  for (const auto& object : kept) explicitList->AddObject(object.get());
 }
 }  // namespace
 
@@ -84,6 +125,8 @@ NUVISiSectionPlane_var NUVSiLaSectionEditor::CreateDefaultPlane() {
     candidate->GetListOfObjects(objects);
     if (objects.Size() > 0) list = candidate;
   }
+  // A list the user chose is cut as it stands; only the plane's own list follows the work scene.
+  const bool ownList = !list;
   if (!list) {
     NUVISiListFactory_var lists(static_cast<NUVBaseUnknown*>(doc));
     if (lists) {
@@ -106,6 +149,7 @@ NUVISiSectionPlane_var NUVSiLaSectionEditor::CreateDefaultPlane() {
       }
     }
   }
+  if (list && ownList) NarrowToWorkScene(list.get());
   if (list) plane->SetList(list, 2);
 
   if (axis) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include <memory>
 #include <string>
 
@@ -9,6 +12,7 @@
 #include "NUVDlgDialog.h"
 #include "NUVDlgDriver.h"
 #include "NUVFrmLayout.h"
+#include "NUVINewScene.h"
 #include "NUVISiInfos.h"
 #include "NUVISiList.h"
 #include "NUVMathAxis.h"
@@ -798,5 +802,71 @@ TEST_F(EditorEventTest, InvertAndNormalButtonsTurnThePlane) {
   EXPECT_NEAR(y->GetOrigin().y, before->GetOrigin().y, 1e-9);
   EXPECT_NEAR(y->GetOrigin().z, before->GetOrigin().z, 1e-9);
 }
+
+}  // namespace
+
+namespace {
+
+// A work scene that keeps no data per product.
+class WorkOnlyScene : public NUVIWorkScene {
+ public:
+  NUVUnicodeString GetSceneName() override { return NUVUnicodeString("Work"); }
+};
+
+// The work scene of the current editor narrows the default plane's list to the products it
+// holds; without a work scene, with a scene holding none of them, or with a scene that keeps no
+// product data, every product stays. The plane is centred on what it cuts.
+struct SceneCase {
+  const char* name;
+  int scene;  // 0 none, 1 a scene of the products below, 2 a work scene without product data
+  std::vector<std::string> inScene, listed;
+  double centreX;
+};
+const SceneCase kScenes[] = {
+    {"NoWorkScene", 0, {}, {"A", "B", "C"}, 50},
+    {"SceneOfAAndB", 1, {"A", "B"}, {"A", "B"}, 20},
+    {"SceneOfC", 1, {"C"}, {"C"}, 90},
+    {"SceneOfNone", 1, {}, {"A", "B", "C"}, 50},
+    {"SceneWithoutProductData", 2, {}, {"A", "B", "C"}, 50},
+};
+
+class DefaultPlaneScene : public DefaultPlaneTest, public testing::WithParamInterface<SceneCase> {};
+
+TEST_P(DefaultPlaneScene, TheWorkSceneNarrowsTheList) {
+  const SceneCase& c = GetParam();
+  std::map<std::string, NUVIProduct_var> products;
+  products["A"] = NewProduct("A", nullptr, NUVMathPoint(10, 20, 30), 5);
+  products["B"] = NewProduct("B", nullptr, NUVMathPoint(30, 20, 30), 5);
+  products["C"] = NewProduct("C", nullptr, NUVMathPoint(90, 20, 30), 5);
+  auto* scenes = new NUVFrmSceneEditor(doc_);
+  NUVFrmEditor::SetCurrentEditor(scenes);
+  if (c.scene == 1) {
+    auto scene = NUVVar<NUVNewScene>::Adopt(new NUVNewScene(NUVUnicodeString("Work")));
+    for (const std::string& name : c.inScene) scene->AddProduct(products[name].get());
+    scenes->SetWorkScene(scene.get());
+  } else if (c.scene == 2) {
+    scenes->SetWorkScene(NUVVar<WorkOnlyScene>::Adopt(new WorkOnlyScene()).get());
+  }
+  NUVSiLaSectionEditor* editor = nullptr;
+  NUVISiSectionPlane_var plane = Make(editor);
+  ASSERT_TRUE(plane);
+  NUVISiList_var list = plane->GetList();
+  ASSERT_TRUE(list);
+  NUVListValNUVBaseUnknown_var objects;
+  list->GetListOfObjects(objects);
+  std::vector<std::string> listed;
+  for (int i = 1; i <= objects.Size(); ++i)
+    listed.push_back(NUVISpecObject_var(objects[i].get())->GetName().str());
+  EXPECT_EQ(listed, c.listed);
+  std::unique_ptr<NUVMathAxis> axis(plane->GetPosition());
+  ASSERT_TRUE(axis);
+  EXPECT_NEAR(axis->GetOrigin().x, c.centreX, 1e-3);
+  editor->RequestDelayedDestruction();
+  NUVFrmEditor::SetCurrentEditor(editor_);
+  scenes->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DefaultPlaneScene, testing::ValuesIn(kScenes),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
