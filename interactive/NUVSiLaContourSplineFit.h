@@ -51,5 +51,6 @@ std::vector<double> ComputeInterpolationPoles(const std::vector<double>& coordin
 // point at the end). The polyline is split at its corners (the direction turns by more than
 // cornerDegrees from one segment to the next): a straight run between corners becomes a line,
 // any other run a curve fitted through its points, so the corners stay sharp. A closed polyline
-// without corners is one curve. Empty with fewer than two distinct points.
+// without corners is one curve. Empty when a run has no curve (fewer than two
+// points, two equal consecutive points, a point not finite).
 NUVPrtWire FitContourWire(const std::vector<double>& points, double cornerDegrees = 30.0);
