@@ -105,6 +105,9 @@ void NUVSiLaSectionEditor::ApplyStartSettings(int resultExisted) {
     SetPlaneLook(_Plane.get(), own, NUVPropertyOpacity, NUVGeomMesh);
   }
 
+  // A result whose window was open when it was last edited gets it back (or adopts the one
+  // still showing it), so the editor drives the window its "NewViewer" button says is there.
+  if (_Result && _Result->GetResultMode3() == 1) OpenSectionViewer(1);
   if (_Result && _Result->GetResultMode3() == 0) {
     DisableSectionWindowControls();
     if (_PlainLayout) SetSensitive("SectionFilled", false);

@@ -136,6 +136,24 @@ TEST_F(EditorWindowTest, AWindowTheResultShowsIsAdoptedNotDuplicated) {
   EXPECT_EQ(LiveWindows(), 1);
 }
 
+// A result already showing its section window when the editing starts: the editor takes that
+// window at its start (both layouts), without making a second one.
+TEST_P(EditorWindowLayouts, TheStartAdoptsTheWindowTheResultShows) {
+  Open(GetParam());
+  ASSERT_EQ(result_->OpenViewer(editor_), S_OK);
+  NUVSiLaSectionViewer* existing = result_->GetViewer();
+  ASSERT_NE(existing, nullptr);
+  existing->SetNotifReceiver(nullptr);
+  CloseEditor();  // the window was the result's own doing: it stays
+  ASSERT_EQ(LiveWindows(), 1);
+  ASSERT_EQ(result_->GetResultMode3(), 1);
+  Open(GetParam());
+  EXPECT_EQ(editor_->GetSectionViewer(), existing);
+  EXPECT_EQ(LiveWindows(), 1);
+  EXPECT_TRUE(Control("NewViewer")->IsChecked());
+  EXPECT_TRUE(Sensitive("SectionGrid"));
+}
+
 // Opening with the grid mode on shows the grid at once, without recomputing the result.
 TEST_F(EditorWindowTest, AResultWithItsGridOpensWithTheGridAndNoRecompute) {
   result_->SetResultMode2(1, 0);
