@@ -286,60 +286,80 @@ TEST(SectionFaults, ExchangeFileIsCommittedWithTheFolderAndTheSummary) {
   EXPECT_EQ(CountStartingWith(scratch, ".x.xml."), 0);
 }
 
+// Runs older and newer (two planes) into DIR, summary and exchange file: the contents of each.
+struct ThreeOutputs {
+  fs::path out, summary, xml;
+  std::string older, newer;
+  std::string oldDoc, oldSummary, oldXml, newDoc, newSummary, newXml;
+};
+
+ThreeOutputs MakeThreeOutputs(const fs::path& scratch) {
+  ThreeOutputs t;
+  t.out = scratch / "out";
+  t.summary = scratch / "s.json";
+  t.xml = scratch / "x.xml";
+  const std::string args = " --out " + t.out.string() + " --summary " + t.summary.string() +
+                           " --exchange " + t.xml.string();
+  t.older = "--plane 0,0,5,0,0,1" + args;
+  t.newer = "--plane 0,0,10,0,0,1" + args;
+  EXPECT_EQ(Job(scratch, t.newer).code, 0);
+  t.newDoc = Slurp(t.out / "section.nuvdoc");
+  t.newSummary = Slurp(t.summary);
+  t.newXml = Slurp(t.xml);
+  EXPECT_EQ(Job(scratch, t.older).code, 0);
+  t.oldDoc = Slurp(t.out / "section.nuvdoc");
+  t.oldSummary = Slurp(t.summary);
+  t.oldXml = Slurp(t.xml);
+  EXPECT_NE(t.oldDoc, t.newDoc);
+  EXPECT_NE(t.oldSummary, t.newSummary);
+  EXPECT_NE(t.oldXml, t.newXml);
+  return t;
+}
+
 // A kill between the names a commit replaces (DIR, then the summary, then the exchange file)
-// leaves a journal: a load from DIR, or the next run into DIR, finishes that commit, so that
-// the three are all new; a kill before DIR is swapped is undone, all three stay old;
-// the run into DIR alone is tried once.
-TEST(SectionFaults, KillBetweenTheRenamesIsFinishedByTheNextLoadOrRun) {
+// leaves a journal; a load from DIR finishes that commit, so that the three are all new. A kill
+// before DIR is swapped is undone: all three stay old.
+TEST(SectionFaults, KillBetweenTheRenamesIsFinishedByTheNextLoad) {
   const fs::path scratch = Scratch();
-  const fs::path out = scratch / "out", summary = scratch / "s.json", xml = scratch / "x.xml";
-  const std::string args =
-      " --out " + out.string() + " --summary " + summary.string() + " --exchange " + xml.string();
-  const std::string older = "--plane 0,0,5,0,0,1" + args, newer = "--plane 0,0,10,0,0,1" + args;
-  ASSERT_EQ(Job(scratch, newer).code, 0);
-  const std::string newDoc = Slurp(out / "section.nuvdoc"), newSummary = Slurp(summary),
-                    newXml = Slurp(xml);
-  ASSERT_EQ(Job(scratch, older).code, 0);
-  const std::string oldDoc = Slurp(out / "section.nuvdoc"), oldSummary = Slurp(summary),
-                    oldXml = Slurp(xml);
-  ASSERT_NE(oldDoc, newDoc);
-  ASSERT_NE(oldSummary, newSummary);
-  ASSERT_NE(oldXml, newXml);
+  const ThreeOutputs t = MakeThreeOutputs(scratch);
   struct Case {
     const char* step;
-    bool finished, alsoByTheNextRun;
+    bool finished;
   };
-  for (const Case& c :
-       {Case{"summary", true, false}, Case{"files", true, true}, Case{"swap", false, false}}) {
+  for (const Case& c : {Case{"summary", true}, Case{"swap", false}, Case{"files", true}}) {
     SCOPED_TRACE(c.step);
-    // Recovered by a load from DIR.
-    JobRun r = Job(scratch, newer, std::string("NUV_INJECT_FAULT=") + c.step);
+    JobRun r = Job(scratch, t.newer, std::string("NUV_INJECT_FAULT=") + c.step);
     EXPECT_TRUE(r.killed) << r.code << " " << r.err;
     EXPECT_EQ(CountStartingWith(scratch, ".out.commit-"), 1);
-    r = Job(scratch, "--open " + (out / "section.nuvdoc").string() + " --out " +
+    r = Job(scratch, "--open " + (t.out / "section.nuvdoc").string() + " --out " +
                          (scratch / "pics").string());
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Slurp(out / "section.nuvdoc"), c.finished ? newDoc : oldDoc);
-    EXPECT_EQ(Slurp(summary), c.finished ? newSummary : oldSummary);
-    EXPECT_EQ(Slurp(xml), c.finished ? newXml : oldXml);
+    EXPECT_EQ(Slurp(t.out / "section.nuvdoc"), c.finished ? t.newDoc : t.oldDoc);
+    EXPECT_EQ(Slurp(t.summary), c.finished ? t.newSummary : t.oldSummary);
+    EXPECT_EQ(Slurp(t.xml), c.finished ? t.newXml : t.oldXml);
     EXPECT_EQ(CountStartingWith(scratch, ".out.commit-"), 0);
     EXPECT_EQ(CountStartingWith(scratch, "out.tmp"), 0);
-    ASSERT_EQ(Job(scratch, older).code, 0);
-    if (c.alsoByTheNextRun) {
-      // Recovered by the next run into DIR, which writes DIR alone.
-      r = Job(scratch, newer, std::string("NUV_INJECT_FAULT=") + c.step);
-      EXPECT_TRUE(r.killed) << r.code << " " << r.err;
-      r = Job(scratch, "--plane 0,0,5,0,0,1 --out " + out.string());
-      ASSERT_EQ(r.code, 0) << r.err;
-      EXPECT_EQ(Slurp(out / "section.nuvdoc"), oldDoc);
-      EXPECT_EQ(Slurp(summary), newSummary);
-      EXPECT_EQ(Slurp(xml), newXml);
-      EXPECT_EQ(CountStartingWith(scratch, ".out.commit-"), 0);
-      EXPECT_EQ(CountStartingWith(scratch, ".s.json."), 0);
-      EXPECT_EQ(CountStartingWith(scratch, ".x.xml."), 0);
-      ASSERT_EQ(Job(scratch, older).code, 0);
+    // Back to the old three (a case that was undone left them so).
+    if (c.finished) {
+      ASSERT_EQ(Job(scratch, t.older).code, 0);
     }
   }
+}
+
+// The next run into DIR finishes the killed commit too, also when it writes DIR alone.
+TEST(SectionFaults, KillBetweenTheRenamesIsFinishedByTheNextRun) {
+  const fs::path scratch = Scratch();
+  const ThreeOutputs t = MakeThreeOutputs(scratch);
+  JobRun r = Job(scratch, t.newer, "NUV_INJECT_FAULT=files");
+  EXPECT_TRUE(r.killed) << r.code << " " << r.err;
+  r = Job(scratch, "--plane 0,0,5,0,0,1 --out " + t.out.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Slurp(t.out / "section.nuvdoc"), t.oldDoc);
+  EXPECT_EQ(Slurp(t.summary), t.newSummary);
+  EXPECT_EQ(Slurp(t.xml), t.newXml);
+  EXPECT_EQ(CountStartingWith(scratch, ".out.commit-"), 0);
+  EXPECT_EQ(CountStartingWith(scratch, ".s.json."), 0);
+  EXPECT_EQ(CountStartingWith(scratch, ".x.xml."), 0);
 }
 
 // The clash job commits its folder the same way.
