@@ -12,6 +12,8 @@
 
 #include "nuv/raster/image.h"
 
+#include "journal_snapshot.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,12 +23,7 @@ struct Replay {
   std::string err;
 };
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using nuv_test::Slurp;
 
 fs::path Scratch() {
   const fs::path dir =

@@ -16,16 +16,13 @@
 
 #include "nuv/raster/image.h"
 
+#include "journal_snapshot.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using nuv_test::Slurp;
 
 int RunRuntime(const fs::path& settings, const std::string& args) {
   const std::string cmd =

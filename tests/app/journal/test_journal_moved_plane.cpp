@@ -14,18 +14,15 @@
 
 #include "nuv/raster/image.h"
 
+#include "journal_snapshot.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kScrew = "/usr/share/opencascade/data/step/screw.step";
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using nuv_test::Slurp;
 
 fs::path Scratch() {
   const fs::path dir = fs::path(testing::TempDir()) /

@@ -23,16 +23,13 @@
 
 #include "nuv/raster/image.h"
 
+#include "journal_snapshot.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using nuv_test::Slurp;
 
 // "x,y,z" of the first plane's field in a snapshot.
 bool PlaneVector(const std::string& json, const std::string& field, gp_XYZ& out) {
