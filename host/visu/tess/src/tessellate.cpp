@@ -57,7 +57,12 @@ std::string Where(const Point2& p) {
 
 }  // namespace
 
-struct Tessellator::Impl {
+namespace {
+
+// All the work lives in an internal-linkage type so that the compiler may inline the small steps
+// (Emit, Add, CheckPair) into the sweep: exported members of the library's class are calls that
+// could be interposed and are never inlined.
+struct Sweeper {
   Tessellation* out = nullptr;
   std::span<const Point2> points;
   std::vector<int> ringStart;
@@ -101,7 +106,10 @@ struct Tessellator::Impl {
   bool Prepare(std::span<const int> ringSizes);
   bool Sweep();
   bool ProcessNode(int v);
-  bool CheckPair(int i, int j);
+  // Orientations the caller has computed already (kUnknown otherwise): o1 of status[j].lo against
+  // status[i], o3 of status[i].lo against status[j].
+  static constexpr int kUnknown = 2;
+  bool CheckPair(int i, int j, int knownO1 = kUnknown, int knownO3 = kUnknown);
 
   int NewPiece(int top);
   void FreePiece(int id);
@@ -114,7 +122,7 @@ struct Tessellator::Impl {
   bool CloseRegion(int region, int v);
 };
 
-int Tessellator::Impl::NewPiece(int top) {
+int Sweeper::NewPiece(int top) {
   int id;
   if (!freePieces.empty()) {
     id = freePieces.back();
@@ -131,12 +139,12 @@ int Tessellator::Impl::NewPiece(int top) {
   return id;
 }
 
-void Tessellator::Impl::FreePiece(int id) {
+void Sweeper::FreePiece(int id) {
   freePieces.push_back(id);
   --livePieces;
 }
 
-int Tessellator::Impl::NewRegion(int p1, int p2) {
+int Sweeper::NewRegion(int p1, int p2) {
   if (!freeRegions.empty()) {
     const int id = freeRegions.back();
     freeRegions.pop_back();
@@ -147,7 +155,7 @@ int Tessellator::Impl::NewRegion(int p1, int p2) {
   return static_cast<int>(regions.size()) - 1;
 }
 
-bool Tessellator::Impl::Emit(int a, int b, int c) {
+bool Sweeper::Emit(int a, int b, int c) {
   const int o =
       detail::Orient(nodePt[static_cast<std::size_t>(a)], nodePt[static_cast<std::size_t>(b)],
                      nodePt[static_cast<std::size_t>(c)]);
@@ -164,7 +172,7 @@ bool Tessellator::Impl::Emit(int a, int b, int c) {
 
 // v joins the piece on the given chain; every ear that becomes convex is cut. The stack holds the
 // reflex chain of one side above the last vertex of the other side.
-bool Tessellator::Impl::Add(int piece, int v, int side) {
+bool Sweeper::Add(int piece, int v, int side) {
   Piece& p = pieces[static_cast<std::size_t>(piece)];
   std::vector<int>& s = p.stack;
   if (s.size() == 1) {
@@ -201,7 +209,7 @@ bool Tessellator::Impl::Add(int piece, int v, int side) {
 }
 
 // v is the last vertex of the piece in sweep order: it sees the whole remaining chain.
-bool Tessellator::Impl::Close(int piece, int v) {
+bool Sweeper::Close(int piece, int v) {
   const Piece& p = pieces[static_cast<std::size_t>(piece)];
   for (std::size_t i = 0; i + 1 < p.stack.size(); ++i) {
     if (!Fan(p.stack[i], p.stack[i + 1], v, p.side)) return false;
@@ -210,7 +218,7 @@ bool Tessellator::Impl::Close(int piece, int v) {
   return true;
 }
 
-bool Tessellator::Impl::CloseRegion(int region, int v) {
+bool Sweeper::CloseRegion(int region, int v) {
   const Region r = regions[static_cast<std::size_t>(region)];
   if (!Close(r.p1, v)) return false;
   if (r.p2 >= 0 && !Close(r.p2, v)) return false;
@@ -220,7 +228,7 @@ bool Tessellator::Impl::CloseRegion(int region, int v) {
 
 // Two status neighbours must not cross away from their end points; a touch at an end point is
 // taken care of when the sweep reaches that point.
-bool Tessellator::Impl::CheckPair(int i, int j) {
+bool Sweeper::CheckPair(int i, int j, int knownO1, int knownO3) {
   const Entry& e = status[static_cast<std::size_t>(i)];
   const Entry& f = status[static_cast<std::size_t>(j)];
   if (e.lo == f.lo || e.lo == f.hi || e.hi == f.lo || e.hi == f.hi) return true;
@@ -231,12 +239,17 @@ bool Tessellator::Impl::CheckPair(int i, int j) {
   if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x)) {
     return true;
   }
-  const int o1 = detail::Orient(a, b, c);
-  const int o2 = detail::Orient(a, b, d);
-  if (o1 == 0 || o2 == 0 || o1 == o2) return true;
-  const int o3 = detail::Orient(c, d, a);
-  const int o4 = detail::Orient(c, d, b);
-  if (o3 == 0 || o4 == 0 || o3 == o4) return true;
+  // The edges cross when each one's ends lie strictly on both sides of the other; the side with a
+  // known orientation is tested first, as it is likelier to end the test for one call less.
+  const auto apart = [](int o, int q) { return o != 0 && q != 0 && o != q; };
+  if (knownO3 != kUnknown) {
+    if (!apart(knownO3, detail::Orient(c, d, b))) return true;
+    if (!apart(detail::Orient(a, b, c), detail::Orient(a, b, d))) return true;
+  } else {
+    const int o1 = knownO1 != kUnknown ? knownO1 : detail::Orient(a, b, c);
+    if (!apart(o1, detail::Orient(a, b, d))) return true;
+    if (!apart(detail::Orient(c, d, a), detail::Orient(c, d, b))) return true;
+  }
   return Fail(TessStatus::kEdgesCross,
               "edges cross: " + EdgeName(edges[static_cast<std::size_t>(e.edge)]) + " and " +
                   EdgeName(edges[static_cast<std::size_t>(f.edge)]));
@@ -245,7 +258,7 @@ bool Tessellator::Impl::CheckPair(int i, int j) {
 // Ring points come in long runs that rise or fall in sweep order (a smooth loop has two), so
 // merging the runs costs n log(runs) comparisons instead of the n log n of a general sort. The
 // order is total (ties end at the point index), so the result is the one a sort would give.
-void Tessellator::Impl::SortByRuns() {
+void Sweeper::SortByRuns() {
   const auto less = [](const SortKey& l, const SortKey& r) {
     if (l.y != r.y) return l.y < r.y;
     if (l.x != r.x) return l.x < r.x;
@@ -290,7 +303,7 @@ void Tessellator::Impl::SortByRuns() {
   if (src != &keys) keys.swap(keysTmp);
 }
 
-bool Tessellator::Impl::Prepare(std::span<const int> ringSizes) {
+bool Sweeper::Prepare(std::span<const int> ringSizes) {
   const std::size_t n = points.size();
   ringStart.clear();
   std::size_t offset = 0;
@@ -399,19 +412,39 @@ bool Tessellator::Impl::Prepare(std::span<const int> ringSizes) {
   return true;
 }
 
-bool Tessellator::Impl::ProcessNode(int v) {
+bool Sweeper::ProcessNode(int v) {
   const Point2& p = nodePt[static_cast<std::size_t>(v)];
   const auto side = [&](const Entry& e) {
     if (e.hi == v) return 0;
     return detail::Orient(nodePt[static_cast<std::size_t>(e.lo)],
                           nodePt[static_cast<std::size_t>(e.hi)], p);
   };
-  // Edges left of p have p on their right (negative side of their upward direction).
-  const std::size_t a =
-      static_cast<std::size_t>(std::partition_point(status.begin(), status.end(),
-                                                    [&](const Entry& e) { return side(e) < 0; }) -
-                               status.begin());
+  // Edges left of p have p on their right (negative side of their upward direction). The status is
+  // ordered along the sweep line (a crossing would have been found when its edges became
+  // neighbours), so when an edge ends at p the first such edge marks the place: only edges through
+  // p can lie just left of it. A search over the whole status is the fallback.
+  std::size_t a = status.size();
+  int leftSide = kUnknown;  // side of status[a - 1]
+  if (upCount[static_cast<std::size_t>(v)] > 0) {
+    for (std::size_t k = 0; k < status.size(); ++k) {
+      if (status[k].hi == v) {
+        a = k;
+        break;
+      }
+    }
+  }
+  if (a < status.size()) {
+    while (a > 0 && (leftSide = side(status[a - 1])) == 0) --a;
+    if (a == 0) leftSide = kUnknown;
+  }
+  if (a == status.size() || leftSide > 0) {
+    a = static_cast<std::size_t>(std::partition_point(status.begin(), status.end(),
+                                                      [&](const Entry& e) { return side(e) < 0; }) -
+                                 status.begin());
+    leftSide = kUnknown;
+  }
   std::size_t b = a;
+  int rightSide = kUnknown;  // side of status[b]
   int ending = 0;
   down.clear();
   for (; b < status.size(); ++b) {
@@ -420,7 +453,8 @@ bool Tessellator::Impl::ProcessNode(int v) {
       ++ending;
       continue;
     }
-    if (side(e) != 0) break;
+    rightSide = side(e);
+    if (rightSide != 0) break;
     // p lies inside this edge: split it there, the lower part ends at p, the upper part is new.
     const Edge original = edges[static_cast<std::size_t>(e.edge)];
     edges.push_back({v, original.hi, original.ring, original.from, original.rising});
@@ -558,16 +592,17 @@ bool Tessellator::Impl::ProcessNode(int v) {
   const int ia = static_cast<int>(a);
   const int size = static_cast<int>(status.size());
   if (nd > 0) {
-    if (ia > 0 && !CheckPair(ia - 1, ia)) return false;
+    // The new edges start at p, whose sides of both old neighbours are known.
+    if (ia > 0 && !CheckPair(ia - 1, ia, leftSide)) return false;
     const int last = ia + static_cast<int>(nd) - 1;
-    if (last + 1 < size && !CheckPair(last, last + 1)) return false;
+    if (last + 1 < size && !CheckPair(last, last + 1, kUnknown, rightSide)) return false;
   } else if (ia > 0 && ia < size) {
     if (!CheckPair(ia - 1, ia)) return false;
   }
   return true;
 }
 
-bool Tessellator::Impl::Sweep() {
+bool Sweeper::Sweep() {
   status.clear();
   regions.clear();
   freeRegions.clear();
@@ -584,8 +619,8 @@ bool Tessellator::Impl::Sweep() {
   return true;
 }
 
-TessStatus Tessellator::Impl::Run(std::span<const Point2> pts, std::span<const int> ringSizes,
-                                  Tessellation& result, const TessOptions& options) {
+TessStatus Sweeper::Run(std::span<const Point2> pts, std::span<const int> ringSizes,
+                        Tessellation& result, const TessOptions& options) {
   out = &result;
   points = pts;
   result.status = TessStatus::kOk;
@@ -629,6 +664,10 @@ TessStatus Tessellator::Impl::Run(std::span<const Point2> pts, std::span<const i
   out = nullptr;
   return result.status;
 }
+
+}  // namespace
+
+struct Tessellator::Impl : Sweeper {};
 
 namespace {
 
