@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -227,6 +228,28 @@ void BM_Prepare(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(s.tray.tris.size() / 3);
 }
 BENCHMARK(BM_Prepare)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Preparation of an indexed, welded mesh (as a read product's shared mesh is), on the 1.7 M
+// triangle tray (size 0) or one of 6.6 M triangles (size 1): copied (0) or used in place (1).
+void BM_PrepareWelded(benchmark::State& state) {
+  static const auto big = std::make_shared<const TriMesh>(Tray(4096, 1200, 8, 4));
+  const auto tray =
+      state.range(0) == 0 ? std::shared_ptr<const TriMesh>(big, &TheScene().tray) : big;
+  MeshOptions o;
+  o.welded = true;
+  o.threads = static_cast<unsigned>(state.range(1));
+  const bool inPlace = state.range(2) != 0;
+  for (auto _ : state) {
+    Mesh m = inPlace ? Mesh::Build(tray, tray->xyz, tray->tris, o)
+                     : Mesh::Build(tray->xyz, tray->tris, o);
+    benchmark::DoNotOptimize(m);
+  }
+  state.counters["triangles"] = static_cast<double>(tray->tris.size() / 3);
+}
+BENCHMARK(BM_PrepareWelded)
+    ->ArgsProduct({{0, 1}, {1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One projection of the prepared product: silhouettes, occlusion, chains.
 void BM_Project(benchmark::State& state) {

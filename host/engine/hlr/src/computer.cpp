@@ -132,8 +132,8 @@ class Pipeline {
     vertexBase_.assign(nb + 1, 0);
     triangleBase_.assign(nb + 1, 0);
     for (std::size_t b = 0; b < nb; ++b) {
-      vertexBase_[b + 1] = vertexBase_[b] + bodies_[b].mesh->positions.size() / 3;
-      triangleBase_[b + 1] = triangleBase_[b] + bodies_[b].mesh->triangles.size() / 3;
+      vertexBase_[b + 1] = vertexBase_[b] + bodies_[b].mesh->xyz.size() / 3;
+      triangleBase_[b + 1] = triangleBase_[b] + bodies_[b].mesh->tris.size() / 3;
     }
     if (vertexBase_[nb] >= kNone || triangleBase_[nb] >= kNone) {
       result.status = Status::kInvalidInput;
@@ -202,7 +202,7 @@ class Pipeline {
         scaleAbs_ =
             std::max({scaleAbs_, std::fabs(p_.eye.x), std::fabs(p_.eye.y), std::fabs(p_.eye.z)});
       }
-      const double* pos = bodies_[b].mesh->positions.data();
+      const double* pos = bodies_[b].mesh->xyz.data();
       double* out = view_.data() + 3 * vertexBase_[b];
       detail::ForEach(vertexBase_[b + 1] - vertexBase_[b], [&](std::size_t i) {
         const double* q = pos + 3 * i;
@@ -264,7 +264,7 @@ class Pipeline {
     facing_.assign(nt, 0);
     const double noise = 8.0 * DBL_EPSILON * scaleAbs_;
     for (std::size_t b = 0; b < bodies_.size(); ++b) {
-      const std::uint32_t* tri = bodies_[b].mesh->triangles.data();
+      const std::uint32_t* tri = bodies_[b].mesh->tris.data();
       const std::size_t vb = vertexBase_[b];
       std::uint8_t* out = facing_.data() + triangleBase_[b];
       detail::ForEach(triangleBase_[b + 1] - triangleBase_[b], [&](std::size_t t) {
@@ -333,7 +333,7 @@ class Pipeline {
   // The triangle's normal is within about 3 degrees of the image plane (parallel views only).
   bool EdgeOn(std::size_t b, std::uint32_t t) const {
     if (p_.perspective) return false;
-    const std::uint32_t* tri = bodies_[b].mesh->triangles.data();
+    const std::uint32_t* tri = bodies_[b].mesh->tris.data();
     const std::size_t vb = vertexBase_[b];
     const double* p0 = view_.data() + 3 * (vb + tri[3 * t]);
     const double* p1 = view_.data() + 3 * (vb + tri[3 * t + 1]);
@@ -436,7 +436,7 @@ class Pipeline {
     std::vector<Clipped> clipped;
     for (std::size_t b = 0; b < bodies_.size(); ++b) {
       const MeshData& m = *bodies_[b].mesh;
-      const std::uint32_t* tri = m.triangles.data();
+      const std::uint32_t* tri = m.tris.data();
       const std::uint32_t vb = static_cast<std::uint32_t>(vertexBase_[b]);
       const std::size_t tb = triangleBase_[b];
       // On a closed surface a point seen through a back face is also behind a front face, so

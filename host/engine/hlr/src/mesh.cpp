@@ -192,7 +192,30 @@ std::unordered_set<std::uint64_t> GivenFeatures(std::size_t n,
   return out;
 }
 
-void BuildMesh(MeshData& m, std::span<const double> positions,
+// Every triangle is kept (keep(t, v) true) and every vertex is used by one.
+template <class Keep>
+bool AllKeptAndUsed(std::size_t n, std::size_t triangleCount,
+                    std::span<const std::uint32_t> triangles, const Keep& keep) {
+  std::atomic<bool> all{true};
+  detail::ForChunks(triangleCount, detail::kChunk, [&](std::size_t b, std::size_t e, std::size_t) {
+    std::uint32_t v[3];
+    for (std::size_t t = b; t < e && all.load(std::memory_order_relaxed); ++t)
+      if (!keep(t, v)) all.store(false, std::memory_order_relaxed);
+  });
+  if (!all.load()) return false;
+  std::vector<std::atomic<std::uint8_t>> inUse(n);
+  detail::ForEach(3 * triangleCount,
+                  [&](std::size_t c) { inUse[triangles[c]].store(1, std::memory_order_relaxed); });
+  detail::ForChunks(n, detail::kChunk, [&](std::size_t b, std::size_t e, std::size_t) {
+    for (std::size_t i = b; i < e && all.load(std::memory_order_relaxed); ++i)
+      if (!inUse[i].load(std::memory_order_relaxed)) all.store(false, std::memory_order_relaxed);
+  });
+  return all.load();
+}
+
+// With an owner, the caller's arrays are used in place where nothing needs dropping or
+// renumbering (a welded mesh, every vertex used, every triangle kept).
+void BuildMesh(MeshData& m, std::shared_ptr<const void> owner, std::span<const double> positions,
                std::span<const std::uint32_t> triangles, const MeshOptions& options) {
   if (positions.size() % 3 != 0) {
     m.status = Status::kInvalidInput;
@@ -254,62 +277,75 @@ void BuildMesh(MeshData& m, std::span<const double> positions,
     rep = WeldRepresentatives(xyz, n, finite, box, rel);
   }
 
-  // Kept triangles, in input order, on representative vertex indices.
-  std::vector<std::uint32_t> kept = detail::Gather<std::uint32_t>(
-      inputTriangles, detail::kChunk,
-      [&](std::size_t t, std::vector<std::uint32_t>& out) {
-        std::uint32_t v[3];
-        for (int k = 0; k < 3; ++k) {
-          const std::uint32_t i = triangles[3 * t + k];
-          if (i >= n || rep[i] == kNone) return;
-          v[k] = rep[i];
-        }
-        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) return;
-        double nrm[3];
-        Cross(xyz + 3 * std::size_t{v[0]}, xyz + 3 * std::size_t{v[1]}, xyz + 3 * std::size_t{v[2]},
-              nrm);
-        const double* p0 = xyz + 3 * std::size_t{v[0]};
-        const double* p1 = xyz + 3 * std::size_t{v[1]};
-        const double* p2 = xyz + 3 * std::size_t{v[2]};
-        auto sq = [](const double* a, const double* b) {
-          return (b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
-                 (b[2] - a[2]) * (b[2] - a[2]);
-        };
-        const double area2 = nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2];
-        // Collinear within rounding: no normal, no area to hide anything.
-        if (!(area2 > 1e-24 * sq(p0, p1) * sq(p0, p2)) || !std::isfinite(area2)) return;
-        out.insert(out.end(), v, v + 3);
-      },
-      3);
-  m.skipped = inputTriangles - kept.size() / 3;
+  // A triangle is kept when its corners are usable, distinct after welding and span an area;
+  // v gets its corners on representative vertex indices.
+  auto keep = [&](std::size_t t, std::uint32_t v[3]) {
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t i = triangles[3 * t + k];
+      if (i >= n || rep[i] == kNone) return false;
+      v[k] = rep[i];
+    }
+    if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) return false;
+    double nrm[3];
+    Cross(xyz + 3 * std::size_t{v[0]}, xyz + 3 * std::size_t{v[1]}, xyz + 3 * std::size_t{v[2]},
+          nrm);
+    const double* p0 = xyz + 3 * std::size_t{v[0]};
+    const double* p1 = xyz + 3 * std::size_t{v[1]};
+    const double* p2 = xyz + 3 * std::size_t{v[2]};
+    auto sq = [](const double* a, const double* b) {
+      return (b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+             (b[2] - a[2]) * (b[2] - a[2]);
+    };
+    const double area2 = nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2];
+    // Collinear within rounding: no normal, no area to hide anything.
+    return area2 > 1e-24 * sq(p0, p1) * sq(p0, p2) && std::isfinite(area2);
+  };
 
-  // Compact the vertices to those in use, keeping their order.
-  std::vector<std::atomic<std::uint8_t>> inUse(n);
-  detail::ForEach(kept.size(),
-                  [&](std::size_t i) { inUse[kept[i]].store(1, std::memory_order_relaxed); });
-  std::vector<std::uint32_t> newId(n, kNone);
-  std::uint32_t used = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (inUse[i].load(std::memory_order_relaxed)) newId[i] = used++;
+  std::unordered_set<std::uint64_t> given;
+  if (owner && options.welded && AllKeptAndUsed(n, inputTriangles, triangles, keep)) {
+    // Nothing to drop or renumber: the caller's arrays are the prepared ones.
+    m.xyz = positions;
+    m.tris = triangles;
+    m.owner = std::move(owner);
+    if (options.givenFeatures) given = GivenFeatures(n, rep, rep, options.featureEdges);
+  } else {
+    // Kept triangles, in input order, on representative vertex indices.
+    std::vector<std::uint32_t> kept = detail::Gather<std::uint32_t>(
+        inputTriangles, detail::kChunk,
+        [&](std::size_t t, std::vector<std::uint32_t>& out) {
+          std::uint32_t v[3];
+          if (keep(t, v)) out.insert(out.end(), v, v + 3);
+        },
+        3);
+    m.skipped = inputTriangles - kept.size() / 3;
+
+    // Compact the vertices to those in use, keeping their order.
+    std::vector<std::atomic<std::uint8_t>> inUse(n);
+    detail::ForEach(kept.size(),
+                    [&](std::size_t i) { inUse[kept[i]].store(1, std::memory_order_relaxed); });
+    std::vector<std::uint32_t> newId(n, kNone);
+    std::uint32_t used = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (inUse[i].load(std::memory_order_relaxed)) newId[i] = used++;
+    }
+    std::vector<std::atomic<std::uint8_t>>().swap(inUse);
+    m.positions.resize(3 * std::size_t{used});
+    detail::ForEach(n, [&](std::size_t i) {
+      if (newId[i] == kNone) return;
+      for (int a = 0; a < 3; ++a) m.positions[3 * std::size_t{newId[i]} + a] = xyz[3 * i + a];
+    });
+    m.triangles.resize(kept.size());
+    detail::ForEach(kept.size(), [&](std::size_t i) { m.triangles[i] = newId[kept[i]]; });
+    if (options.givenFeatures) given = GivenFeatures(n, rep, newId, options.featureEdges);
+    m.xyz = m.positions;
+    m.tris = m.triangles;
   }
-  std::vector<std::atomic<std::uint8_t>>().swap(inUse);
-  m.positions.resize(3 * std::size_t{used});
-  detail::ForEach(n, [&](std::size_t i) {
-    if (newId[i] == kNone) return;
-    for (int a = 0; a < 3; ++a) m.positions[3 * std::size_t{newId[i]} + a] = xyz[3 * i + a];
-  });
-  m.triangles.resize(kept.size());
-  detail::ForEach(kept.size(), [&](std::size_t i) { m.triangles[i] = newId[kept[i]]; });
-  const std::unordered_set<std::uint64_t> given =
-      options.givenFeatures ? GivenFeatures(n, rep, newId, options.featureEdges)
-                            : std::unordered_set<std::uint64_t>{};
-  std::vector<std::uint32_t>().swap(kept);
   std::vector<std::uint32_t>().swap(rep);
-  std::vector<std::uint32_t>().swap(newId);
+  const std::uint32_t used = static_cast<std::uint32_t>(m.xyz.size() / 3);
 
-  const std::size_t triangleCount = m.triangles.size() / 3;
-  const double* pos = m.positions.data();
-  const std::uint32_t* tri = m.triangles.data();
+  const std::size_t triangleCount = m.tris.size() / 3;
+  const double* pos = m.xyz.data();
+  const std::uint32_t* tri = m.tris.data();
   auto normal = [&](std::uint32_t t, double* nrm) {
     Cross(pos + 3 * std::size_t{tri[3 * t]}, pos + 3 * std::size_t{tri[3 * t + 1]},
           pos + 3 * std::size_t{tri[3 * t + 2]}, nrm);
@@ -470,14 +506,19 @@ Mesh::Mesh() : data_(std::make_shared<MeshData>()) {}
 
 Mesh Mesh::Build(std::span<const double> positions, std::span<const std::uint32_t> triangles,
                  const MeshOptions& options) {
+  return Build(nullptr, positions, triangles, options);
+}
+
+Mesh Mesh::Build(std::shared_ptr<const void> owner, std::span<const double> positions,
+                 std::span<const std::uint32_t> triangles, const MeshOptions& options) {
   Mesh mesh;
   try {
     auto data = std::make_shared<MeshData>();
     if (options.threads > 0) {
       tbb::task_arena arena(static_cast<int>(options.threads));
-      arena.execute([&] { BuildMesh(*data, positions, triangles, options); });
+      arena.execute([&] { BuildMesh(*data, std::move(owner), positions, triangles, options); });
     } else {
-      BuildMesh(*data, positions, triangles, options);
+      BuildMesh(*data, std::move(owner), positions, triangles, options);
     }
     if (data->status != Status::kOk) {
       auto failed = std::make_shared<MeshData>();
@@ -500,6 +541,16 @@ Mesh Mesh::Build(std::span<const double> positions, std::span<const std::uint32_
   return mesh;
 }
 
+Mesh Mesh::HeldBy(std::shared_ptr<const void> holder) const {
+  Mesh mesh;
+  mesh.data_ = std::shared_ptr<const MeshData>(std::move(holder), data_.get());
+  return mesh;
+}
+
+bool Mesh::usesCallerArrays() const {
+  return data_->owner != nullptr;
+}
+
 Status Mesh::status() const {
   return data_->status;
 }
@@ -507,10 +558,10 @@ const std::string& Mesh::reason() const {
   return data_->reason;
 }
 std::size_t Mesh::vertexCount() const {
-  return data_->positions.size() / 3;
+  return data_->xyz.size() / 3;
 }
 std::size_t Mesh::triangleCount() const {
-  return data_->triangles.size() / 3;
+  return data_->tris.size() / 3;
 }
 std::size_t Mesh::skippedTriangleCount() const {
   return data_->skipped;

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,11 +25,21 @@ struct EdgeRecord {
 };
 
 struct MeshData {
+  MeshData() = default;
+  // The views below may point into this record's own arrays.
+  MeshData(const MeshData&) = delete;
+  MeshData& operator=(const MeshData&) = delete;
+
   Status status = Status::kOk;
   std::string reason;
-  std::vector<double> positions;         // welded vertices, x y z
-  std::vector<std::uint32_t> triangles;  // kept triangles, welded ids
-  std::vector<EdgeRecord> features;      // boundary, non-manifold and sharp edges
+  // What the projection reads: the welded vertices (x y z) and the kept triangles (welded ids),
+  // either the copies below or the caller's arrays, used in place and kept alive by owner.
+  std::span<const double> xyz;
+  std::span<const std::uint32_t> tris;
+  std::shared_ptr<const void> owner;
+  std::vector<double> positions;  // own copies; empty where the caller's arrays are used
+  std::vector<std::uint32_t> triangles;
+  std::vector<EdgeRecord> features;  // boundary, non-manifold and sharp edges
   // Other two-triangle edges, the silhouette candidates, in blocks of consecutive lower vertices.
   std::vector<std::vector<EdgeRecord>> smooth;
   double maxAbs = 0.0;  // largest coordinate magnitude of the welded vertices

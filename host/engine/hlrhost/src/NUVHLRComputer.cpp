@@ -17,11 +17,11 @@ NUVRepCache<hlr::Mesh>& MeshCache() {
   return cache;
 }
 
-// A representation read from a file projects its shared mesh, prepared once and kept with that
-// mesh; one made face by face is prepared from its faces and cached until it goes.
-std::shared_ptr<const hlr::Mesh> MeshOf(const NUVSurfacicRep& rep) {
-  if (const auto& shared = rep.GetSharedMesh())
-    return shared->Derived<hlr::Mesh>(0.0, [&] {
+// A representation read from a file projects its shared mesh in place, prepared once and kept
+// with that mesh; one made face by face is prepared from its faces and cached until it goes.
+hlr::Mesh MeshOf(const NUVSurfacicRep& rep) {
+  if (const auto& shared = rep.GetSharedMesh()) {
+    const auto prepared = shared->Derived<hlr::Mesh>(0.0, [&] {
       const nuv::geom::MeshData& m = shared->Data();
       hlr::MeshOptions options;
       options.welded = true;
@@ -29,13 +29,18 @@ std::shared_ptr<const hlr::Mesh> MeshOf(const NUVSurfacicRep& rep) {
       options.givenFeatures = !m.featureEdges.empty();
       options.featureEdges = m.featureEdges;
       options.deflection = m.deflection;
-      return std::make_shared<const hlr::Mesh>(hlr::Mesh::Build(m.positions, m.triangles, options));
+      // Kept inside the shared mesh, so it must not hold it: the copies handed out below do.
+      const std::shared_ptr<const void> keptByMesh(std::shared_ptr<const void>(), &m);
+      return std::make_shared<const hlr::Mesh>(
+          hlr::Mesh::Build(keptByMesh, m.positions, m.triangles, options));
     });
-  if (auto m = MeshCache().Find(rep, 0.0)) return m;
+    return prepared->HeldBy(shared);
+  }
+  if (auto m = MeshCache().Find(rep, 0.0)) return *m;
   const NUVRepTriangles tris = NUVExtractTriangles(rep);
   auto mesh = std::make_shared<const hlr::Mesh>(hlr::Mesh::Build(tris.positions, tris.indices));
   MeshCache().Store(rep, 0.0, mesh);
-  return mesh;
+  return *mesh;
 }
 
 hlr::Matrix4 ToMatrix(const NUV4x4Matrix& m) {
@@ -84,9 +89,9 @@ int NUVHLRComputerBase::AddBody(NUVBaseUnknown* object, const NUVMathTransformat
     NUVCollectPlacedGeometry(rep, m, surfaces);
     std::vector<int> ids;
     for (const auto& s : surfaces) {
-      auto mesh = MeshOf(*s.rep);
-      if (mesh->status() != hlr::Status::kOk || mesh->triangleCount() == 0) continue;
-      const int id = computer_->AddBody(*mesh, ToMatrix(s.toWorld));
+      const hlr::Mesh mesh = MeshOf(*s.rep);
+      if (mesh.status() != hlr::Status::kOk || mesh.triangleCount() == 0) continue;
+      const int id = computer_->AddBody(mesh, ToMatrix(s.toWorld));
       if (id >= 0) ids.push_back(id);
     }
     meshesOfBody_.push_back(std::move(ids));

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "nuv/hlr/hlr.h"
@@ -161,6 +163,29 @@ double Distance(Vec2 p, const std::vector<Polyline>& ls) {
 }
 
 // Every output point is finite and its 3D form lies on the plane at its plane coordinates.
+// Bit-identical results, body by body.
+void ExpectSameResult(const Result& a, const Result& b) {
+  ASSERT_EQ(a.status, b.status);
+  ASSERT_EQ(a.bodies.size(), b.bodies.size());
+  for (std::size_t k = 0; k < a.bodies.size(); ++k) {
+    const BodyResult& x = a.bodies[k];
+    const BodyResult& y = b.bodies[k];
+    EXPECT_EQ(x.featureEdges, y.featureEdges);
+    EXPECT_EQ(x.visibleSegments, y.visibleSegments);
+    EXPECT_EQ(x.hiddenSegments, y.hiddenSegments);
+    for (const auto& [p, q] :
+         {std::pair{&x.visible, &y.visible}, std::pair{&x.hidden, &y.hidden}}) {
+      ASSERT_EQ(p->size(), q->size());
+      for (std::size_t i = 0; i < p->size(); ++i) {
+        ASSERT_EQ((*p)[i].uv.size(), (*q)[i].uv.size());
+        EXPECT_EQ((*p)[i].kind, (*q)[i].kind);
+        EXPECT_EQ(
+            0, std::memcmp((*p)[i].uv.data(), (*q)[i].uv.data(), (*p)[i].uv.size() * sizeof(Vec2)));
+      }
+    }
+  }
+}
+
 void ExpectOnPlane(const Projection& p, const Result& r, double tol) {
   for (const BodyResult& b : r.bodies) {
     for (const auto* set : {&b.visible, &b.hidden}) {
@@ -607,22 +632,101 @@ TEST(HlrProjection, SameResultForAnyThreadCount) {
   const BodyResult& sheet = results[0].bodies[0];
   EXPECT_GT(sheet.featureEdges[static_cast<std::size_t>(EdgeKind::kSilhouette)], 100u);
   EXPECT_GT(sheet.hiddenSegments, 100u);
-  for (int k = 1; k < 3; ++k) {
-    ASSERT_EQ(results[k].bodies.size(), results[0].bodies.size());
-    for (std::size_t b = 0; b < results[0].bodies.size(); ++b) {
-      const BodyResult& x = results[0].bodies[b];
-      const BodyResult& y = results[k].bodies[b];
-      EXPECT_EQ(x.featureEdges, y.featureEdges);
-      ASSERT_EQ(x.visible.size(), y.visible.size());
-      ASSERT_EQ(x.hidden.size(), y.hidden.size());
-      for (std::size_t i = 0; i < x.visible.size(); ++i) {
-        ASSERT_EQ(x.visible[i].uv.size(), y.visible[i].uv.size());
-        EXPECT_EQ(x.visible[i].kind, y.visible[i].kind);
-        EXPECT_EQ(0, std::memcmp(x.visible[i].uv.data(), y.visible[i].uv.data(),
-                                 x.visible[i].uv.size() * sizeof(Vec2)));
-      }
-    }
+  for (int k = 1; k < 3; ++k) ExpectSameResult(results[0], results[k]);
+}
+
+// Arrays held by shared pointer, as a caller that keeps its mesh for the preparation would.
+std::shared_ptr<const TriMesh> Held(TriMesh m) {
+  return std::make_shared<const TriMesh>(std::move(m));
+}
+
+Result ProjectBall(const Mesh& mesh) {
+  Computer c;
+  EXPECT_EQ(c.AddBody(mesh, IdentityMatrix()), 0);
+  return c.Compute(Projection::Parallel({0, 0, 0}, Unit({0.2, 0.9, 0.45})),
+                   {.collectHidden = true});
+}
+
+TEST(HlrInPlace, WeldedArraysAreUsedInPlaceAndHeldByTheMesh) {
+  const TriMesh ball = Sphere({3, 3, 1}, 0.8, 48, 24);
+  MeshOptions welded;
+  welded.welded = true;
+  const Result copied = ProjectBall(Mesh::Build(ball.xyz, ball.tris, welded));
+  ASSERT_EQ(copied.status, Status::kOk);
+  ASSERT_GT(copied.bodies[0].visibleSegments, 40u);
+
+  auto arrays = Held(ball);
+  const std::weak_ptr<const TriMesh> watch = arrays;
+  Mesh mesh = Mesh::Build(arrays, arrays->xyz, arrays->tris, welded);
+  ASSERT_EQ(mesh.status(), Status::kOk);
+  EXPECT_TRUE(mesh.usesCallerArrays());
+  EXPECT_EQ(mesh.vertexCount(), ball.xyz.size() / 3);
+  EXPECT_EQ(mesh.triangleCount(), ball.tris.size() / 3);
+  EXPECT_EQ(arrays.use_count(), 2) << "the mesh holds the arrays it reads";
+  arrays.reset();
+  ASSERT_FALSE(watch.expired());
+  // Read after the caller let go: the sanitizer build sees any access to freed arrays.
+  ExpectSameResult(copied, ProjectBall(mesh));
+  mesh = Mesh();
+  EXPECT_TRUE(watch.expired()) << "the arrays outlive every copy of their mesh";
+}
+
+// Where the preparation drops or renumbers, it copies and does not hold the caller's arrays; the
+// result is that of the plain preparation either way.
+TEST(HlrInPlace, ArraysNeedingChangeAreCopied) {
+  struct Case {
+    const char* name;
+    bool welded;
+    int extra;  // 0 nothing, 1 an unused vertex, 2 a degenerate triangle
+  };
+  const Case cases[] = {{"not promised welded", false, 0},
+                        {"unused vertex", true, 1},
+                        {"degenerate triangle", true, 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TriMesh ball = Sphere({3, 3, 1}, 0.8, 48, 24);
+    if (k.extra == 1) ball.Add(9, 9, 9);
+    if (k.extra == 2) ball.Tri(0, 1, 0);
+    MeshOptions o;
+    o.welded = k.welded;
+    const Result copied = ProjectBall(Mesh::Build(ball.xyz, ball.tris, o));
+    ASSERT_EQ(copied.status, Status::kOk);
+    auto arrays = Held(ball);
+    const Mesh mesh = Mesh::Build(arrays, arrays->xyz, arrays->tris, o);
+    ASSERT_EQ(mesh.status(), Status::kOk);
+    EXPECT_FALSE(mesh.usesCallerArrays());
+    EXPECT_EQ(arrays.use_count(), 1);
+    EXPECT_EQ(mesh.skippedTriangleCount(), k.extra == 2 ? 1u : 0u);
+    arrays.reset();
+    ExpectSameResult(copied, ProjectBall(mesh));
   }
+}
+
+// A mesh kept by the holder of its arrays is handed out through HeldBy: the copies keep the
+// holder, and with it the arrays, alive.
+TEST(HlrInPlace, HeldByKeepsTheHolderAlive) {
+  struct Holder {
+    TriMesh arrays;
+    std::shared_ptr<const Mesh> prepared;
+  };
+  auto holder = std::make_shared<Holder>();
+  holder->arrays = Sphere({3, 3, 1}, 0.8, 48, 24);
+  MeshOptions welded;
+  welded.welded = true;
+  const std::shared_ptr<const void> ownsNothing(std::shared_ptr<const void>(), &holder->arrays);
+  holder->prepared = std::make_shared<const Mesh>(
+      Mesh::Build(ownsNothing, holder->arrays.xyz, holder->arrays.tris, welded));
+  ASSERT_TRUE(holder->prepared->usesCallerArrays());
+  const Result direct = ProjectBall(*holder->prepared);
+  ASSERT_EQ(direct.status, Status::kOk);
+  Mesh handed = holder->prepared->HeldBy(holder);
+  const std::weak_ptr<Holder> watch = holder;
+  holder.reset();
+  ASSERT_FALSE(watch.expired());
+  EXPECT_EQ(handed.triangleCount(), std::size_t{48 * 2 * 23});
+  ExpectSameResult(direct, ProjectBall(handed));
+  handed = Mesh();
+  EXPECT_TRUE(watch.expired());
 }
 
 // Brute-force reference: along every edge of random interpenetrating boxes, sample points and

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "NUVHLRComputer.h"
+#include "nuv/hlr/hlr.h"
 #include "rep_meshes.h"
 
 namespace {
@@ -63,6 +64,29 @@ TEST(HLRMeshLifetime, SharedMeshIsPreparedOnceAndGoesWithTheRepresentation) {
     EXPECT_NEAR(VisibleLength(a, 0), 8.0, 1e-9);
   }
   EXPECT_TRUE(watch.expired()) << "the mesh and its preparation outlive their representation";
+}
+
+// The preparation reads the shared mesh's arrays in place, so a body added from it keeps the mesh
+// alive after its representation is gone, and lets it go with the computer.
+TEST(HLRMeshLifetime, BodiesHoldTheSharedMeshTheyReadInPlace) {
+  std::weak_ptr<const nuv::geom::SharedMesh> watch;
+  NUVHLRComputer hlr;
+  {
+    auto mesh = nuvtest::Share(nuvtest::Box({-1, -1, -1}, {1, 1, 1}));
+    watch = mesh;
+    auto rep = NUVVar<NUVSurfacicRep>::Adopt(nuvtest::MakeSharedRep(mesh));
+    ASSERT_EQ(hlr.AddBody(rep.get(), NUVMathTransformation(), 0), 0);
+    const auto prepared = mesh->Find<nuv::hlr::Mesh>(0.0);
+    ASSERT_TRUE(prepared);
+    EXPECT_TRUE(prepared->usesCallerArrays());
+    EXPECT_EQ(prepared->vertexCount(), 8u);
+  }
+  ASSERT_FALSE(watch.expired()) << "the body reads the mesh's arrays";
+  ASSERT_EQ(hlr.SetViewParameters(NUVMathPoint(0, 0, 10), NUVMathPoint(0, 0, 0), 0), S_OK);
+  ASSERT_EQ(hlr.Compute(), S_OK) << hlr.GetLastError();
+  EXPECT_NEAR(VisibleLength(hlr, 0), 8.0, 1e-9);
+  hlr.Reset();
+  EXPECT_TRUE(watch.expired()) << "no cycle between the mesh and its preparation";
 }
 
 }  // namespace

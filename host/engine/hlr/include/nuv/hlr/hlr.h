@@ -110,6 +110,18 @@ class Mesh {
   // positions: x, y, z per vertex; triangles: three 0-based vertex indices per triangle.
   static Mesh Build(std::span<const double> positions, std::span<const std::uint32_t> triangles,
                     const MeshOptions& options = {});
+  // The same preparation, using the caller's arrays in place instead of copying them where they
+  // need no change (MeshOptions::welded, every vertex used, every triangle kept); the mesh then
+  // holds owner, which must keep the arrays alive and unchanged. Elsewhere it copies, as above,
+  // and does not hold owner. A mesh stored by the arrays' own holder gets an owner that owns
+  // nothing (aliasing an empty pointer) and is handed out only through HeldBy.
+  static Mesh Build(std::shared_ptr<const void> owner, std::span<const double> positions,
+                    std::span<const std::uint32_t> triangles, const MeshOptions& options = {});
+  // This mesh held through holder: copies of the result keep holder alive instead of the
+  // preparation itself. For a mesh kept by the owner of its arrays (a structure stored with the
+  // mesh it derives from), which it could not hold in turn without a cycle: holder must own this
+  // preparation for as long as it lives.
+  Mesh HeldBy(std::shared_ptr<const void> holder) const;
 
   Status status() const;
   const std::string& reason() const;
@@ -120,6 +132,8 @@ class Mesh {
   std::size_t edgeCount(EdgeKind kind) const;
   // Every edge shared by exactly two consistently oriented triangles.
   bool closed() const;
+  // The positions and triangles are the caller's arrays, not copies.
+  bool usesCallerArrays() const;
 
  private:
   friend class Computer;
