@@ -69,11 +69,12 @@ bool MakeFolders(const fs::path& path, std::vector<fs::path>& made, std::string&
     if (p == p.parent_path()) break;
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) {
+    if (::mkdir(it->c_str(), 0777) == 0) {
+      made.push_back(*it);
+    } else if (errno != EEXIST) {
       error = "cannot make the folder " + it->string() + ": " + Reason();
       return false;
     }
-    made.push_back(*it);
   }
   return true;
 }
@@ -190,7 +191,8 @@ std::string Slurp(const fs::path& path) {
 //
 // Written and synced once everything new is made, before the first name is replaced:
 // ".<name>.commit-<pid>" beside DIR (beside the first file without DIR). It names DIR, the folder
-// holding DIR's new content until the swap and the files' temporaries, with their inodes. A run
+// holding DIR's new content until the swap, the files' temporaries and the folders the commit
+// made for DIR and the summary, with their inodes. A run
 // stopped before its end leaves it; the next commit of the same output, or a load from DIR,
 // finishes the commit when a name was already replaced and undoes it otherwise.
 
@@ -204,9 +206,16 @@ struct Journal {
     std::uint64_t inode = 0;
   };
   std::vector<File> files;
+  struct Folder {
+    fs::path path;
+    std::uint64_t inode = 0;
+  };
+  std::vector<Folder> made;  // outermost first
 };
 
-constexpr const char* kJournalMagic = "nuv-commit 1";
+// Version 1 had no made folders; a journal it left is still recovered.
+constexpr const char* kJournalMagic = "nuv-commit 2";
+constexpr const char* kJournalMagicV1 = "nuv-commit 1";
 
 std::uint64_t Inode(const fs::path& p) {
   struct stat st {};
@@ -236,6 +245,11 @@ std::string Serialise(const Journal& j) {
     put(f.temp.string());
     put(std::to_string(f.inode));
   }
+  put(std::to_string(j.made.size()));
+  for (const auto& m : j.made) {
+    put(m.path.string());
+    put(std::to_string(m.inode));
+  }
   put("end");
   return s;
 }
@@ -254,27 +268,42 @@ bool Parse(const std::string& text, Journal& j) {
     v = std::strtoull(s.c_str(), &end, 10);
     return !s.empty() && *end == '\0' && errno == 0;
   };
+  const bool v1 = !fields.empty() && fields[0] == kJournalMagicV1;
   std::uint64_t count = 0;
-  if (fields.size() < 7 || fields[0] != kJournalMagic || fields.back() != "end" ||
-      !number(fields[4], j.folderInode) || !number(fields[5], count) ||
-      fields.size() != 7 + 3 * count)
+  if (fields.size() < 7 || (fields[0] != kJournalMagic && !v1) || fields.back() != "end" ||
+      !number(fields[4], j.folderInode) || !number(fields[5], count) || count > fields.size() / 3)
     return false;
   j.dir = fields[1];
   j.folder = fields[2];
   j.existed = fields[3] == "1";
-  for (std::size_t k = 0; k < count; ++k) {
+  std::size_t at = 6;
+  for (std::size_t k = 0; k < count; ++k, at += 3) {
     Journal::File f;
-    f.target = fields[6 + 3 * k];
-    f.temp = fields[7 + 3 * k];
-    if (!number(fields[8 + 3 * k], f.inode)) return false;
+    if (at + 3 >= fields.size()) return false;
+    f.target = fields[at];
+    f.temp = fields[at + 1];
+    if (!number(fields[at + 2], f.inode)) return false;
     j.files.push_back(f);
   }
-  return true;
+  if (!v1) {
+    std::uint64_t folders = 0;
+    if (at + 1 >= fields.size() || !number(fields[at++], folders) || folders > fields.size() / 2)
+      return false;
+    for (std::size_t k = 0; k < folders; ++k, at += 2) {
+      Journal::Folder m;
+      if (at + 2 >= fields.size()) return false;
+      m.path = fields[at];
+      if (!number(fields[at + 1], m.inode)) return false;
+      j.made.push_back(m);
+    }
+  }
+  return at + 1 == fields.size();
 }
 
 // Finishes or undoes the commit a stopped run left in journal.
 void Recover(const fs::path& journal) {
   Journal j;
+  bool undone = false;
   // A journal cut short was being written: nothing was replaced yet, and the next commit's
   // clean-up removes the temporaries.
   if (Parse(Slurp(journal), j)) {
@@ -292,6 +321,7 @@ void Recover(const fs::path& journal) {
       if (!j.dir.empty() && j.existed && Inode(j.folder) != j.folderInode)
         fs::remove_all(j.folder, ignore);
     } else {
+      undone = true;
       std::error_code ignore;
       if (!j.dir.empty() && j.folderInode != 0 && Inode(j.folder) == j.folderInode)
         fs::remove_all(j.folder, ignore);
@@ -306,6 +336,12 @@ void Recover(const fs::path& journal) {
   }
   ::unlink(journal.c_str());
   SyncPath(Parent(journal), true);
+  // The journal may lie in one of them. rmdir keeps a folder someone has put something in since.
+  if (undone) {
+    for (auto it = j.made.rbegin(); it != j.made.rend(); ++it)
+      if (it->inode != 0 && Inode(it->path) == it->inode && ::rmdir(it->path.c_str()) == 0)
+        SyncPath(Parent(it->path), true);
+  }
 }
 
 // The journals of runs that are gone, for the output whose journal names start with prefix.
@@ -404,6 +440,8 @@ bool NUVCommitJobOutput(const NUVJobOutput& output, std::string& error) {
     j.existed = existed;
     j.folderInode = folder.empty() ? 0 : Inode(folder);
     for (const auto& p : prepared) j.files.push_back({p->target, p->temp, Inode(p->temp)});
+    std::error_code ignore;
+    for (const auto& m : made) j.made.push_back({fs::absolute(m, ignore), Inode(m)});
     if (!WriteText(journal, Serialise(j), why)) return false;
     SyncPath(Parent(journal), true);
     return true;

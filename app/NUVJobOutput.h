@@ -11,7 +11,8 @@
 // killed in between leaves it, and the next commit of the same output or a load from DIR
 // (NUVRecoverJobOutput) finishes the commit when DIR or a file was already replaced and undoes
 // it otherwise. Temporary folders and files of earlier runs whose process is gone are removed;
-// parent folders made for a save that fails are removed again.
+// parent folders made for a save that fails, or for one killed and then undone (the journal
+// names them), are removed again.
 //
 // A DIR that exists must be a folder holding only what a job writes there (its document, its
 // pictures, its summary): anything else in it is refused rather than replaced.

@@ -362,6 +362,45 @@ TEST(SectionFaults, KillBetweenTheRenamesIsFinishedByTheNextRun) {
   EXPECT_EQ(CountStartingWith(scratch, ".x.xml."), 0);
 }
 
+// A commit killed before DIR is swapped in is undone, and with it go the parent folders it made
+// for DIR and the summary; folders that were there before, or that hold something new, stay.
+TEST(SectionFaults, UndoneKilledCommitRemovesTheFoldersItMade) {
+  const fs::path scratch = Scratch();
+  const fs::path keep = scratch / "keep";
+  fs::create_directories(keep);
+  const fs::path out = keep / "a" / "b" / "out", summary = scratch / "c" / "d" / "s.json";
+  const std::string args = "--plane 0,0,5,0,0,1 --out " + out.string() + " --summary " +
+                           summary.string() + " --exchange " + (scratch / "x.xml").string();
+  auto killAtSwap = [&] {
+    const JobRun r = Job(scratch, args, "NUV_INJECT_FAULT=swap");
+    EXPECT_TRUE(r.killed) << r.code << " " << r.err;
+    EXPECT_EQ(CountStartingWith(keep / "a" / "b", ".out.commit-"), 1);
+    EXPECT_TRUE(fs::is_directory(scratch / "c" / "d"));
+  };
+
+  // Undone by a load from DIR: there is no document to load then.
+  killAtSwap();
+  std::ofstream(scratch / "c" / "mine") << "x";
+  JobRun r = Job(scratch, "--open " + (out / "section.nuvdoc").string() + " --out " +
+                              (scratch / "pics").string());
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_TRUE(fs::is_directory(keep));
+  EXPECT_FALSE(fs::exists(keep / "a"));
+  EXPECT_FALSE(fs::exists(scratch / "c" / "d"));
+  EXPECT_EQ(Slurp(scratch / "c" / "mine"), "x");
+  EXPECT_FALSE(fs::exists(scratch / "x.xml"));
+  fs::remove_all(scratch / "c");
+
+  // Undone by the next run into DIR, which writes no summary and makes DIR's folders anew.
+  killAtSwap();
+  r = Job(scratch, "--plane 0,0,5,0,0,1 --out " + out.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(out / "section.nuvdoc"));
+  EXPECT_FALSE(fs::exists(scratch / "c"));
+  EXPECT_EQ(CountStartingWith(keep / "a" / "b", ".out.commit-"), 0);
+  EXPECT_EQ(CountStartingWith(keep / "a" / "b", "out.tmp"), 0);
+}
+
 // The clash job commits its folder the same way.
 TEST(SectionFaults, ClashSaveIsWholeOrRefused) {
   const fs::path scratch = Scratch();
