@@ -724,29 +724,39 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
     const std::string phase = *end == ' ' ? std::string(end + 1) : std::string();
     if (!progress.Report(fraction, phase)) stop = Stop::Cancel;
   };
+  // Whether something was read within timeoutMs.
+  auto readSome = [&](int timeoutMs) {
+    pollfd p{progressRead.fd, POLLIN, 0};
+    if (progressRead.fd < 0 || ::poll(&p, 1, timeoutMs) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = ::read(progressRead.fd, buf, sizeof buf);
+    if (n <= 0) {
+      ::close(progressRead.fd);
+      progressRead.fd = -1;
+      return false;
+    }
+    pending.append(buf, std::size_t(n));
+    for (std::size_t nl; !handedBack && (nl = pending.find('\n')) != std::string::npos;) {
+      const std::string line = pending.substr(0, nl);
+      pending.erase(0, nl + 1);
+      takeLine(line);
+    }
+    return true;
+  };
+  // Tests stand a loading thread that sees the reader's exit before its last lines.
+  const char* fault = std::getenv("NUV_INJECT_FAULT");
+  const bool reapedLate = fault && std::strcmp(fault, "reader-reaped-late") == 0;
   while (!exited && !handedBack) {
     // Once the pipe is closed the reader is exiting: wait for it in short steps.
-    pollfd p{progressRead.fd, POLLIN, 0};
-    const int ready = progressRead.fd >= 0 ? ::poll(&p, 1, 50) : (::usleep(1000), 0);
-    if (ready > 0) {
-      char buf[4096];
-      const ssize_t n = ::read(progressRead.fd, buf, sizeof buf);
-      if (n <= 0) {
-        ::close(progressRead.fd);
-        progressRead.fd = -1;
-      } else {
-        pending.append(buf, std::size_t(n));
-        for (std::size_t nl; !handedBack && (nl = pending.find('\n')) != std::string::npos;) {
-          const std::string line = pending.substr(0, nl);
-          pending.erase(0, nl + 1);
-          takeLine(line);
-        }
-      }
-    }
+    if (progressRead.fd < 0) ::usleep(1000);
+    readSome(50);
     if (handedBack && stop == Stop::None) break;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    const pid_t done = ::waitpid(pid, &status, reapedLate ? 0 : WNOHANG);
     if (done == pid) {
       exited = true;
+      // What it wrote before it exited is still in the pipe.
+      while (!handedBack && readSome(0)) {
+      }
       break;
     }
     if (stop == Stop::None) {

@@ -175,6 +175,19 @@ TEST_P(ReaderIsolation, AnAllocationBeyondTheBudgetFailsAtOnce) {
   EXPECT_TRUE(r.assembly.reps.empty());
 }
 
+// The reader may exit before the loading thread has read its last lines (the result's): they
+// are still read. The injected fault makes the loading thread wait for the exit first.
+TEST_P(ReaderIsolation, AResultWrittenJustBeforeTheReaderExitsIsRead) {
+  ::setenv("NUV_INJECT_FAULT", "reader-reaped-late", 1);
+  StartReaders();
+  const std::string path = "/usr/share/opencascade/data/step/linkrods.step";
+  const LoadResult r = Load(path, LoadOptions());
+  ::unsetenv("NUV_INJECT_FAULT");
+  ASSERT_TRUE(r.Ok()) << r.message;
+  ASSERT_FALSE(r.assembly.reps.empty());
+  EXPECT_GT(r.assembly.reps.front().Mesh().TriangleCount(), 0u);
+}
+
 // What comes back from the reader process is what the reader made: meshes bit for bit, shapes
 // with the same faces, volume and area.
 TEST_P(ReaderIsolation, ResultCrossesTheProcessBoundaryUnchanged) {
