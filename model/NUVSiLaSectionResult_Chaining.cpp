@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -105,15 +106,17 @@ struct Chain {
 Chain RunChain(const Polylines& p, int start, int* flags) {
   Chain out;
   const long n3 = 3 * p.total;
-  std::vector<double> buf(std::size_t(2 * n3 + 1));
+  // Grows both ways from the middle; only what lies between s and t is ever read, so it is left
+  // uninitialised (zeroing it cost more than the chaining on a large record).
+  const std::unique_ptr<double[]> buf(new double[std::size_t(2 * n3 + 1)]);
   long s = n3, t = n3;
   flags[start] = 1;
   if (p.Size(start) > 0) {
-    std::copy(p.First(start), p.First(start) + 3L * p.Size(start), buf.begin() + s);
+    std::copy(p.First(start), p.First(start) + 3L * p.Size(start), buf.get() + s);
     t = s + 3L * p.Size(start);
   }
-  auto F = [&] { return buf.data() + s; };
-  auto L = [&] { return buf.data() + t - 3; };
+  auto F = [&] { return buf.get() + s; };
+  auto L = [&] { return buf.get() + t - 3; };
 
   EndIndex index;
   const bool indexed = p.count > 16 && index.Build(p);
@@ -145,25 +148,25 @@ Chain RunChain(const Polylines& p, int start, int* flags) {
       const long ni = 3L * p.Size(i);
       const double* a = p.First(i);
       if (Equal(L(), p.First(i))) {
-        std::copy(a, a + ni, buf.begin() + (t - 3));
+        std::copy(a, a + ni, buf.get() + (t - 3));
         t += ni - 3;
       } else if (Equal(L(), p.Last(i))) {
         for (long k = 0; k < p.Size(i); ++k)
-          std::copy(p.Last(i) - 3 * k, p.Last(i) - 3 * k + 3, buf.begin() + (t - 3 + 3 * k));
+          std::copy(p.Last(i) - 3 * k, p.Last(i) - 3 * k + 3, buf.get() + (t - 3 + 3 * k));
         t += ni - 3;
       } else if (Equal(F(), p.Last(i))) {
-        std::copy(a, a + ni, buf.begin() + (s + 3 - ni));
+        std::copy(a, a + ni, buf.get() + (s + 3 - ni));
         s -= ni - 3;
       } else {
         for (long k = 0; k < p.Size(i); ++k)
-          std::copy(p.Last(i) - 3 * k, p.Last(i) - 3 * k + 3, buf.begin() + (s + 3 - ni + 3 * k));
+          std::copy(p.Last(i) - 3 * k, p.Last(i) - 3 * k + 3, buf.get() + (s + 3 - ni + 3 * k));
         s -= ni - 3;
       }
       flags[i] = 1;
       out.closed = Equal(F(), L());
     }
   }
-  out.points.assign(buf.begin() + s, buf.begin() + t);
+  out.points.assign(buf.get() + s, buf.get() + t);
   const long pointCount = (t - s) / 3;
   out.nextStart = 0;
   if (pointCount < p.total - 1)

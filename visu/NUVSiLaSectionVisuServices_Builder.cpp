@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -142,12 +144,71 @@ void Grow(T*& array, int n, const T* src, int count) {
 
 namespace nuv_orv_visu {
 
-void ChainArrays(NUVISiSectionResult* result, const double* coordinates, const int* counts,
-                 int nbPolylines, int red, int green, int blue,
-                 const std::function<void(const Chain&)>& onChain) {
-  if (!result || !coordinates || !counts || nbPolylines < 1) return;
-  Chain chain;
-  chain.red = red, chain.green = green, chain.blue = blue;
+namespace {
+
+// The chains of one record's polylines as the result gave them.
+struct ChainedRecord {
+  const NUVISiSectionResult* result = nullptr;
+  std::vector<int> counts;
+  std::vector<double> coordinates;
+  struct Piece {
+    std::vector<double> points;
+    bool closed = false;
+    int totalPoints = 0;
+  };
+  std::vector<Piece> chains;
+};
+
+// The records chained lately. The result's 3D representation, its section window's and the
+// preview chain the same records one after the other at every move: the chaining is done once
+// and read back by exact equality of the polylines. Bounded; the oldest goes first.
+class ChainCache {
+ public:
+  static constexpr std::size_t kRecords = 16;
+
+  // The chains of the polylines, made by make on a miss.
+  template <class Make>
+  std::shared_ptr<const ChainedRecord> Get(const NUVISiSectionResult* result, const double* xyz,
+                                           const int* counts, int nbPolylines, long doubles,
+                                           Make&& make) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto at = records_.begin(); at != records_.end(); ++at) {
+        const ChainedRecord& r = **at;
+        if (r.result == result && r.counts.size() == std::size_t(nbPolylines) &&
+            long(r.coordinates.size()) == doubles &&
+            std::equal(r.counts.begin(), r.counts.end(), counts) &&
+            std::memcmp(r.coordinates.data(), xyz, std::size_t(doubles) * sizeof(double)) == 0) {
+          std::shared_ptr<const ChainedRecord> hit = *at;
+          records_.erase(at);
+          records_.push_back(hit);
+          return hit;
+        }
+      }
+    }
+    auto made = std::make_shared<ChainedRecord>();
+    made->result = result;
+    made->counts.assign(counts, counts + nbPolylines);
+    made->coordinates.assign(xyz, xyz + doubles);
+    make(*made);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (records_.size() >= kRecords) records_.erase(records_.begin());
+    records_.push_back(made);
+    return made;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<const ChainedRecord>> records_;
+};
+
+ChainCache& Chains() {
+  static auto* cache = new ChainCache();  // never destroyed: used from static teardown paths
+  return *cache;
+}
+
+void ChainWithResult(NUVISiSectionResult* result, const double* coordinates, const int* counts,
+                     int nbPolylines, ChainedRecord& out) {
   int cursor = 0;
   bool first = true;
   for (int calls = 0; calls <= nbPolylines; ++calls) {
@@ -159,18 +220,43 @@ void ChainArrays(NUVISiSectionResult* result, const double* coordinates, const i
     std::unique_ptr<double[]> owned(pts);
     if (n < 0 || next < 0) break;  // refused: nothing more to take
     if (n > 0 && pts) {
+      ChainedRecord::Piece piece;
+      piece.points.assign(pts, pts + 3 * std::size_t(n));
       // Closed as the result's own chaining counts it: the ends meet and 4 points or more.
       const double* a = pts;
       const double* b = pts + 3 * (n - 1);
-      chain.closed = n >= 4 && std::fabs(a[0] - b[0]) < 0.001 && std::fabs(a[1] - b[1]) < 0.001 &&
+      piece.closed = n >= 4 && std::fabs(a[0] - b[0]) < 0.001 && std::fabs(a[1] - b[1]) < 0.001 &&
                      std::fabs(a[2] - b[2]) < 0.001;
-      chain.points = pts;
-      chain.nbPoints = n;
-      chain.totalPoints = total;
-      onChain(chain);
+      piece.totalPoints = total;
+      out.chains.push_back(std::move(piece));
     }
     if (next == 0 || next == cursor) break;
     cursor = next;
+  }
+}
+
+}  // namespace
+
+void ChainArrays(NUVISiSectionResult* result, const double* coordinates, const int* counts,
+                 int nbPolylines, int red, int green, int blue,
+                 const std::function<void(const Chain&)>& onChain) {
+  if (!result || !coordinates || !counts || nbPolylines < 1) return;
+  long points = 0;
+  for (int i = 0; i < nbPolylines; ++i) {
+    if (counts[i] < 0) return;  // the result refuses them: no chain
+    points += counts[i];
+  }
+  const std::shared_ptr<const ChainedRecord> chained = Chains().Get(
+      result, coordinates, counts, nbPolylines, 3 * points,
+      [&](ChainedRecord& r) { ChainWithResult(result, coordinates, counts, nbPolylines, r); });
+  Chain chain;
+  chain.red = red, chain.green = green, chain.blue = blue;
+  for (const ChainedRecord::Piece& piece : chained->chains) {
+    chain.closed = piece.closed;
+    chain.points = piece.points.data();
+    chain.nbPoints = int(piece.points.size() / 3);
+    chain.totalPoints = piece.totalPoints;
+    onChain(chain);
   }
 }
 
@@ -390,15 +476,23 @@ std::unordered_multimap<std::uint64_t, ShownFill>& ShownFills() {
 
 std::uint64_t FillKey(const std::vector<nuv::tess::Point2>& points, const std::vector<int>& sizes,
                       int red, int green, int blue) {
+  // Word by word: a byte-wise hash of a large loop set cost as much as the rest of a shared
+  // fill. Equal keys are checked by exact equality, so the key only has to spread.
   std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* data, std::size_t bytes) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < bytes; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  auto mix = [&h](std::uint64_t w) {
+    h ^= w;
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
   };
-  const int colour[3] = {red, green, blue};
-  mix(colour, sizeof colour);
-  mix(sizes.data(), sizes.size() * sizeof(int));
-  mix(points.data(), points.size() * sizeof(nuv::tess::Point2));
+  mix(std::uint64_t(std::uint32_t(red)) | std::uint64_t(std::uint32_t(green)) << 32);
+  mix(std::uint64_t(std::uint32_t(blue)) | std::uint64_t(sizes.size()) << 32);
+  for (int n : sizes) mix(std::uint64_t(std::uint32_t(n)));
+  for (const nuv::tess::Point2& p : points) {
+    std::uint64_t x, y;
+    std::memcpy(&x, &p.x, sizeof x);
+    std::memcpy(&y, &p.y, sizeof y);
+    mix(x ^ (y * 0xC2B2AE3D27D4EB4Full));
+  }
   return h;
 }
 

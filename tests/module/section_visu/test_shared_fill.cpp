@@ -1,6 +1,7 @@
 // One fill for the result's 3D representation and its section window's: the same loops give the
 // same filled face, identical to one made afresh; new loops give a new one.
 #include <array>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -90,6 +91,78 @@ TEST(SharedFill, TheSameRingsGiveTheFaceOnShowAndAFreshFillIsTheSame) {
   ASSERT_TRUE(fresh && OnlyFace(fresh.get()));
   EXPECT_TRUE(FaceCopy(OnlyFace(fresh.get())) == shown)
       << "a shared face is the one a fresh fill makes: same vertices, same triangles";
+}
+
+// The chains of a record as the result's own chaining gives them, call after call.
+std::vector<std::vector<double>> ResultChains(NUVISiSectionResult* r,
+                                              const std::vector<double>& xyz,
+                                              const std::vector<int>& counts) {
+  std::vector<std::vector<double>> out;
+  int cursor = 0;
+  for (int calls = 0; calls <= int(counts.size()); ++calls) {
+    int n = -1, next = -1, total = 0;
+    double* pts = nullptr;
+    r->ChainPolylineArrays(int(counts.size()), counts.data(), cursor, xyz.data(),
+                           calls == 0 ? 1 : 0, n, pts, next, total);
+    std::unique_ptr<double[]> owned(pts);
+    if (n < 0 || next < 0) break;
+    if (n > 0 && pts) out.emplace_back(pts, pts + 3 * n);
+    if (next == 0 || next == cursor) break;
+    cursor = next;
+  }
+  return out;
+}
+
+struct Chained {
+  std::vector<std::vector<double>> chains;
+  std::vector<bool> closed;
+};
+
+Chained ChainedByBuilder(NUVISiSectionResult* r, const std::vector<double>& xyz,
+                         const std::vector<int>& counts) {
+  Chained out;
+  nuv_orv_visu::ChainArrays(r, xyz.data(), counts.data(), int(counts.size()), 1, 2, 3,
+                            [&](const nuv_orv_visu::Chain& c) {
+                              out.chains.emplace_back(c.points, c.points + 3 * c.nbPoints);
+                              out.closed.push_back(c.closed);
+                            });
+  return out;
+}
+
+TEST_F(VisuTest, SharedChainingIsTheResultsOwnAndFollowsThePolylines) {
+  NUVISiSectionResult_var r = NewResult();
+  ASSERT_TRUE(r);
+  // Two loops in pieces (the second reversed), and an open piece.
+  const std::vector<double> loop = Square(0, 0, 10), other = Square(30, 0, 5, 0, true);
+  std::vector<double> xyz;
+  std::vector<int> counts;
+  auto piece = [&](const std::vector<double>& from, int first, int last) {
+    xyz.insert(xyz.end(), from.begin() + 3 * first, from.begin() + 3 * last + 3);
+    counts.push_back(last - first + 1);
+  };
+  piece(loop, 2, 4), piece(other, 0, 4), piece(loop, 0, 2);
+  xyz.insert(xyz.end(), {50, 50, 0, 60, 50, 0});
+  counts.push_back(2);
+
+  const auto expected = ResultChains(r.get(), xyz, counts);
+  ASSERT_EQ(expected.size(), 3u);
+  const Chained first = ChainedByBuilder(r.get(), xyz, counts);
+  EXPECT_EQ(first.chains, expected);
+  EXPECT_EQ(first.closed, (std::vector<bool>{true, true, false}));
+  const Chained second = ChainedByBuilder(r.get(), xyz, counts);
+  EXPECT_EQ(second.chains, expected) << "the second representation reads the same chains";
+
+  // The same arrays moved in place (as a drag step does): chained afresh, never the old chains.
+  for (std::size_t i = 2; i < xyz.size(); i += 3) xyz[i] += 0.5;
+  const auto moved = ResultChains(r.get(), xyz, counts);
+  const Chained third = ChainedByBuilder(r.get(), xyz, counts);
+  EXPECT_EQ(third.chains, moved);
+  EXPECT_NE(third.chains, expected);
+  // One polyline fewer over the same coordinates: its own chains.
+  counts.pop_back();
+  const auto fewer = ResultChains(r.get(), xyz, counts);
+  ASSERT_EQ(fewer.size(), 2u);
+  EXPECT_EQ(ChainedByBuilder(r.get(), xyz, counts).chains, fewer);
 }
 
 class SharedResultFill : public VisuTest {
