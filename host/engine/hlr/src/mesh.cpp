@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <unordered_set>
@@ -353,20 +354,37 @@ void BuildMesh(MeshData& m, std::shared_ptr<const void> owner, std::span<const d
     for (int a = 0; a < 3; ++a) nrm[a] /= len;
   };
 
-  // Triangles around each vertex.
+  // The half-edges at their lower vertex, where each edge is classified. Offsets come from a
+  // prefix sum over fixed chunks; big arrays are first touched by the parallel loops that fill
+  // them.
+  auto lowerEnd = [&](std::size_t h) { return std::min(tri[h], tri[h - h % 3 + (h % 3 + 1) % 3]); };
   std::vector<std::atomic<std::uint32_t>> counts(used);
-  detail::ForEach(3 * triangleCount,
-                  [&](std::size_t c) { counts[tri[c]].fetch_add(1, std::memory_order_relaxed); });
-  std::vector<std::size_t> first(std::size_t{used} + 1, 0);
-  for (std::size_t v = 0; v < used; ++v) {
-    first[v + 1] = first[v] + counts[v].load(std::memory_order_relaxed);
-    counts[v].store(0, std::memory_order_relaxed);
-  }
-  std::vector<std::uint32_t> around(3 * triangleCount);
-  detail::ForEach(3 * triangleCount, [&](std::size_t c) {
-    const std::uint32_t v = tri[c];
+  detail::ForEach(3 * triangleCount, [&](std::size_t h) {
+    counts[lowerEnd(h)].fetch_add(1, std::memory_order_relaxed);
+  });
+  std::unique_ptr<std::size_t[]> first(new std::size_t[std::size_t{used} + 1]);
+  const std::size_t sumChunks = (std::size_t{used} + detail::kChunk - 1) / detail::kChunk;
+  std::vector<std::size_t> chunkStart(sumChunks + 1, 0);
+  detail::ForChunks(used, detail::kChunk, [&](std::size_t b, std::size_t e, std::size_t c) {
+    std::size_t sum = 0;
+    for (std::size_t v = b; v < e; ++v) sum += counts[v].load(std::memory_order_relaxed);
+    chunkStart[c + 1] = sum;
+  });
+  for (std::size_t c = 0; c < sumChunks; ++c) chunkStart[c + 1] += chunkStart[c];
+  detail::ForChunks(used, detail::kChunk, [&](std::size_t b, std::size_t e, std::size_t c) {
+    std::size_t at = chunkStart[c];
+    for (std::size_t v = b; v < e; ++v) {
+      first[v] = at;
+      at += counts[v].load(std::memory_order_relaxed);
+      counts[v].store(0, std::memory_order_relaxed);
+    }
+  });
+  first[used] = chunkStart[sumChunks];
+  std::unique_ptr<std::uint32_t[]> around(new std::uint32_t[3 * triangleCount]);
+  detail::ForEach(3 * triangleCount, [&](std::size_t h) {
+    const std::uint32_t v = lowerEnd(h);
     around[first[v] + counts[v].fetch_add(1, std::memory_order_relaxed)] =
-        static_cast<std::uint32_t>(c / 3);
+        static_cast<std::uint32_t>(h);
   });
   std::vector<std::atomic<std::uint32_t>>().swap(counts);
 
@@ -388,13 +406,9 @@ void BuildMesh(MeshData& m, std::shared_ptr<const void> owner, std::span<const d
     for (std::size_t v = vb; v < ve; ++v) {
       local.clear();
       for (std::size_t k = first[v]; k < first[v + 1]; ++k) {
-        const std::uint32_t t = around[k];
-        for (int c = 0; c < 3; ++c) {
-          const std::uint32_t a = tri[3 * t + c];
-          const std::uint32_t b = tri[3 * t + (c + 1) % 3];
-          if (std::min(a, b) != v) continue;
-          local.push_back((std::uint64_t{std::max(a, b)} << 32) | (3 * t + c));
-        }
+        const std::uint32_t h = around[k];
+        const std::uint32_t a = tri[h], b = tri[h - h % 3 + (h % 3 + 1) % 3];
+        local.push_back((std::uint64_t{std::max(a, b)} << 32) | h);
       }
       std::sort(local.begin(), local.end());
       for (std::size_t s = 0; s < local.size();) {
@@ -441,7 +455,8 @@ void BuildMesh(MeshData& m, std::shared_ptr<const void> owner, std::span<const d
       }
     }
   });
-  std::vector<std::uint32_t>().swap(around);
+  around.reset();
+  first.reset();
 
   bool closed = triangleCount > 0;
   std::size_t nf = 0, ns = 0;
