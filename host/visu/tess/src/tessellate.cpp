@@ -70,6 +70,8 @@ struct Sweeper {
   std::vector<SortKey> keys;
   std::vector<SortKey> keysTmp;
   std::vector<std::size_t> runs;  // starts of sorted runs of keys, then keys.size()
+  std::vector<std::uint32_t> bucketOf;
+  std::vector<std::uint32_t> bucketEnd;
   std::vector<int> nodeOfPoint;
   std::vector<Point2> nodePt;
   std::vector<int> nodeRep;
@@ -103,6 +105,7 @@ struct Sweeper {
   }
 
   void SortByRuns();
+  void SortByBuckets();
   bool Prepare(std::span<const int> ringSizes);
   bool Sweep();
   bool ProcessNode(int v);
@@ -303,6 +306,68 @@ void Sweeper::SortByRuns() {
   if (src != &keys) keys.swap(keysTmp);
 }
 
+namespace {
+
+bool KeyLess(const SortKey& l, const SortKey& r) {
+  if (l.y != r.y) return l.y < r.y;
+  if (l.x != r.x) return l.x < r.x;
+  return l.index < r.index;
+}
+
+}  // namespace
+
+// Section points spread over the height of the region, so distributing them into as many buckets
+// of equal height as there are points and sorting each small bucket costs a few passes without
+// the unpredictable choice of a merge. The bucket of y is monotone in y and the order within a
+// bucket total, so the result is the one any sort by (y, x, index) gives.
+void Sweeper::SortByBuckets() {
+  const std::size_t n = keys.size();
+  constexpr std::size_t kSmall = 64;
+  if (n < kSmall) {
+    SortByRuns();
+    return;
+  }
+  double lo = keys[0].y, hi = keys[0].y;
+  for (const SortKey& k : keys) {
+    lo = std::min(lo, k.y);
+    hi = std::max(hi, k.y);
+  }
+  const double scale = static_cast<double>(n) / (hi - lo);
+  if (!(hi > lo) || !std::isfinite(scale)) {
+    SortByRuns();
+    return;
+  }
+  const std::size_t last = n - 1;
+  bucketOf.resize(n);
+  bucketEnd.assign(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t b = std::min(last, static_cast<std::size_t>((keys[i].y - lo) * scale));
+    bucketOf[i] = static_cast<std::uint32_t>(b);
+    ++bucketEnd[b + 1];
+  }
+  for (std::size_t b = 0; b < n; ++b) bucketEnd[b + 1] += bucketEnd[b];
+  keysTmp.resize(n);
+  // Placing advances each bucket's start to its end.
+  for (std::size_t i = 0; i < n; ++i) keysTmp[bucketEnd[bucketOf[i]]++] = keys[i];
+  std::size_t start = 0;
+  for (std::size_t b = 0; b < n; ++b) {
+    const std::size_t end = bucketEnd[b];
+    if (end - start > kSmall) {
+      std::sort(keysTmp.begin() + static_cast<std::ptrdiff_t>(start),
+                keysTmp.begin() + static_cast<std::ptrdiff_t>(end), KeyLess);
+    } else {
+      for (std::size_t i = start + 1; i < end; ++i) {
+        const SortKey k = keysTmp[i];
+        std::size_t j = i;
+        for (; j > start && KeyLess(k, keysTmp[j - 1]); --j) keysTmp[j] = keysTmp[j - 1];
+        keysTmp[j] = k;
+      }
+    }
+    start = end;
+  }
+  keys.swap(keysTmp);
+}
+
 bool Sweeper::Prepare(std::span<const int> ringSizes) {
   const std::size_t n = points.size();
   ringStart.clear();
@@ -322,15 +387,26 @@ bool Sweeper::Prepare(std::span<const int> ringSizes) {
   }
 
   keys.resize(n);
+  std::size_t turns = 0;  // changes between rising and falling y along the array
+  bool rising = true;
   for (std::size_t i = 0; i < n; ++i) {
     const Point2& p = points[i];
+    if (i > 0 && p.y != points[i - 1].y && (p.y > points[i - 1].y) != rising) {
+      rising = !rising;
+      ++turns;
+    }
     if (!(std::abs(p.x) <= detail::kMaxCoordinate) || !(std::abs(p.y) <= detail::kMaxCoordinate)) {
       return Fail(TessStatus::kInvalidInput,
                   "point " + std::to_string(i) + " has a non-finite or huge coordinate");
     }
     keys[i] = {p.y, p.x, static_cast<int>(i)};
   }
-  SortByRuns();
+  // A few long runs merge in a few passes; many need the buckets.
+  if (turns <= 8) {
+    SortByRuns();
+  } else {
+    SortByBuckets();
+  }
 
   nodeOfPoint.resize(n);
   nodePt.clear();
@@ -575,7 +651,8 @@ bool Sweeper::ProcessNode(int v) {
 
   // Replace the edges ending at p by those leaving it.
   if (nd == nu) {
-    std::copy(fresh.begin(), fresh.end(), status.begin() + static_cast<std::ptrdiff_t>(a));
+    // Usually one entry: a loop, not a call of memmove.
+    for (std::size_t j = 0; j < nd; ++j) status[a + j] = fresh[j];
   } else {
     status.erase(status.begin() + static_cast<std::ptrdiff_t>(a),
                  status.begin() + static_cast<std::ptrdiff_t>(b));

@@ -500,5 +500,124 @@ TEST(TessCorpus, EveryInputThatOnceBrokeIsFilledOrRefusedAsRecorded) {
   }
 }
 
+// Section-like ring sets of a few thousand points, in the shapes the slicer gives: wavy rings,
+// long thin bands that rise and fall many times, many small holes.
+Ring Wavy(double cx, double cy, double radius, double wave, int n, double phase = 0) {
+  Ring r;
+  for (int i = 0; i < n; ++i) {
+    const double t = 2 * std::numbers::pi * i / n;
+    const double rad = radius + wave * std::sin(7 * t + phase) + 0.2 * wave * std::sin(57 * t);
+    r.push_back({cx + rad * std::cos(t), cy + rad * std::sin(t)});
+  }
+  return r;
+}
+
+Ring WavyBand(double length, double width, int perChain) {
+  Ring r;
+  for (int i = 0; i <= perChain; ++i) {
+    const double x = length * i / perChain;
+    r.push_back({x, std::sin(x) - width / 2});
+  }
+  for (int i = perChain; i >= 0; --i) {
+    const double x = length * i / perChain;
+    r.push_back({x, std::sin(x) + width / 2 + 0.05 * width * std::sin(5 * x)});
+  }
+  return r;
+}
+
+struct LargeCase {
+  const char* name;
+  std::vector<Ring> rings;
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<LargeCase> LargeCases() {
+  std::vector<Ring> gear{Wavy(0, 0, 10, 0.4, 1300)};
+  for (int k = 0; k < 30; ++k) {
+    const double t = 2 * std::numbers::pi * k / 30;
+    gear.push_back(Reversed(Circle(6 * std::cos(t), 6 * std::sin(t), 0.45, 24)));
+  }
+  return {
+      {"thin wavy annulus", {Wavy(3, -2, 10, 0.3, 1000), Reversed(Wavy(3, -2, 9.8, 0.3, 1000))}},
+      {"long wavy band", {WavyBand(60, 0.3, 1000)}},
+      {"outer, hole, island",
+       {Wavy(0, 0, 10, 0.5, 900), Wavy(0, 0, 7, 0.5, 700, 1), Wavy(0, 0, 4, 0.5, 500, 2)}},
+      {"gear with 30 round holes", gear},
+  };
+}
+
+class LargeTable : public ::testing::TestWithParam<LargeCase> {};
+
+// Exact invariants instead of samples: every triangle counter-clockwise, non-degenerate and inside;
+// no directed edge used twice (two triangles on the same side of an edge overlap) and every edge
+// used once a ring edge; every point a corner; and the total area the rings' within 1e-12.
+TEST_P(LargeTable, FillsEveryPointWithoutOverlapAndWithTheRingsArea) {
+  const LargeCase& c = GetParam();
+  const Flat f = Flatten(c.rings);
+  const Tessellation t = Tessellate(f.points, f.sizes);
+  ASSERT_TRUE(t.ok()) << TessStatusName(t.status) << ": " << t.reason;
+  const auto key = [](int a, int b) { return (static_cast<long long>(a) << 32) | unsigned(b); };
+  std::vector<long long> ringEdges;
+  std::size_t start = 0;
+  long double ringArea = 0;  // shoelace, with the sign each ring's nesting gives it
+  for (std::size_t k = 0; k < f.sizes.size(); ++k) {
+    const int n = f.sizes[k];
+    long double twice = 0;
+    for (int i = 0; i < n; ++i) {
+      const int a = static_cast<int>(start) + i;
+      const int b = static_cast<int>(start) + (i + 1) % n;
+      const Point2& p = f.points[static_cast<std::size_t>(a)];
+      const Point2& q = f.points[static_cast<std::size_t>(b)];
+      twice += static_cast<long double>(p.x) * q.y - static_cast<long double>(q.x) * p.y;
+      ringEdges.push_back(key(std::min(a, b), std::max(a, b)));
+    }
+    const bool hole = t.ringRoles[k] == RingRole::kHole;
+    ringArea += (hole ? -1 : 1) * std::abs(twice) / 2;
+    start += static_cast<std::size_t>(n);
+  }
+  std::sort(ringEdges.begin(), ringEdges.end());
+  std::vector<long long> directed;
+  std::vector<int> corners(f.points.size(), 0);
+  long double area = 0;
+  for (const auto& tri : t.triangles) {
+    const Point2& a = f.points[static_cast<std::size_t>(tri[0])];
+    const Point2& b = f.points[static_cast<std::size_t>(tri[1])];
+    const Point2& c3 = f.points[static_cast<std::size_t>(tri[2])];
+    ASSERT_EQ(Orientation(a, b, c3), 1) << "triangle not counter-clockwise or degenerate";
+    const Point2 centroid{(a.x + b.x + c3.x) / 3, (a.y + b.y + c3.y) / 3};
+    ASSERT_EQ(LocateInRings(centroid, f.points, f.sizes), Location::kInside);
+    area += ((static_cast<long double>(b.x) - a.x) * (static_cast<long double>(c3.y) - a.y) -
+             (static_cast<long double>(b.y) - a.y) * (static_cast<long double>(c3.x) - a.x)) /
+            2;
+    for (int e = 0; e < 3; ++e) {
+      ++corners[static_cast<std::size_t>(tri[static_cast<std::size_t>(e)])];
+      directed.push_back(key(tri[static_cast<std::size_t>(e)], tri[(e + 1) % 3]));
+    }
+  }
+  std::sort(directed.begin(), directed.end());
+  EXPECT_EQ(std::adjacent_find(directed.begin(), directed.end()), directed.end())
+      << "two triangles on the same side of an edge";
+  std::size_t unpaired = 0, unpairedOnRings = 0;
+  for (const long long d : directed) {
+    const int a = static_cast<int>(d >> 32), b = static_cast<int>(d & 0xffffffff);
+    if (std::binary_search(directed.begin(), directed.end(), key(b, a))) continue;
+    ++unpaired;
+    if (std::binary_search(ringEdges.begin(), ringEdges.end(), key(std::min(a, b), std::max(a, b))))
+      ++unpairedOnRings;
+  }
+  EXPECT_EQ(unpaired, ringEdges.size()) << "every ring edge bounds exactly one triangle";
+  EXPECT_EQ(unpairedOnRings, unpaired) << "an edge inside the region bounds one triangle only";
+  EXPECT_EQ(std::count(corners.begin(), corners.end(), 0), 0) << "a point is no corner";
+  EXPECT_LE(std::abs(area - ringArea), 1e-12L * std::abs(ringArea));
+}
+
+INSTANTIATE_TEST_SUITE_P(TessSections, LargeTable, ::testing::ValuesIn(LargeCases()),
+                         [](const ::testing::TestParamInfo<LargeCase>& param) {
+                           return TestName(param.param.name);
+                         });
+
 }  // namespace
 }  // namespace nuv::tess
