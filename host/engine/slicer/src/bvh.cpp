@@ -47,6 +47,7 @@ struct Builder {
   const Buffer<Vec3>& vertices;
   Buffer<BinaryNode>& nodes;
   const Buffer<std::uint64_t>& codes;  // one per triangle
+  Buffer<std::uint32_t>& insets;       // one per triangle, see TriRecord::inset
   std::uint32_t tri_count;
 
   std::uint64_t LeafCode(std::uint32_t leaf) const { return codes[std::size_t{leaf} * kLeafSize]; }
@@ -69,24 +70,54 @@ struct Builder {
 
   void Leaf(BinaryNode& n, std::uint32_t leaf) const {
     const std::uint32_t first = leaf * kLeafSize;
-    const std::uint32_t last = std::min(tri_count, first + kLeafSize);
+    const std::uint32_t count = std::min(tri_count, first + kLeafSize) - first;
+    double tri_lo[kLeafSize][3], tri_hi[kLeafSize][3];
     double lo[3] = {std::numeric_limits<double>::infinity(),
                     std::numeric_limits<double>::infinity(),
                     std::numeric_limits<double>::infinity()};
     double hi[3] = {-lo[0], -lo[1], -lo[2]};
-    for (std::uint32_t t = first; t < last; ++t)
-      for (int k = 0; k < 3; ++k) {
-        const Vec3& p = vertices[tris[3 * std::size_t{t} + k]];
-        lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
-        lo[1] = std::min(lo[1], p.y), hi[1] = std::max(hi[1], p.y);
-        lo[2] = std::min(lo[2], p.z), hi[2] = std::max(hi[2], p.z);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::size_t t = first + i;
+      const Vec3& p0 = vertices[tris[3 * t]];
+      const Vec3& p1 = vertices[tris[3 * t + 1]];
+      const Vec3& p2 = vertices[tris[3 * t + 2]];
+      const double l[3] = {std::min({p0.x, p1.x, p2.x}), std::min({p0.y, p1.y, p2.y}),
+                           std::min({p0.z, p1.z, p2.z})};
+      const double h[3] = {std::max({p0.x, p1.x, p2.x}), std::max({p0.y, p1.y, p2.y}),
+                           std::max({p0.z, p1.z, p2.z})};
+      for (int a = 0; a < 3; ++a) {
+        tri_lo[i][a] = l[a];
+        tri_hi[i][a] = h[a];
+        lo[a] = std::min(lo[a], l[a]);
+        hi[a] = std::max(hi[a], h[a]);
       }
+    }
     for (int a = 0; a < 3; ++a) {
       n.box[a] = FloatDown(lo[a]);
       n.box[a + 3] = FloatUp(hi[a]);
     }
     n.a = leaf;
-    n.count = last - first;
+    n.count = count;
+    // The insets of the triangles in the box as stored: the sides they give never cut into the
+    // triangle (the cut allows for the rounding of its own evaluation).
+    double step[3], per_step[3];
+    for (int a = 0; a < 3; ++a) {
+      step[a] = (static_cast<double>(n.box[a + 3]) - n.box[a]) / kInsetSteps;
+      per_step[a] = step[a] > 0 ? 1 / step[a] : 0.0;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint32_t inset = 0;
+      for (int a = 0; a < 3; ++a) {
+        // Floored from a millionth of a step below the computed quotient, which its roundings
+        // (parts in 1e16 of at most 31 steps) cannot reach: never past the exact one.
+        const double up_steps = std::max((tri_lo[i][a] - n.box[a]) * per_step[a] - 1e-6, 0.0);
+        const double down_steps = std::max((n.box[a + 3] - tri_hi[i][a]) * per_step[a] - 1e-6, 0.0);
+        const auto up = static_cast<std::uint32_t>(std::min(up_steps, double{kInsetSteps}));
+        const auto down = static_cast<std::uint32_t>(std::min(down_steps, double{kInsetSteps}));
+        inset |= up << (kInsetBits * a) | down << (kInsetBits * (a + 3));
+      }
+      insets[first + i] = inset;
+    }
   }
 
   void Node(std::uint32_t id, std::uint32_t first, std::uint32_t last) const {
@@ -267,13 +298,15 @@ struct Collapser {
 }  // namespace
 
 void BuildBvh(const Buffer<std::uint32_t>& tris, const Buffer<Vec3>& vertices,
-              const Buffer<std::uint64_t>& codes, int max_threads, Buffer<WideNode>& nodes) {
+              const Buffer<std::uint64_t>& codes, int max_threads, Buffer<WideNode>& nodes,
+              Buffer<std::uint32_t>& insets) {
   nodes.clear();
   const auto n = static_cast<std::uint32_t>(tris.size() / 3);
+  insets.resize(n);
   if (n == 0) return;
   const std::uint32_t leaves = (n + kLeafSize - 1) / kLeafSize;
   Buffer<BinaryNode> bin(2 * std::size_t{leaves} - 1);
-  const Builder b{tris, vertices, bin, codes, n};
+  const Builder b{tris, vertices, bin, codes, insets, n};
   if (max_threads <= 0) {
     b.Node(0, 0, leaves);
   } else {

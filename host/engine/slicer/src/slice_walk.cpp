@@ -42,12 +42,20 @@ bool PositionLess(const Vec3& a, const Vec3& b) {
   return a.z < b.z;
 }
 
+// A leaf the plane may cross, with what its triangles' insets are checked against: a triangle
+// lies wholly above the plane when the sum over the axes of weight[a] times its low-side inset
+// exceeds above, wholly below when that of its high-side insets exceeds below.
+struct LeafVisit {
+  double above, below, weight[3];
+  std::uint32_t leaf;
+};
+
 // Per-thread marks of the triangles already walked, cleared after each cut.
 struct Marks {
   std::vector<std::uint64_t> bits;
   std::vector<std::uint32_t> set;
   std::vector<Vec3> back;
-  std::vector<std::uint32_t> leaves;
+  std::vector<LeafVisit> leaves;
   std::vector<std::uint32_t> crossed;
   std::vector<std::uint32_t> queue;
 };
@@ -67,6 +75,21 @@ class Cutter {
     const std::size_t words = (d.tris.size() + 63) / 64;
     if (marks_.bits.size() < words) marks_.bits.resize(words, 0);
     f_.Corners(low_, high_);
+    const double n[3] = {f_.nx, f_.ny, f_.nz};
+    const Vec3 lo = d.box_min, hi = d.box_max;
+    const double far[3] = {std::max(std::abs(lo.x), std::abs(hi.x)),
+                           std::max(std::abs(lo.y), std::abs(hi.y)),
+                           std::max(std::abs(lo.z), std::abs(hi.z))};
+    // Far above the rounding of any plane value over the mesh (a few units in the last place of
+    // this scale), far below any gap worth rejecting a triangle for.
+    slack_ = 1e-9 * (std::abs(n[0]) * far[0] + std::abs(n[1]) * far[1] + std::abs(n[2]) * far[2] +
+                     std::abs(f_.c));
+    for (int a = 0; a < 3; ++a) {
+      const int up = kInsetBits * a, down = kInsetBits * (a + 3);
+      low_shift_[a] = n[a] >= 0 ? up : down;
+      high_shift_[a] = n[a] >= 0 ? down : up;
+      step_weight_[a] = std::abs(n[a]) / kInsetSteps;
+    }
 #if defined(__SSE2__)
     nx_ = _mm_set1_pd(f_.nx);
     ny_ = _mm_set1_pd(f_.ny);
@@ -86,7 +109,7 @@ class Cutter {
   // other, and the walks find their data in cache.
   void Traverse(const Slab* slab) {
     if (d_.nodes.empty()) return;
-    std::vector<std::uint32_t>& leaves = marks_.leaves;
+    std::vector<LeafVisit>& leaves = marks_.leaves;
     std::vector<std::uint32_t>& queue = marks_.queue;
     leaves.clear();
     marks_.crossed.clear();
@@ -94,14 +117,21 @@ class Cutter {
     // Breadth first: a node is prefetched when queued and read long after.
     for (std::size_t qi = 0; qi < queue.size(); ++qi) {
       const WideNode& n = d_.nodes[queue[qi]];
-      unsigned hit = ChildrenMet(n);
+      alignas(16) double low[4], high[4];
+      unsigned hit = ChildrenMet(n, low, high);
       while (hit) {
         const int c = std::countr_zero(hit);
         hit &= hit - 1;
         if (slab && OutsideSlab(*slab, n, c)) continue;
         const std::uint32_t child = n.child[c];
         if (child & WideNode::kLeafBit) {
-          leaves.push_back(child & ~WideNode::kLeafBit);
+          LeafVisit& l = leaves.emplace_back();
+          l.leaf = child & ~WideNode::kLeafBit;
+          l.above = slack_ - low[c];
+          l.below = high[c] + slack_;
+          for (int a = 0; a < 3; ++a)
+            l.weight[a] = step_weight_[a] * (static_cast<double>(n.box[4 * (a + 3) + c]) -
+                                             static_cast<double>(n.box[4 * a + c]));
         } else {
           queue.push_back(child);
           const char* p = reinterpret_cast<const char*>(&d_.nodes[child]);
@@ -114,18 +144,31 @@ class Cutter {
     const auto tri_count = static_cast<std::uint32_t>(d_.tris.size());
     constexpr std::size_t kAhead = 32;
     const std::size_t nl = leaves.size();
-    for (std::size_t i = 0; i < std::min(nl, kAhead); ++i) PrefetchRecords(leaves[i]);
+    for (std::size_t i = 0; i < std::min(nl, kAhead); ++i) PrefetchRecords(leaves[i].leaf);
+    // The triangles that their insets do not rule out, then the crossed ones among them, in
+    // place: the second pass writes no further than it has read.
     std::vector<std::uint32_t>& crossed = marks_.crossed;
     crossed.resize(nl * kLeafSize);
-    std::uint32_t* out = crossed.data();
+    std::uint32_t* const cand = crossed.data();
+    std::size_t nc = 0;
     for (std::size_t i = 0; i < nl; ++i) {
-      if (i + kAhead < nl) PrefetchRecords(leaves[i + kAhead]);
-      if (i + kAhead / 2 < nl) PrefetchVertices(leaves[i + kAhead / 2], tri_count);
-      const std::uint32_t first = leaves[i] * kLeafSize;
+      if (i + kAhead < nl) PrefetchRecords(leaves[i + kAhead].leaf);
+      const LeafVisit& l = leaves[i];
+      const std::uint32_t first = l.leaf * kLeafSize;
       const std::uint32_t last = std::min(tri_count, first + kLeafSize);
-      for (std::uint32_t t = first; t < last; ++t) out = Test(t, out);
+      for (std::uint32_t t = first; t < last; ++t) {
+        cand[nc] = t;
+        nc += MayCross(l, d_.tris[t].inset);
+      }
     }
-    crossed.resize(static_cast<std::size_t>(out - crossed.data()));
+    constexpr std::size_t kVertexAhead = 16;
+    for (std::size_t j = 0; j < std::min(nc, kVertexAhead); ++j) PrefetchVertices(cand[j]);
+    std::uint32_t* out = cand;
+    for (std::size_t j = 0; j < nc; ++j) {
+      if (j + kVertexAhead < nc) PrefetchVertices(cand[j + kVertexAhead]);
+      out = Test(cand[j], out);
+    }
+    crossed.resize(static_cast<std::size_t>(out - cand));
     for (const std::uint32_t t : marks_.crossed) {
       if (Marked(t)) continue;
       const std::uint32_t* v = d_.tris[t].v;
@@ -138,7 +181,8 @@ class Cutter {
  private:
   // Bit c set when child c of n exists and its box reaches both sides of the plane (or touches
   // it): the values at the low and high corners, as PlaneFn::AtCorner gives them bit for bit.
-  unsigned ChildrenMet(const WideNode& n) const {
+  // low and high get those values.
+  unsigned ChildrenMet(const WideNode& n, double* low, double* high) const {
     unsigned exists = 0;
     for (int c = 0; c < 4; ++c)
       exists |= static_cast<unsigned>(n.child[c] != WideNode::kEmpty) << c;
@@ -155,19 +199,25 @@ class Cutter {
           _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx_, x), _mm_mul_pd(ny_, y)), _mm_mul_pd(nz_, z)), c_);
     };
     const __m128d zero = _mm_setzero_pd();
+    const __m128d low01 = at(low_, false), high01 = at(high_, false);
+    const __m128d low23 = at(low_, true), high23 = at(high_, true);
+    _mm_store_pd(low, low01);
+    _mm_store_pd(low + 2, low23);
+    _mm_store_pd(high, high01);
+    _mm_store_pd(high + 2, high23);
     // Kept unless low > 0 or high < 0: the not-greater and not-less compares keep NaN, as the
     // scalar test does.
-    const __m128d keep01 =
-        _mm_and_pd(_mm_cmpngt_pd(at(low_, false), zero), _mm_cmpnlt_pd(at(high_, false), zero));
-    const __m128d keep23 =
-        _mm_and_pd(_mm_cmpngt_pd(at(low_, true), zero), _mm_cmpnlt_pd(at(high_, true), zero));
+    const __m128d keep01 = _mm_and_pd(_mm_cmpngt_pd(low01, zero), _mm_cmpnlt_pd(high01, zero));
+    const __m128d keep23 = _mm_and_pd(_mm_cmpngt_pd(low23, zero), _mm_cmpnlt_pd(high23, zero));
     const auto keep = static_cast<unsigned>(_mm_movemask_pd(keep01) | _mm_movemask_pd(keep23) << 2);
     return keep & exists;
 #else
     unsigned keep = 0;
-    for (int c = 0; c < 4; ++c)
-      keep |= static_cast<unsigned>(!(f_.AtCorner(n, low_, c) > 0 || f_.AtCorner(n, high_, c) < 0))
-              << c;
+    for (int c = 0; c < 4; ++c) {
+      low[c] = f_.AtCorner(n, low_, c);
+      high[c] = f_.AtCorner(n, high_, c);
+      keep |= static_cast<unsigned>(!(low[c] > 0 || high[c] < 0)) << c;
+    }
     return keep & exists;
 #endif
   }
@@ -182,11 +232,18 @@ class Cutter {
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
   }
-  void PrefetchVertices(std::uint32_t leaf, std::uint32_t tri_count) const {
-    const std::uint32_t first = leaf * kLeafSize;
-    const std::uint32_t last = std::min(tri_count, first + kLeafSize);
-    for (std::uint32_t t = first; t < last; ++t)
-      for (const std::uint32_t v : d_.tris[t].v) __builtin_prefetch(&d_.vertices[v]);
+  void PrefetchVertices(std::uint32_t t) const {
+    for (const std::uint32_t v : d_.tris[t].v) __builtin_prefetch(&d_.vertices[v]);
+  }
+  // False only when the triangle's box, by its insets, lies wholly on one side of the plane by
+  // more than the slack: then no corner can be on the plane or on the other side.
+  bool MayCross(const LeafVisit& l, std::uint32_t inset) const {
+    const auto steps = [&](const int* shift, int a) {
+      return l.weight[a] * static_cast<double>((inset >> shift[a]) & kInsetSteps);
+    };
+    const double up = (steps(low_shift_, 0) + steps(low_shift_, 1)) + steps(low_shift_, 2);
+    const double down = (steps(high_shift_, 0) + steps(high_shift_, 1)) + steps(high_shift_, 2);
+    return !(up > l.above) & !(down > l.below);
   }
 
   static double Lin(const Vec3& w, double c, const WideNode& n, int k, bool upper) {
@@ -385,6 +442,9 @@ class Cutter {
   ChainSet& out_;
   Marks& marks_;
   int low_[3], high_[3];
+  int low_shift_[3], high_shift_[3];
+  double step_weight_[3];
+  double slack_ = 0;
 #if defined(__SSE2__)
   __m128d nx_, ny_, nz_, c_;
 #endif
