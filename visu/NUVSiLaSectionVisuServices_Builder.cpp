@@ -308,8 +308,9 @@ NUV3DBagRep* BuildSection(const SectionInput& in, Accumulator& acc) {
                   const int n = c.nbPoints;
                   if (c.closed && planar) {
                     std::vector<float> outlinePts(3 * std::size_t(n));
-                    std::vector<float> xy(2 * std::size_t(n));
+                    std::vector<float> xy(in.orient ? 2 * std::size_t(n) : 0);
                     std::vector<nuv::tess::Point2> ring;
+                    ring.reserve(std::size_t(n));
                     double zlo = INFINITY, zhi = -INFINITY, extent = 0.0;
                     for (int i = 0; i < n; ++i) {
                       const NUVMathPoint q = inverse.Apply(
@@ -319,7 +320,7 @@ NUV3DBagRep* BuildSection(const SectionInput& in, Accumulator& acc) {
                       extent = std::max({extent, std::abs(q.x), std::abs(q.y), std::abs(q.z)});
                       outlinePts[3 * i] = float(q.x), outlinePts[3 * i + 1] = float(q.y);
                       outlinePts[3 * i + 2] = float(q.z);
-                      xy[2 * i] = float(q.x), xy[2 * i + 1] = float(q.y);
+                      if (in.orient) xy[2 * i] = float(q.x), xy[2 * i + 1] = float(q.y);
                     }
                     // Loops across the plane (a box's side faces) are seen edge on: no fill.
                     const double tol = 1e-9 * (1.0 + extent);

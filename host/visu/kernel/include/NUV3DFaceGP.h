@@ -122,6 +122,40 @@ class NUV3DFaceGP : public NUV3DBoundingGP {
   void Ready() const {
     if (deferred_) Materialise();
   }
+  // Calls f(a, b, c) with the vertex numbers of every valid triangle, in GetTriangleVertices'
+  // order and with its rules.
+  template <class F>
+  void ForEachTriangle(F&& f) const {
+    Ready();
+    const long long limit = (long long)(vertices_.size());
+    auto vertex = [&](int index) {
+      return (index < 0 || index % 3 != 0 || index >= limit) ? -1 : index / 3;
+    };
+    auto add = [&](int a, int b, int c) {
+      const int va = vertex(a), vb = vertex(b), vc = vertex(c);
+      if (va < 0 || vb < 0 || vc < 0 || va == vb || vb == vc || va == vc) return;
+      f(va, vb, vc);
+    };
+    for (size_t t = 0; t + 2 < triangles_.size(); t += 3)
+      add(triangles_[t], triangles_[t + 1], triangles_[t + 2]);
+    size_t start = 0;
+    for (int size : stripSizes_) {
+      for (int i = 0; i + 2 < size; ++i) {
+        const int* s = strips_.data() + start + i;
+        if (i % 2 == 0)
+          add(s[0], s[1], s[2]);
+        else
+          add(s[1], s[0], s[2]);
+      }
+      start += size_t(size);
+    }
+    start = 0;
+    for (int size : fanSizes_) {
+      const int* fan = fans_.data() + start;
+      for (int i = 1; i + 1 < size; ++i) add(fan[0], fan[i], fan[i + 1]);
+      start += size_t(size);
+    }
+  }
   void Materialise() const;
   bool deferred_ = false;
   mutable std::once_flag filled_;

@@ -35,12 +35,14 @@ NUV3DBoundingSphere SphereOf(std::size_t n, const PointAt& at) {
   if (!any) return {};
   const NUVMathPointf c(NUVMathPoint((lo + hi) * 0.5));
   const NUVMathPoint cd(c);
-  double r = 0.0;
+  // One root for the farthest point: the root is monotonic and correctly rounded, so this is
+  // the largest of the distances exactly.
+  double r2 = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     const NUVMathPoint p = at(i);
-    if (Finite(p)) r = std::max(r, cd.DistanceTo(p));
+    if (Finite(p)) r2 = std::max(r2, cd.SquareDistanceTo(p));
   }
-  return NUV3DBoundingSphere(c, CoveringRadius(r));
+  return NUV3DBoundingSphere(c, CoveringRadius(std::sqrt(r2)));
 }
 
 }  // namespace

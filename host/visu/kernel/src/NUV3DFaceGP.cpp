@@ -130,36 +130,8 @@ NUVMathPoint NUV3DFaceGP::GetVertex(int i) const {
 }
 
 std::vector<std::array<int, 3>> NUV3DFaceGP::GetTriangleVertices() const {
-  Ready();
   std::vector<std::array<int, 3>> out;
-  const long long limit = (long long)(vertices_.size());
-  auto vertex = [&](int index) {
-    return (index < 0 || index % 3 != 0 || index >= limit) ? -1 : index / 3;
-  };
-  auto add = [&](int a, int b, int c) {
-    const int va = vertex(a), vb = vertex(b), vc = vertex(c);
-    if (va < 0 || vb < 0 || vc < 0 || va == vb || vb == vc || va == vc) return;
-    out.push_back({va, vb, vc});
-  };
-  for (size_t t = 0; t + 2 < triangles_.size(); t += 3)
-    add(triangles_[t], triangles_[t + 1], triangles_[t + 2]);
-  size_t start = 0;
-  for (int size : stripSizes_) {
-    for (int i = 0; i + 2 < size; ++i) {
-      const int* s = strips_.data() + start + i;
-      if (i % 2 == 0)
-        add(s[0], s[1], s[2]);
-      else
-        add(s[1], s[0], s[2]);
-    }
-    start += size_t(size);
-  }
-  start = 0;
-  for (int size : fanSizes_) {
-    const int* f = fans_.data() + start;
-    for (int i = 1; i + 1 < size; ++i) add(f[0], f[i], f[i + 1]);
-    start += size_t(size);
-  }
+  ForEachTriangle([&](int a, int b, int c) { out.push_back({a, b, c}); });
   return out;
 }
 
@@ -169,13 +141,19 @@ void NUV3DFaceGP::GetGeometry(NUVPrimitiveGeometry& out) const {
 }
 
 void NUV3DFaceGP::GetBoundsPoints(std::vector<NUVMathPoint>& out) const {
-  std::vector<bool> used(std::size_t(GetNbVertices()), false);
-  for (const auto& t : GetTriangleVertices())
-    for (int v : t)
-      if (!used[std::size_t(v)]) {
-        used[std::size_t(v)] = true;
-        out.push_back(GetVertex(v));
-      }
+  // In vertex order, not first use: the sphere (box centre, farthest point) is the same, and
+  // neither the triangle list nor a point per use is made.
+  std::vector<char> used(std::size_t(GetNbVertices()), 0);
+  std::size_t count = 0;
+  auto use = [&](int v) {
+    char& u = used[std::size_t(v)];
+    count += u == 0;
+    u = 1;
+  };
+  ForEachTriangle([&](int a, int b, int c) { use(a), use(b), use(c); });
+  out.reserve(out.size() + count);
+  for (std::size_t v = 0; v < used.size(); ++v)
+    if (used[v]) out.push_back(GetVertex(int(v)));
 }
 
 NUV3DPlanarFaceGP::NUV3DPlanarFaceGP(const float* vertices, int nbVertexFloats, const float* normal,

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "NUV2DPrimitives.h"
 #include "NUV2DReps.h"
@@ -172,7 +174,14 @@ TEST(Bounds, BoundsPointsGiveTheSphereOfTheGeometry) {
       NUVVar<NUVGraphicPrimitive>::Adopt(new NUV3DPolylineGP(line + 6, 1, 1));
   NUVVar<NUVGraphicPrimitive> planar = NUVVar<NUVGraphicPrimitive>::Adopt(new NUV3DPlanarFaceGP(
       face, 12, normal, triangles, 1, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 3, 21));
-  for (NUVGraphicPrimitive* gp : {polyline.get(), dot.get(), planar.get()}) {
+  // Strips and fans too; a vertex only a degenerate triangle uses is left out like an unused one.
+  const float mixed[] = {0, 0, 0, 50, 50, 50, 4, 0, 0, 0, 3, 0, -7, 1, 0, 1, 1, 9};
+  const int listed[] = {0, 3, 3, 0, 6, 9};
+  const int strip[] = {0, 6, 15}, stripSizes[] = {3};
+  const int fan[] = {0, 9, 12}, fanSizes[] = {3};
+  NUVVar<NUVGraphicPrimitive> stripped = NUVVar<NUVGraphicPrimitive>::Adopt(new NUV3DPlanarFaceGP(
+      mixed, 18, normal, listed, 2, strip, 1, stripSizes, fan, 1, fanSizes, nullptr, 3, 21));
+  for (NUVGraphicPrimitive* gp : {polyline.get(), dot.get(), planar.get(), stripped.get()}) {
     NUVPrimitiveGeometry g;
     gp->GetGeometry(g);
     std::vector<NUVMathPoint> all = g.points;
@@ -191,6 +200,33 @@ TEST(Bounds, BoundsPointsGiveTheSphereOfTheGeometry) {
   std::vector<NUVMathPoint> used;
   planar->GetBoundsPoints(used);
   EXPECT_EQ(used.size(), 3u) << "the vertices the triangle uses, each once";
+  used.clear();
+  stripped->GetBoundsPoints(used);
+  EXPECT_EQ(used.size(), 5u) << "the list's, the strip's and the fan's vertices, each once";
+}
+
+// The sphere of points: centred on the middle of their box (in float), with the smallest float
+// radius that reaches the farthest point from that centre.
+TEST(Bounds, SphereOfPointsIsTheTightestFloatCoverFromTheBoxCentre) {
+  std::vector<NUVMathPoint> pts;
+  unsigned seed = 7;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) / 4294967296.0; };
+  for (int i = 0; i < 500; ++i)
+    pts.emplace_back(1000 * next() - 300, 0.001 * next(), 77.7 + 3 * next());
+  NUVMathPoint lo = pts[0], hi = pts[0];
+  for (const NUVMathPoint& p : pts) {
+    lo = NUVMathPoint(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+    hi = NUVMathPoint(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+  }
+  const NUV3DBoundingSphere s = NUV3DBoundingSphere::FromPoints(pts);
+  const NUVMathPoint c(s.GetCenter());
+  EXPECT_EQ(s.GetCenter().x, float(0.5 * (lo.x + hi.x)));
+  EXPECT_EQ(s.GetCenter().y, float(0.5 * (lo.y + hi.y)));
+  EXPECT_EQ(s.GetCenter().z, float(0.5 * (lo.z + hi.z)));
+  double farthest = 0;
+  for (const NUVMathPoint& p : pts) farthest = std::max(farthest, c.DistanceTo(p));
+  EXPECT_GE(double(s.GetRadius()), farthest);
+  EXPECT_LT(double(std::nextafter(s.GetRadius(), 0.0f)), farthest);
 }
 
 }  // namespace
