@@ -11,6 +11,7 @@
 #include <tbb/task_arena.h>
 
 #include "mesh_data.h"
+#include "nuv/geom/weld.h"
 #include "nuv/hlr/hlr.h"
 #include "parallel.h"
 
@@ -38,34 +39,6 @@ bool Usable(const double* p) {
   constexpr double kLimit = 1e150;
   return std::fabs(p[0]) <= kLimit && std::fabs(p[1]) <= kLimit && std::fabs(p[2]) <= kLimit;
 }
-
-class UnionFind {
- public:
-  explicit UnionFind(std::size_t n) : parent_(n) {
-    std::iota(parent_.begin(), parent_.end(), std::uint32_t{0});
-  }
-  std::uint32_t Find(std::uint32_t a) {
-    while (parent_[a] != a) {
-      parent_[a] = parent_[parent_[a]];
-      a = parent_[a];
-    }
-    return a;
-  }
-  // The smaller index becomes the root, so every set is named by its lowest member.
-  void Unite(std::uint32_t a, std::uint32_t b) {
-    a = Find(a);
-    b = Find(b);
-    if (a == b) return;
-    if (a < b) {
-      parent_[b] = a;
-    } else {
-      parent_[a] = b;
-    }
-  }
-
- private:
-  std::vector<std::uint32_t> parent_;
-};
 
 struct CellKey {
   std::uint64_t xy;
@@ -160,7 +133,7 @@ std::vector<std::uint32_t> WeldRepresentatives(const double* xyz, std::size_t n,
         }
       });
 
-  UnionFind sets(n);
+  geom::UnionFind sets(n);
   for (const Pair& p : pairs) sets.Unite(p.first, p.second);
   for (std::size_t i = 0; i < n; ++i) {
     if (finite[i]) rep[i] = sets.Find(static_cast<std::uint32_t>(i));

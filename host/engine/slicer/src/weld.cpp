@@ -1,20 +1,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <unordered_map>
 
 #include "accel_data.h"
+#include "nuv/geom/weld.h"
 
 namespace nuv::slicer::detail {
 namespace {
-
-std::uint64_t Bits(double v) {
-  if (v == 0.0) v = 0.0;  // -0 welds with +0
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
 
 std::uint64_t Mix(std::uint64_t h) {
   h ^= h >> 33;
@@ -31,7 +24,8 @@ struct Key {
 };
 
 Key KeyOf(std::span<const double> p, std::size_t i) {
-  return {Bits(p[3 * i]), Bits(p[3 * i + 1]), Bits(p[3 * i + 2])};
+  return {geom::PositionBits(p[3 * i]), geom::PositionBits(p[3 * i + 1]),
+          geom::PositionBits(p[3 * i + 2])};
 }
 
 std::uint64_t HashOf(const Key& k) {

@@ -1,5 +1,6 @@
 #include "ShapeMesh.h"
 
+#include "nuv/geom/weld.h"
 #include "nuv/import/OcctShape.h"
 
 #include <BRepAdaptor_Surface.hxx>
@@ -28,34 +29,6 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-class UnionFind {
- public:
-  explicit UnionFind(std::size_t n) : parent_(n) {
-    for (std::size_t i = 0; i < n; ++i) parent_[i] = static_cast<std::uint32_t>(i);
-  }
-  std::uint32_t Find(std::uint32_t x) {
-    while (parent_[x] != x) {
-      parent_[x] = parent_[parent_[x]];
-      x = parent_[x];
-    }
-    return x;
-  }
-  // The smaller index becomes the root, so classes are rooted at their first node.
-  void Unite(std::uint32_t a, std::uint32_t b) {
-    a = Find(a);
-    b = Find(b);
-    if (a == b) return;
-    if (a < b) {
-      parent_[b] = a;
-    } else {
-      parent_[a] = b;
-    }
-  }
-
- private:
-  std::vector<std::uint32_t> parent_;
-};
-
 // Exact-coordinate lookup (bit patterns, +0 == -0) from positions to vertex ids.
 class PositionIndex {
  public:
@@ -67,11 +40,8 @@ class PositionIndex {
   }
   // Returns the id stored for p, or stores and returns `id`.
   std::uint32_t FindOrAdd(const double p[3], std::uint32_t id) {
-    std::uint64_t key[3];
-    for (int i = 0; i < 3; ++i) {
-      const double v = p[i] == 0.0 ? 0.0 : p[i];
-      std::memcpy(&key[i], &v, sizeof v);
-    }
+    const std::uint64_t key[3] = {geom::PositionBits(p[0]), geom::PositionBits(p[1]),
+                                  geom::PositionBits(p[2])};
     std::uint64_t h = key[0] * 0x9E3779B97F4A7C15ull;
     h ^= key[1] * 0xC2B2AE3D27D4EB4Full + (h >> 31);
     h ^= key[2] * 0x165667B19E3779F9ull + (h >> 29);
@@ -204,7 +174,7 @@ constexpr double kTangentAngle = 1e-3;
 std::vector<std::uint32_t> FeatureEdges(
     const TopTools_IndexedMapOfShape& faces, const TopTools_IndexedMapOfShape& edges,
     const std::vector<std::vector<std::vector<std::uint32_t>>>& polygons,
-    const std::vector<std::vector<int>>& polygonFaces, UnionFind& classes,
+    const std::vector<std::vector<int>>& polygonFaces, geom::UnionFind& classes,
     const std::vector<std::uint32_t>& classVertex) {
   std::vector<std::uint32_t> out;
   for (std::size_t e = 0; e < polygons.size(); ++e) {
@@ -300,7 +270,7 @@ MeshData MeshFromTriangulations(const TopTools_IndexedMapOfShape& faces, MeshSta
 
   // Faces meeting at an edge carry the same discretisation of it (one polygon per face): merge
   // those nodes by position along the polygon rather than by coordinates.
-  UnionFind classes(nodeCount);
+  geom::UnionFind classes(nodeCount);
   TopTools_IndexedMapOfShape edges;
   std::vector<std::vector<std::vector<std::uint32_t>>> polygons;
   std::vector<std::vector<int>> polygonFaces;  // the face (index in faces) of each polygon

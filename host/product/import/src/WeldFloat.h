@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "Parallel.h"
 #include "ScratchArray.h"
+#include "nuv/geom/weld.h"
 #include "nuv/import/Model.h"
 
 namespace nuv::import::detail {
@@ -32,12 +32,6 @@ struct CornerKey {
   std::uint32_t x, y, z;
   bool operator==(const CornerKey&) const = default;
 };
-
-inline std::uint32_t KeyBits(float f) {
-  std::uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u == 0x80000000u ? 0u : u;
-}
 
 inline bool FiniteBits(std::uint32_t u) {
   return (u & 0x7f800000u) != 0x7f800000u;
@@ -76,7 +70,8 @@ WeldReport WeldFloatTriangles(std::size_t triangleCount, const LoadTriangle& loa
     float f[9];
     loadTriangle(t, f);
     for (int i = 0; i < 3; ++i) {
-      k[i] = {KeyBits(f[3 * i]), KeyBits(f[3 * i + 1]), KeyBits(f[3 * i + 2])};
+      k[i] = {geom::PositionBits(f[3 * i]), geom::PositionBits(f[3 * i + 1]),
+              geom::PositionBits(f[3 * i + 2])};
     }
   };
   auto partitionOf = [](const CornerKey& k) { return KeyHash(k) >> (64 - kPartitionBits); };
