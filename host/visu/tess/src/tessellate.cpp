@@ -78,6 +78,8 @@ struct Sweeper {
   std::vector<int> downStart;
   std::vector<int> downEdges;
   std::vector<int> upCount;
+  // Where an edge ending at the node was put in the status; stale once entries shift, so checked.
+  std::vector<std::size_t> slotHint;
   std::vector<Edge> edges;
   std::vector<std::uint8_t> ringCcw;
   std::vector<std::uint8_t> roleSeen;  // bit 0: seen as outer, bit 1: seen as hole
@@ -112,13 +114,17 @@ struct Sweeper {
   // Orientations the caller has computed already (kUnknown otherwise): o1 of status[j].lo against
   // status[i], o3 of status[i].lo against status[j].
   static constexpr int kUnknown = 2;
-  bool CheckPair(int i, int j, int knownO1 = kUnknown, int knownO3 = kUnknown);
+  [[gnu::always_inline]] bool CheckPair(int i, int j, int knownO1 = kUnknown,
+                                        int knownO3 = kUnknown);
+  // The failures' messages are built out of line, so that the small steps can be inlined.
+  [[gnu::cold, gnu::noinline]] bool FailCross(int e, int f);
+  [[gnu::cold, gnu::noinline]] bool FailInconsistent(int v);
 
   int NewPiece(int top);
   void FreePiece(int id);
   int NewRegion(int p1, int p2);
   void FreeRegion(int id) { freeRegions.push_back(id); }
-  bool Emit(int a, int b, int c);
+  [[gnu::always_inline]] bool Emit(int a, int b, int c);
   bool Fan(int a, int b, int v, int side) { return side == kLeft ? Emit(a, v, b) : Emit(a, b, v); }
   bool Add(int piece, int v, int side);
   bool Close(int piece, int v);
@@ -158,7 +164,7 @@ int Sweeper::NewRegion(int p1, int p2) {
   return static_cast<int>(regions.size()) - 1;
 }
 
-bool Sweeper::Emit(int a, int b, int c) {
+inline bool Sweeper::Emit(int a, int b, int c) {
   const int o =
       detail::Orient(nodePt[static_cast<std::size_t>(a)], nodePt[static_cast<std::size_t>(b)],
                      nodePt[static_cast<std::size_t>(c)]);
@@ -169,8 +175,7 @@ bool Sweeper::Emit(int a, int b, int c) {
     return true;
   }
   if (o == 0) return true;  // a sliver of zero area covers nothing
-  return Fail(TessStatus::kInternalError,
-              "inconsistent piece near " + Where(nodePt[static_cast<std::size_t>(c)]));
+  return FailInconsistent(c);
 }
 
 // v joins the piece on the given chain; every ear that becomes convex is cut. The stack holds the
@@ -231,7 +236,7 @@ bool Sweeper::CloseRegion(int region, int v) {
 
 // Two status neighbours must not cross away from their end points; a touch at an end point is
 // taken care of when the sweep reaches that point.
-bool Sweeper::CheckPair(int i, int j, int knownO1, int knownO3) {
+inline bool Sweeper::CheckPair(int i, int j, int knownO1, int knownO3) {
   const Entry& e = status[static_cast<std::size_t>(i)];
   const Entry& f = status[static_cast<std::size_t>(j)];
   if (e.lo == f.lo || e.lo == f.hi || e.hi == f.lo || e.hi == f.hi) return true;
@@ -253,9 +258,18 @@ bool Sweeper::CheckPair(int i, int j, int knownO1, int knownO3) {
     if (!apart(o1, detail::Orient(a, b, d))) return true;
     if (!apart(detail::Orient(c, d, a), detail::Orient(c, d, b))) return true;
   }
+  return FailCross(e.edge, f.edge);
+}
+
+bool Sweeper::FailCross(int e, int f) {
   return Fail(TessStatus::kEdgesCross,
-              "edges cross: " + EdgeName(edges[static_cast<std::size_t>(e.edge)]) + " and " +
-                  EdgeName(edges[static_cast<std::size_t>(f.edge)]));
+              "edges cross: " + EdgeName(edges[static_cast<std::size_t>(e)]) + " and " +
+                  EdgeName(edges[static_cast<std::size_t>(f)]));
+}
+
+bool Sweeper::FailInconsistent(int v) {
+  return Fail(TessStatus::kInternalError,
+              "inconsistent piece near " + Where(nodePt[static_cast<std::size_t>(v)]));
 }
 
 // Ring points come in long runs that rise or fall in sweep order (a smooth loop has two), so
@@ -391,9 +405,11 @@ bool Sweeper::Prepare(std::span<const int> ringSizes) {
   bool rising = true;
   for (std::size_t i = 0; i < n; ++i) {
     const Point2& p = points[i];
-    if (i > 0 && p.y != points[i - 1].y && (p.y > points[i - 1].y) != rising) {
-      rising = !rising;
-      ++turns;
+    if (i > 0) {
+      const double prev = points[i - 1].y;
+      const bool turn = (p.y != prev) & ((p.y > prev) != rising);
+      turns += turn;
+      rising ^= turn;
     }
     if (!(std::abs(p.x) <= detail::kMaxCoordinate) || !(std::abs(p.y) <= detail::kMaxCoordinate)) {
       return Fail(TessStatus::kInvalidInput,
@@ -470,6 +486,7 @@ bool Sweeper::Prepare(std::span<const int> ringSizes) {
 
   downStart.assign(nodes + 1, 0);
   upCount.assign(nodes, 0);
+  slotHint.resize(nodes);
   for (const Edge& e : edges) {
     ++downStart[static_cast<std::size_t>(e.lo) + 1];
     ++upCount[static_cast<std::size_t>(e.hi)];
@@ -498,10 +515,14 @@ bool Sweeper::ProcessNode(int v) {
   // Edges left of p have p on their right (negative side of their upward direction). The status is
   // ordered along the sweep line (a crossing would have been found when its edges became
   // neighbours), so when an edge ends at p the first such edge marks the place: only edges through
-  // p can lie just left of it. A search over the whole status is the fallback.
+  // p can lie just left of it (the entries ending or passing at p are side by side). The slot
+  // where such an edge was put is tried first; a search over the whole status is the fallback.
   std::size_t a = status.size();
   int leftSide = kUnknown;  // side of status[a - 1]
-  if (upCount[static_cast<std::size_t>(v)] > 0) {
+  const std::size_t hint = slotHint[static_cast<std::size_t>(v)];
+  if (hint < status.size() && status[hint].hi == v) {
+    a = hint;
+  } else if (upCount[static_cast<std::size_t>(v)] > 0) {
     for (std::size_t k = 0; k < status.size(); ++k) {
       if (status[k].hi == v) {
         a = k;
@@ -660,6 +681,7 @@ bool Sweeper::ProcessNode(int v) {
   }
 
   for (std::size_t j = 0; j < nd; ++j) {
+    slotHint[static_cast<std::size_t>(fresh[j].hi)] = a + j;
     const Edge& e = edges[static_cast<std::size_t>(fresh[j].edge)];
     const bool filledRight = filled(a + j);
     const bool insideRight = (ringCcw[static_cast<std::size_t>(e.ring)] != 0) != e.rising;
