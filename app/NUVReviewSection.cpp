@@ -170,10 +170,11 @@ std::string OutOfRange(const char* option, const std::string& text, double v) {
          Short(kMaxLength) + " mm)";
 }
 
-// Returns 0, or the exit code 2 with a message.
-int Parse(const std::vector<std::string>& args, Job& job) {
-  auto bad = [](const std::string& why) {
-    std::fprintf(stderr, "nuvreview section: %s (see nuvreview section --help)\n", why.c_str());
+// Returns 0, or the exit code 2 with a message (said when report is set).
+int Parse(const std::vector<std::string>& args, Job& job, bool report = true) {
+  auto bad = [report](const std::string& why) {
+    if (report)
+      std::fprintf(stderr, "nuvreview section: %s (see nuvreview section --help)\n", why.c_str());
     return 2;
   };
   ExtraPlane first;
@@ -677,6 +678,15 @@ bool WriteImages(const fs::path& folder, const NUVListValNUVBaseUnknown_var& pro
 
 const char* NUVSectionJobUsage() {
   return kUsage;
+}
+
+void NUVPrefetchSectionJob(const std::vector<std::string>& args, const char* argv0) {
+  Job job;
+  if (std::find(args.begin(), args.end(), "--open") != args.end() || Parse(args, job, false))
+    return;
+  NUVPrefetchProducts(job.files.empty()
+                          ? (fs::path(DataFolder(argv0)) / "sample_assembly.step").string()
+                          : job.files.front());
 }
 
 int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0) {

@@ -8,6 +8,8 @@
 // The module must be loaded. Returns the process exit code: 0 done, 1 the job failed (bad file,
 // nothing cut, cannot save), 2 bad arguments.
 int NUVRunSectionJob(const std::vector<std::string>& args, const char* argv0);
+// Starts reading the job's first file, so that its reader works while the runtime starts up.
+void NUVPrefetchSectionJob(const std::vector<std::string>& args, const char* argv0);
 
 // The help text of the job.
 const char* NUVSectionJobUsage();

@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "section") NUVPrefetchSectionJob(rest, argv[0]);
   if (modulePath.empty()) modulePath = NUVDefaultModulePath(kModuleName, argv[0]);
   std::string error;
   NUVSession& session = NUVSession::Get();
@@ -125,7 +127,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nuvreview: %s\n", error.c_str());
     return 1;
   }
-  const std::vector<std::string> rest(args.begin() + 1, args.end());
   int rc = command == "info"     ? RunInfo()
            : command == "clash"  ? NUVRunClashJob(rest)
            : command == "import" ? NUVRunImportJob(rest, argv[0])

@@ -33,6 +33,7 @@
 #include <ostream>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Progress.h"
@@ -92,6 +93,11 @@ struct Fd {
   explicit Fd(int f = -1) : fd(f) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd, other.fd);
+    return *this;
+  }
   ~Fd() {
     if (fd >= 0) ::close(fd);
   }
@@ -664,42 +670,126 @@ int ThreadCount() {
 
 }  // namespace
 
-LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& options) {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A reader at work on path: what a load needs to take its result.
+struct Running {
+  std::string path;
+  LoadOptions options;  // those it was started with, without progress
+  struct stat file {};
+  Fd out, progress;
+  pid_t pid = -1;
+  Clock::time_point start;
+  double timeLimit = 0;
+  std::size_t memoryLimit = 0;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Whether a reader started with a reads what b asks for.
+bool SameRead(const LoadOptions& a, const LoadOptions& b) {
+  return a.linearDeflection == b.linearDeflection && a.relativeDeflection == b.relativeDeflection &&
+         a.angularDeflection == b.angularDeflection && a.threads == b.threads &&
+         a.timeLimit == b.timeLimit && a.memoryLimit == b.memoryLimit;
+}
+
+// Starts a reader on path (Ok) or says why it cannot.
+LoadResult StartReader(const std::string& path, const LoadOptions& options, Running& r) {
   std::error_code ec;
   const std::size_t fileBytes = std::size_t(std::filesystem::file_size(path, ec));
-  const double timeLimit =
-      options.timeLimit > 0 ? options.timeLimit : DefaultTimeLimit(ec ? 0 : fileBytes);
-  const std::size_t memoryLimit =
-      options.memoryLimit > 0 ? options.memoryLimit : DefaultMemoryLimit();
+  r.path = path;
+  r.options = options;
+  r.options.progress = nullptr;
+  if (::stat(path.c_str(), &r.file) != 0) r.file = {};
+  r.timeLimit = options.timeLimit > 0 ? options.timeLimit : DefaultTimeLimit(ec ? 0 : fileBytes);
+  r.memoryLimit = options.memoryLimit > 0 ? options.memoryLimit : DefaultMemoryLimit();
 
   Killed().Sweep();
-  Fd out(::memfd_create("nuv-import", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-  if (out.fd < 0 || ::fcntl(out.fd, F_ADD_SEALS, F_SEAL_SHRINK) != 0)
+  r.out = Fd(::memfd_create("nuv-import", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (r.out.fd < 0 || ::fcntl(r.out.fd, F_ADD_SEALS, F_SEAL_SHRINK) != 0)
     return Fail(LoadStatus::Unreadable,
                 "cannot read '" + path + "': no memory file (" + std::strerror(errno) + ")");
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0)
     return Fail(LoadStatus::Unreadable,
                 "cannot read '" + path + "': no pipe (" + std::strerror(errno) + ")");
-  Fd progressRead(pipeFds[0]), progressWrite(pipeFds[1]);
+  r.progress = Fd(pipeFds[0]);
+  const Fd progressWrite(pipeFds[1]);
 
-  pid_t pid = ReaderFromHost(path, options, memoryLimit, out.fd, progressWrite.fd);
-  if (pid <= 0) {
+  r.start = Clock::now();
+  r.pid = ReaderFromHost(path, options, r.memoryLimit, r.out.fd, progressWrite.fd);
+  if (r.pid <= 0) {
     const std::string worker = WorkerPath();
     if (worker.empty())
       return Fail(LoadStatus::Unreadable, "cannot read '" + path + "': the reader program " +
                                               kWorkerName + " is not installed");
     std::string why;
-    pid = SpawnWorker(worker, path, options, memoryLimit, out.fd, progressWrite.fd, why);
-    if (pid <= 0) return Fail(LoadStatus::Unreadable, "cannot read '" + path + "': " + why);
+    r.pid = SpawnWorker(worker, path, options, r.memoryLimit, r.out.fd, progressWrite.fd, why);
+    if (r.pid <= 0) return Fail(LoadStatus::Unreadable, "cannot read '" + path + "': " + why);
   }
-  ::close(progressWrite.fd);
-  progressWrite.fd = -1;
-  JoinTaskScheduler();
+  return {};
+}
 
+// Readers started ahead of their load (PrefetchInReaderProcess); those no load took are
+// stopped at exit.
+class Ahead {
+ public:
+  void Add(Running&& r) {
+    std::lock_guard<std::mutex> hold(lock_);
+    running_.push_back(std::move(r));
+  }
+  // The reader started on path with the same options, while the file is still the one it read.
+  bool Take(const std::string& path, const LoadOptions& options, Running& r) {
+    std::lock_guard<std::mutex> hold(lock_);
+    struct stat now {};
+    for (auto it = running_.begin(); it != running_.end(); ++it) {
+      if (it->path != path || !SameRead(it->options, options)) continue;
+      const bool same = ::stat(path.c_str(), &now) == 0 && SameFile(now, it->file);
+      if (!same) {
+        Stop(*it);
+        running_.erase(it);
+        return false;
+      }
+      r = std::move(*it);
+      running_.erase(it);
+      return true;
+    }
+    return false;
+  }
+  ~Ahead() {
+    for (auto& r : running_) Stop(r);
+  }
+
+ private:
+  static void Stop(Running& r) {
+    ::kill(r.pid, SIGKILL);
+    while (::waitpid(r.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  std::mutex lock_;
+  std::vector<Running> running_;
+};
+
+Ahead& StartedAhead() {
+  static Ahead ahead;
+  return ahead;
+}
+
+// Waits for the reader r and takes its result.
+LoadResult AwaitReader(Running& r, const LoadOptions& options) {
+  const std::string& path = r.path;
+  const Fd& out = r.out;
+  Fd& progressRead = r.progress;
+  const pid_t pid = r.pid;
+  const double timeLimit = r.timeLimit;
+  const std::size_t memoryLimit = r.memoryLimit;
   Progress progress(options.progress);
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
+  const auto start = r.start;
   std::string pending;
   enum class Stop { None, Time, Memory, Cancel } stop = Stop::None;
   int status = 0;
@@ -812,6 +902,23 @@ LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& optio
   if (!Decode(region.data, region.size, shapes, result, error))
     return Fail(LoadStatus::Malformed, "cannot read '" + path + "': " + error);
   return result;
+}
+
+}  // namespace
+
+LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& options) {
+  Running r;
+  if (!StartedAhead().Take(path, options, r)) {
+    LoadResult failed = StartReader(path, options, r);
+    if (!failed.Ok()) return failed;
+  }
+  JoinTaskScheduler();
+  return AwaitReader(r, options);
+}
+
+void PrefetchInReaderProcess(const std::string& path, const LoadOptions& options) {
+  Running r;
+  if (StartReader(path, options, r).Ok()) StartedAhead().Add(std::move(r));
 }
 
 bool StartHost() {

@@ -12,6 +12,9 @@ namespace nuv::import::detail {
 
 LoadResult LoadInReaderProcess(const std::string& path, const LoadOptions& options);
 
+// Starts the reader of path now; LoadInReaderProcess with the same options takes its result.
+void PrefetchInReaderProcess(const std::string& path, const LoadOptions& options);
+
 // Entry of the reader process: loads path in this process and writes the encoded result into
 // the memory file out, progress lines ("fraction phase") into the pipe progressFd. Returns the
 // process exit code.

@@ -93,7 +93,19 @@ LoadResult Dispatch(const std::string& path, Format format, const LoadOptions& o
   return Failure(LoadStatus::Unsupported, "unsupported file type: '" + path + "'");
 }
 
+bool Isolated(Format format, const LoadOptions& options) {
+  return options.isolate && format != Format::Stl && format != Format::Unknown;
+}
+
 }  // namespace
+
+void Prefetch(const std::string& path, const LoadOptions& options) {
+  std::error_code ec;
+  if (!Isolated(FormatOf(path), options) || !std::filesystem::is_regular_file(path, ec) ||
+      std::filesystem::file_size(path, ec) == 0 || ec || ::access(path.c_str(), R_OK) != 0)
+    return;
+  detail::PrefetchInReaderProcess(path, options);
+}
 
 LoadResult Load(const std::string& path, const LoadOptions& options) {
   const Format format = FormatOf(path);
@@ -117,7 +129,7 @@ LoadResult Load(const std::string& path, const LoadOptions& options) {
     return Failure(LoadStatus::Empty, "'" + path + "' is empty");
   }
 
-  if (options.isolate && format != Format::Stl) {
+  if (Isolated(format, options)) {
     LoadResult result = detail::LoadInReaderProcess(path, options);
     if (result.Ok()) {
       result.assembly.sourcePath = path;

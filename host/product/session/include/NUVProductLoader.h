@@ -50,6 +50,9 @@ struct NUVProductLoadResult {
 
 NUVProductLoadResult NUVLoadProducts(NUVDocument* document, const std::string& path,
                                      const NUVProductLoadOptions& options = {});
+// Starts reading path now (nuv::import::Prefetch), for an NUVLoadProducts of it with the same
+// options soon after: its reader then works while this process gets ready.
+void NUVPrefetchProducts(const std::string& path, const NUVProductLoadOptions& options = {});
 // The colour given to the leaf product number leaf (0-based, in the order products are added)
 // when the file gives it none: a fixed palette of ten distinct colours, none white, repeated.
 nuv::import::Colour NUVDefaultProductColour(std::size_t leaf);

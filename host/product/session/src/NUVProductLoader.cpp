@@ -239,8 +239,10 @@ NUVProductLoadResult PlaceProducts(NUVDocument* document, const Assembly& a,
   return r;
 }
 
-NUVProductLoadResult ReadProducts(const std::string& path, const NUVProductLoadOptions& options,
-                                  nuv::import::Assembly& assembly) {
+namespace {
+
+// What the reader is asked for: options, where not given, from the user's settings.
+nuv::import::LoadOptions ReadOptions(const NUVProductLoadOptions& options) {
   nuv::import::LoadOptions load;
   load.progress = options.progress;
   // For comparisons with the isolated reader: a damaged file can then take this process down.
@@ -273,7 +275,14 @@ NUVProductLoadResult ReadProducts(const std::string& path, const NUVProductLoadO
   if (repo && repo->ReadSetting("MeshAngularDeflection", &angular, 1) > 0 && angular > 0.0 &&
       angular < 3.14)
     load.angularDeflection = angular;
-  nuv::import::LoadResult read = nuv::import::Load(path, load);
+  return load;
+}
+
+}  // namespace
+
+NUVProductLoadResult ReadProducts(const std::string& path, const NUVProductLoadOptions& options,
+                                  nuv::import::Assembly& assembly) {
+  nuv::import::LoadResult read = nuv::import::Load(path, ReadOptions(options));
   NUVProductLoadResult r;
   r.warnings = std::move(read.warnings);
   if (!read.Ok()) {
@@ -287,6 +296,10 @@ NUVProductLoadResult ReadProducts(const std::string& path, const NUVProductLoadO
 }
 
 }  // namespace nuv_product_session
+
+void NUVPrefetchProducts(const std::string& path, const NUVProductLoadOptions& options) {
+  nuv::import::Prefetch(path, nuv_product_session::ReadOptions(options));
+}
 
 NUVProductLoadResult NUVAddProducts(NUVDocument* document, const Assembly& a) {
   std::vector<NUVBaseUnknown_var> products, parts;

@@ -2,6 +2,7 @@
 // file, within the budget, and the process that asked goes on.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -186,6 +188,71 @@ TEST_P(ReaderIsolation, AResultWrittenJustBeforeTheReaderExitsIsRead) {
   ASSERT_TRUE(r.Ok()) << r.message;
   ASSERT_FALSE(r.assembly.reps.empty());
   EXPECT_GT(r.assembly.reps.front().Mesh().TriangleCount(), 0u);
+}
+
+// A reader started ahead of its load is the one the load takes: its budget counts from its
+// start, so that a reader that never finishes fails the load as soon as it is asked for.
+TEST_P(ReaderIsolation, ALoadTakesTheReaderStartedAheadOfIt) {
+  // Before the host is forked: it reads its environment once.
+  ::setenv("NUV_INJECT_FAULT", "reader-hang", 1);
+  StartReaders();
+  LoadOptions options;
+  options.timeLimit = 1;
+  const std::string path = "/usr/share/opencascade/data/step/linkrods.step";
+  Prefetch(path, options);
+  ::unsetenv("NUV_INJECT_FAULT");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const auto start = std::chrono::steady_clock::now();
+  const LoadResult r = Load(path, options);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.status, LoadStatus::Malformed) << r.message;
+  EXPECT_NE(r.message.find("took longer than 1 s"), std::string::npos) << r.message;
+  EXPECT_LT(seconds, 0.9);
+}
+
+// A reader started ahead is not taken by a load that asks for something else, or once the file
+// has changed: each load reads what it asks for.
+TEST_P(ReaderIsolation, AReaderStartedAheadIsNotTakenForAnotherRead) {
+  StartReaders();
+  const std::string data = "/usr/share/opencascade/data/occ/";
+  const std::string path = testing::TempDir() + "nuv_ahead_" + std::to_string(::getpid()) + ".brep";
+  auto place = [&](const char* file) {
+    std::ofstream(path + ".new", std::ios::binary) << ReadFile(data + file);
+    std::filesystem::rename(path + ".new", path);
+  };
+  auto triangles = [](const LoadResult& r) {
+    std::size_t n = 0;
+    for (const auto& rep : r.assembly.reps) n += rep.Mesh().TriangleCount();
+    return n;
+  };
+  LoadOptions here;
+  here.isolate = false;
+  const std::size_t wedge = triangles(Load(data + "wedge_ok.brep", here));
+  const std::size_t cooker = triangles(Load(data + "MODERN_MVCooker_1.brep", here));
+  here.linearDeflection = 0.5;
+  const std::size_t coarse = triangles(Load(data + "MODERN_MVCooker_1.brep", here));
+  ASSERT_NE(wedge, cooker);
+  ASSERT_NE(coarse, cooker);
+
+  place("wedge_ok.brep");
+  Prefetch(path);
+  place("MODERN_MVCooker_1.brep");
+  LoadResult r = Load(path);
+  ASSERT_TRUE(r.Ok()) << r.message;
+  EXPECT_EQ(triangles(r), cooker);
+
+  Prefetch(path);
+  LoadOptions other;
+  other.linearDeflection = 0.5;
+  r = Load(path, other);
+  ASSERT_TRUE(r.Ok()) << r.message;
+  EXPECT_EQ(triangles(r), coarse);
+  // The same file with the same options: the reader started ahead.
+  r = Load(path);
+  ASSERT_TRUE(r.Ok()) << r.message;
+  EXPECT_EQ(triangles(r), cooker);
+  std::filesystem::remove(path);
 }
 
 // What comes back from the reader process is what the reader made: meshes bit for bit, shapes

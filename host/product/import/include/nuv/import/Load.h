@@ -72,6 +72,12 @@ struct LoadResult {
 
 LoadResult Load(const std::string& path, const LoadOptions& options = {});
 
+// Starts reading path in its reader process now, so that the reader works while this process
+// goes on; the next Load of the same unchanged file with the same options (progress aside) takes
+// that reader's result, and its budget counts from now. Nothing for files read in this process.
+// A reader no load takes is stopped at exit.
+void Prefetch(const std::string& path, const LoadOptions& options = {});
+
 // Starts the reader host: a copy of this process, made now while it runs a single thread, that
 // forks a reader for each isolated load. Forking a process that has already loaded and started
 // Open CASCADE saves starting the reader program each time (most of an isolated load's extra
