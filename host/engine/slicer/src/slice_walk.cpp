@@ -2,6 +2,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "chains.h"
@@ -44,11 +45,21 @@ bool PositionLess(const Vec3& a, const Vec3& b) {
 
 // A leaf the plane may cross, with what its triangles' insets are checked against: a triangle
 // lies wholly above the plane when the sum over the axes of weight[a] times its low-side inset
-// exceeds above, wholly below when that of its high-side insets exceeds below.
+// exceeds above, wholly below when that of its high-side insets exceeds below. In float, four
+// triangles at once, rounded so that the float test rejects no more than the exact one would.
 struct LeafVisit {
-  double above, below, weight[3];
+  float above, below, weight[3];
   std::uint32_t leaf;
 };
+
+// Rounded up (for x >= 0, or NaN kept) and down (x >= 0): one part in 1e6 outweighs the
+// conversion's rounding and that of the float sums of at most three products they enter.
+float FloatAtLeast(double x) {
+  return std::max(static_cast<float>(x * (1 + 1e-6)), std::numeric_limits<float>::min());
+}
+float FloatAtMost(double x) {
+  return static_cast<float>(x * (1 - 1e-6));
+}
 
 // Per-thread marks of the triangles already walked, cleared after each cut.
 struct Marks {
@@ -89,6 +100,10 @@ class Cutter {
       low_shift_[a] = n[a] >= 0 ? up : down;
       high_shift_[a] = n[a] >= 0 ? down : up;
       step_weight_[a] = std::abs(n[a]) / kInsetSteps;
+#if defined(__SSE2__)
+      low_count_[a] = _mm_cvtsi32_si128(low_shift_[a]);
+      high_count_[a] = _mm_cvtsi32_si128(high_shift_[a]);
+#endif
     }
 #if defined(__SSE2__)
     nx_ = _mm_set1_pd(f_.nx);
@@ -127,11 +142,12 @@ class Cutter {
         if (child & WideNode::kLeafBit) {
           LeafVisit& l = leaves.emplace_back();
           l.leaf = child & ~WideNode::kLeafBit;
-          l.above = slack_ - low[c];
-          l.below = high[c] + slack_;
+          l.above = FloatAtLeast(slack_ - low[c]);
+          l.below = FloatAtLeast(high[c] + slack_);
           for (int a = 0; a < 3; ++a)
-            l.weight[a] = step_weight_[a] * (static_cast<double>(n.box[4 * (a + 3) + c]) -
-                                             static_cast<double>(n.box[4 * a + c]));
+            l.weight[a] =
+                FloatAtMost(step_weight_[a] * (static_cast<double>(n.box[4 * (a + 3) + c]) -
+                                               static_cast<double>(n.box[4 * a + c])));
         } else {
           queue.push_back(child);
           const char* p = reinterpret_cast<const char*>(&d_.nodes[child]);
@@ -155,10 +171,11 @@ class Cutter {
       if (i + kAhead < nl) PrefetchRecords(leaves[i + kAhead].leaf);
       const LeafVisit& l = leaves[i];
       const std::uint32_t first = l.leaf * kLeafSize;
-      const std::uint32_t last = std::min(tri_count, first + kLeafSize);
-      for (std::uint32_t t = first; t < last; ++t) {
-        cand[nc] = t;
-        nc += MayCross(l, d_.tris[t].inset);
+      const std::uint32_t count = std::min(tri_count - first, kLeafSize);
+      const unsigned may = MayCross(l, first, count);
+      for (std::uint32_t k = 0; k < kLeafSize; ++k) {
+        cand[nc] = first + k;
+        nc += (may >> k) & 1;
       }
     }
     constexpr std::size_t kVertexAhead = 16;
@@ -235,16 +252,51 @@ class Cutter {
   void PrefetchVertices(std::uint32_t t) const {
     for (const std::uint32_t v : d_.tris[t].v) __builtin_prefetch(&d_.vertices[v]);
   }
-  // False only when the triangle's box, by its insets, lies wholly on one side of the plane by
-  // more than the slack: then no corner can be on the plane or on the other side.
-  bool MayCross(const LeafVisit& l, std::uint32_t inset) const {
-    const auto steps = [&](const int* shift, int a) {
-      return l.weight[a] * static_cast<double>((inset >> shift[a]) & kInsetSteps);
+  // Bit k for triangle first + k of the count (1 to kLeafSize) of a leaf, clear only when the
+  // triangle's box, by its insets, lies wholly on one side of the plane by more than the slack:
+  // then no corner can be on the plane or on the other side.
+  unsigned MayCross(const LeafVisit& l, std::uint32_t first, std::uint32_t count) const {
+    const TriRecord* r = &d_.tris[first];
+#if defined(__SSE2__)
+    static_assert(kLeafSize == 4, "one lane a triangle");
+    const __m128i inset =
+        count == kLeafSize
+            ? _mm_setr_epi32(static_cast<int>(r[0].inset), static_cast<int>(r[1].inset),
+                             static_cast<int>(r[2].inset), static_cast<int>(r[3].inset))
+            : Partial(r, count);
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(kInsetSteps));
+    const auto steps = [&](const __m128i* shift, int a) {
+      return _mm_mul_ps(_mm_set1_ps(l.weight[a]),
+                        _mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(inset, shift[a]), mask)));
     };
-    const double up = (steps(low_shift_, 0) + steps(low_shift_, 1)) + steps(low_shift_, 2);
-    const double down = (steps(high_shift_, 0) + steps(high_shift_, 1)) + steps(high_shift_, 2);
-    return !(up > l.above) & !(down > l.below);
+    const __m128 up =
+        _mm_add_ps(_mm_add_ps(steps(low_count_, 0), steps(low_count_, 1)), steps(low_count_, 2));
+    const __m128 down =
+        _mm_add_ps(_mm_add_ps(steps(high_count_, 0), steps(high_count_, 1)), steps(high_count_, 2));
+    const __m128 out =
+        _mm_or_ps(_mm_cmpgt_ps(up, _mm_set1_ps(l.above)), _mm_cmpgt_ps(down, _mm_set1_ps(l.below)));
+    return ~static_cast<unsigned>(_mm_movemask_ps(out)) & ((1u << count) - 1);
+#else
+    unsigned may = 0;
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const std::uint32_t inset = r[k].inset;
+      const auto steps = [&](const int* shift, int a) {
+        return l.weight[a] * static_cast<float>((inset >> shift[a]) & kInsetSteps);
+      };
+      const float up = (steps(low_shift_, 0) + steps(low_shift_, 1)) + steps(low_shift_, 2);
+      const float down = (steps(high_shift_, 0) + steps(high_shift_, 1)) + steps(high_shift_, 2);
+      may |= static_cast<unsigned>(!(up > l.above) & !(down > l.below)) << k;
+    }
+    return may;
+#endif
   }
+#if defined(__SSE2__)
+  static __m128i Partial(const TriRecord* r, std::uint32_t count) {
+    alignas(16) std::uint32_t v[kLeafSize] = {};
+    for (std::uint32_t k = 0; k < count; ++k) v[k] = r[k].inset;
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(v));
+  }
+#endif
 
   static double Lin(const Vec3& w, double c, const WideNode& n, int k, bool upper) {
     const auto pick = [&](double wa, int a) {
@@ -444,6 +496,9 @@ class Cutter {
   int low_[3], high_[3];
   int low_shift_[3], high_shift_[3];
   double step_weight_[3];
+#if defined(__SSE2__)
+  __m128i low_count_[3], high_count_[3];
+#endif
   double slack_ = 0;
 #if defined(__SSE2__)
   __m128d nx_, ny_, nz_, c_;

@@ -19,7 +19,8 @@ using testing::Unit;
 
 // Many small closed bipyramids (three faces round each apex) at random places: a plane just past
 // an apex cuts a loop of three triangles, lost if any test rules out all three wrongly. Leaves
-// of four triangles then hold parts of two shapes, so insets inside the leaf box occur.
+// of four triangles then hold parts of two shapes, so insets inside the leaf box occur; an odd
+// count leaves the last leaf short.
 MeshData Bipyramids(int count, double size, const Vec3& offset, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> at(0, 10), jitter(-0.2, 0.2);
@@ -51,8 +52,8 @@ struct InsetCase {
 
 std::vector<InsetCase> InsetCases() {
   std::vector<InsetCase> v;
-  v.push_back({"bipyramids", Bipyramids(3000, 0.05, {0, 0, 0}, 5)});
-  v.push_back({"far from the origin", Bipyramids(3000, 0.02, {2e5, -3e5, 1e5}, 6)});
+  v.push_back({"bipyramids", Bipyramids(2999, 0.05, {0, 0, 0}, 5)});
+  v.push_back({"far from the origin", Bipyramids(2999, 0.02, {2e5, -3e5, 1e5}, 6)});
   v.push_back({"flat sheet", testing::Sheet(3, 60)});
   v.push_back({"torus", testing::Torus(5, 1.5, 90, 40)});
   return v;
@@ -119,7 +120,7 @@ TEST(SlicerInsets, BoxOfEveryTriangleHoldsItAndIsTight) {
 TEST(SlicerInsets, PlanesJustPastAnApexCutEveryShapeTheyCross) {
   for (const Vec3 offset : {Vec3{0, 0, 0}, Vec3{2e3, -3e3, 1e3}}) {
     SCOPED_TRACE(offset.x);
-    const MeshData m = Bipyramids(3000, 0.05, offset, 11);
+    const MeshData m = Bipyramids(2999, 0.05, offset, 11);
     const auto accel = SliceAccel::Build(m.View());
     ASSERT_EQ(accel->Report().status, Status::kOk);
     ASSERT_TRUE(accel->IsClosed());
