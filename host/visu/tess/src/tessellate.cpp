@@ -425,17 +425,23 @@ bool Sweeper::Prepare(std::span<const int> ringSizes) {
   }
 
   nodeOfPoint.resize(n);
-  nodePt.clear();
-  nodeRep.clear();
+  nodePt.resize(n);
+  nodeRep.resize(n);
+  std::size_t nodes = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const SortKey& k = keys[i];
     if (i == 0 || k.y != keys[i - 1].y || k.x != keys[i - 1].x) {
-      nodePt.push_back({k.x, k.y});
-      nodeRep.push_back(k.index);
+      nodePt[nodes] = {k.x, k.y};
+      nodeRep[nodes] = k.index;
+      ++nodes;
     }
-    nodeOfPoint[static_cast<std::size_t>(k.index)] = static_cast<int>(nodePt.size()) - 1;
+    nodeOfPoint[static_cast<std::size_t>(k.index)] = static_cast<int>(nodes) - 1;
   }
-  const std::size_t nodes = nodePt.size();
+  nodePt.resize(nodes);
+  nodeRep.resize(nodes);
+  downStart.assign(nodes + 1, 0);
+  upCount.assign(nodes, 0);
+  slotHint.resize(nodes);
 
   edges.clear();
   ringCcw.assign(ringSizes.size(), 1);
@@ -460,6 +466,8 @@ bool Sweeper::Prepare(std::span<const int> ringSizes) {
         ++lowestVisits;
       }
       edges.push_back({std::min(a, b), std::max(a, b), static_cast<int>(k), start + i, a < b});
+      ++downStart[static_cast<std::size_t>(std::min(a, b)) + 1];
+      ++upCount[static_cast<std::size_t>(std::max(a, b))];
     }
     const std::size_t ringEdges = edges.size() - firstEdge;
     if (ringEdges < 3) {
@@ -484,13 +492,6 @@ bool Sweeper::Prepare(std::span<const int> ringSizes) {
     ringCcw[k] = ccw ? 1 : 0;
   }
 
-  downStart.assign(nodes + 1, 0);
-  upCount.assign(nodes, 0);
-  slotHint.resize(nodes);
-  for (const Edge& e : edges) {
-    ++downStart[static_cast<std::size_t>(e.lo) + 1];
-    ++upCount[static_cast<std::size_t>(e.hi)];
-  }
   for (std::size_t i = 0; i < nodes; ++i) downStart[i + 1] += downStart[i];
   downEdges.resize(edges.size());
   {
