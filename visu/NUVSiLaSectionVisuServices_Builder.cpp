@@ -1,12 +1,14 @@
 // The generic section builder: one contour record as polylines, or as chained contours filled
 // in the plane's frame; and its public helpers.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "NUV2DPrimitives.h"
@@ -144,6 +146,15 @@ void Grow(T*& array, int n, const T* src, int count) {
 
 namespace nuv_orv_visu {
 
+// One chain as the result gave it, and what it is in the frames asked so far.
+struct ChainPiece {
+  std::vector<double> points;
+  bool closed = false;
+  int totalPoints = 0;
+  mutable std::mutex mutex;
+  mutable std::vector<std::pair<std::array<double, 16>, std::unique_ptr<FramedChain>>> frames;
+};
+
 namespace {
 
 // The chains of one record's polylines as the result gave them.
@@ -151,12 +162,8 @@ struct ChainedRecord {
   const NUVISiSectionResult* result = nullptr;
   std::vector<int> counts;
   std::vector<double> coordinates;
-  struct Piece {
-    std::vector<double> points;
-    bool closed = false;
-    int totalPoints = 0;
-  };
-  std::vector<Piece> chains;
+  using Piece = ChainPiece;
+  std::vector<std::unique_ptr<Piece>> chains;
 };
 
 // The records chained lately. The result's 3D representation, its section window's and the
@@ -220,14 +227,14 @@ void ChainWithResult(NUVISiSectionResult* result, const double* coordinates, con
     std::unique_ptr<double[]> owned(pts);
     if (n < 0 || next < 0) break;  // refused: nothing more to take
     if (n > 0 && pts) {
-      ChainedRecord::Piece piece;
-      piece.points.assign(pts, pts + 3 * std::size_t(n));
+      auto piece = std::make_unique<ChainPiece>();
+      piece->points.assign(pts, pts + 3 * std::size_t(n));
       // Closed as the result's own chaining counts it: the ends meet and 4 points or more.
       const double* a = pts;
       const double* b = pts + 3 * (n - 1);
-      piece.closed = n >= 4 && std::fabs(a[0] - b[0]) < 0.001 && std::fabs(a[1] - b[1]) < 0.001 &&
-                     std::fabs(a[2] - b[2]) < 0.001;
-      piece.totalPoints = total;
+      piece->closed = n >= 4 && std::fabs(a[0] - b[0]) < 0.001 && std::fabs(a[1] - b[1]) < 0.001 &&
+                      std::fabs(a[2] - b[2]) < 0.001;
+      piece->totalPoints = total;
       out.chains.push_back(std::move(piece));
     }
     if (next == 0 || next == cursor) break;
@@ -251,13 +258,49 @@ void ChainArrays(NUVISiSectionResult* result, const double* coordinates, const i
       [&](ChainedRecord& r) { ChainWithResult(result, coordinates, counts, nbPolylines, r); });
   Chain chain;
   chain.red = red, chain.green = green, chain.blue = blue;
-  for (const ChainedRecord::Piece& piece : chained->chains) {
-    chain.closed = piece.closed;
-    chain.points = piece.points.data();
-    chain.nbPoints = int(piece.points.size() / 3);
-    chain.totalPoints = piece.totalPoints;
+  for (const std::unique_ptr<ChainPiece>& piece : chained->chains) {
+    chain.closed = piece->closed;
+    chain.points = piece->points.data();
+    chain.nbPoints = int(piece->points.size() / 3);
+    chain.totalPoints = piece->totalPoints;
+    chain.piece = piece.get();
     onChain(chain);
   }
+}
+
+namespace {
+
+void Frame(const double* points, int n, const NUV4x4Matrix& inverse, FramedChain& out) {
+  out.outline.resize(3 * std::size_t(n));
+  out.ring.reserve(std::size_t(n));
+  double zlo = INFINITY, zhi = -INFINITY, extent = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const NUVMathPoint q =
+        inverse.Apply(NUVMathPoint(points[3 * i], points[3 * i + 1], points[3 * i + 2]));
+    if (i + 1 < n) out.ring.push_back({q.x, q.y});
+    zlo = std::min(zlo, q.z), zhi = std::max(zhi, q.z);
+    extent = std::max({extent, std::abs(q.x), std::abs(q.y), std::abs(q.z)});
+    out.outline[3 * i] = float(q.x), out.outline[3 * i + 1] = float(q.y);
+    out.outline[3 * i + 2] = float(q.z);
+  }
+  out.zlo = zlo, out.zhi = zhi, out.extent = extent;
+}
+
+}  // namespace
+
+const FramedChain& InFrame(const Chain& chain, const NUV4x4Matrix& inverse) {
+  std::array<double, 16> key;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) key[std::size_t(4 * r + c)] = inverse.Get(r, c);
+  const ChainPiece& piece = *chain.piece;
+  std::lock_guard<std::mutex> lock(piece.mutex);
+  for (const auto& [k, framed] : piece.frames)
+    if (std::memcmp(k.data(), key.data(), sizeof key) == 0) return *framed;
+  if (piece.frames.size() >= 4) piece.frames.erase(piece.frames.begin());
+  auto framed = std::make_unique<FramedChain>();
+  Frame(chain.points, chain.nbPoints, inverse, *framed);
+  piece.frames.emplace_back(key, std::move(framed));
+  return *piece.frames.back().second;
 }
 
 NUV3DBagRep* BuildSection(const SectionInput& in, Accumulator& acc) {
@@ -307,20 +350,15 @@ NUV3DBagRep* BuildSection(const SectionInput& in, Accumulator& acc) {
                     acc.nearRedFound = 1;
                   const int n = c.nbPoints;
                   if (c.closed && planar) {
-                    std::vector<float> outlinePts(3 * std::size_t(n));
-                    std::vector<float> xy(in.orient ? 2 * std::size_t(n) : 0);
-                    std::vector<nuv::tess::Point2> ring;
-                    ring.reserve(std::size_t(n));
-                    double zlo = INFINITY, zhi = -INFINITY, extent = 0.0;
-                    for (int i = 0; i < n; ++i) {
-                      const NUVMathPoint q = inverse.Apply(
-                          NUVMathPoint(c.points[3 * i], c.points[3 * i + 1], c.points[3 * i + 2]));
-                      if (i + 1 < n) ring.push_back({q.x, q.y});
-                      zlo = std::min(zlo, q.z), zhi = std::max(zhi, q.z);
-                      extent = std::max({extent, std::abs(q.x), std::abs(q.y), std::abs(q.z)});
-                      outlinePts[3 * i] = float(q.x), outlinePts[3 * i + 1] = float(q.y);
-                      outlinePts[3 * i + 2] = float(q.z);
-                      if (in.orient) xy[2 * i] = float(q.x), xy[2 * i + 1] = float(q.y);
+                    const FramedChain& framed = InFrame(c, inverse);
+                    const std::vector<nuv::tess::Point2>& ring = framed.ring;
+                    const double zlo = framed.zlo, zhi = framed.zhi, extent = framed.extent;
+                    std::vector<float> xy;
+                    if (in.orient) {
+                      xy.resize(2 * std::size_t(n));
+                      for (int i = 0; i < n; ++i)
+                        xy[2 * i] = framed.outline[3 * i],
+                               xy[2 * i + 1] = framed.outline[3 * i + 1];
                     }
                     // Loops across the plane (a box's side faces) are seen edge on: no fill.
                     const double tol = 1e-9 * (1.0 + extent);
@@ -333,10 +371,10 @@ NUV3DBagRep* BuildSection(const SectionInput& in, Accumulator& acc) {
                       f->sizes.push_back(n - 1);
                     }
                     if (in.draw) {
-                      auto* gp = new NUV3DPolylineGP(outlinePts.data(), n, 1);
+                      auto* gp = new NUV3DPolylineGP(framed.outline.data(), n, 1);
                       auto* rep = new NUV3DCustomRep(gp, outline);
                       gp->Release();
-                      rep->SetBoundingElement(SphereOfBox(outlinePts.data(), n));
+                      rep->SetBoundingElement(SphereOfBox(framed.outline.data(), n));
                       auto* bag = new NUV3DBagRep();
                       bag->SetMatrix(m);
                       AddAndRelease(bag, rep);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NUV3DBoundingSphere.h"
+#include "NUV4x4Matrix.h"
 #include "NUVGraphicAttributeSet.h"
 #include "NUVISiSectionResult.h"
 #include "NUVSiLaResultRecords.h"
@@ -28,6 +29,14 @@ std::vector<NUVSiLaFillProblem>& FillProblems();
 // Sphere at the centre of the points' box with the box's full diagonal as radius.
 NUV3DBoundingSphere SphereOfBox(const float* xyz, int nbPoints);
 
+// A chain in a plane's frame (the inverse of the plane's matrix applied to its points).
+struct FramedChain {
+  std::vector<nuv::tess::Point2> ring;  // x, y of every point but the closing one
+  std::vector<float> outline;           // x, y, z of every point, in float
+  double zlo = 0, zhi = 0;              // the points' heights along the normal
+  double extent = 0;                    // largest coordinate, in absolute value
+};
+struct ChainPiece;
 // One chain of a record's polylines.
 struct Chain {
   bool closed = false;  // the ends meet and it has 4 points or more
@@ -35,7 +44,11 @@ struct Chain {
   int nbPoints = 0;
   int totalPoints = 0;
   int red = 255, green = 255, blue = 255;  // the record's colour
+  const ChainPiece* piece = nullptr;       // where the chain is kept
 };
+// A chain from ChainArrays in the frame of which inverse is the inverse matrix, made once a
+// frame: the representations that share the chain share this too. Valid while the chain is.
+const FramedChain& InFrame(const Chain& chain, const NUV4x4Matrix& inverse);
 // Every chain of the polylines, in the result's chaining order (NUVISiSectionResult::
 // ChainPolylineArrays from polyline 0, then from each next start).
 void ChainArrays(NUVISiSectionResult* result, const double* coordinates, const int* counts,

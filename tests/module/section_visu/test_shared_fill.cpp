@@ -165,6 +165,42 @@ TEST_F(VisuTest, SharedChainingIsTheResultsOwnAndFollowsThePolylines) {
   EXPECT_EQ(ChainedByBuilder(r.get(), xyz, counts).chains, fewer);
 }
 
+TEST_F(VisuTest, AChainInAPlanesFrameIsMadeOnceAFrame) {
+  NUVISiSectionResult_var r = NewResult();
+  ASSERT_TRUE(r);
+  const std::vector<double> xyz = Square(1, 2, 10, 3);
+  const std::vector<int> counts{5};
+  NUV4x4Matrix turned = NUV4x4Matrix::Rotation(0.3, NUVMathVector(1, 1, 2), NUVMathPoint(4, 0, 1));
+  turned.SetTranslation(NUVMathVector(-1, 5, 0.25));
+  int calls = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    nuv_orv_visu::ChainArrays(
+        r.get(), xyz.data(), counts.data(), 1, 0, 0, 0, [&](const nuv_orv_visu::Chain& c) {
+          ++calls;
+          ASSERT_EQ(c.nbPoints, 5);
+          const nuv_orv_visu::FramedChain& plain = nuv_orv_visu::InFrame(c, NUV4x4Matrix());
+          const nuv_orv_visu::FramedChain& moved = nuv_orv_visu::InFrame(c, turned);
+          EXPECT_NE(&plain, &moved) << "another frame is framed on its own";
+          EXPECT_EQ(&nuv_orv_visu::InFrame(c, turned), &moved) << "the same frame is shared";
+          ASSERT_EQ(moved.ring.size(), 4u);
+          ASSERT_EQ(moved.outline.size(), 15u);
+          for (int i = 0; i < 5; ++i) {
+            const NUVMathPoint q =
+                turned.Apply(NUVMathPoint(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]));
+            if (i < 4) {
+              EXPECT_EQ(moved.ring[std::size_t(i)].x, q.x);
+              EXPECT_EQ(moved.ring[std::size_t(i)].y, q.y);
+            }
+            EXPECT_EQ(moved.outline[std::size_t(3 * i + 2)], float(q.z));
+            EXPECT_EQ(plain.outline[std::size_t(3 * i)], float(xyz[3 * i]));
+          }
+          EXPECT_DOUBLE_EQ(plain.zlo, 3);
+          EXPECT_DOUBLE_EQ(plain.zhi, 3);
+          EXPECT_DOUBLE_EQ(plain.extent, 12);
+        });
+  EXPECT_EQ(calls, 2);
+}
+
 class SharedResultFill : public VisuTest {
  protected:
   void SetUp() override {
