@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -1000,6 +1001,12 @@ int RunReaderProcess(const std::string& path, const LoadOptions& options, int ou
     rlimit rl{limit, limit};
     ::setrlimit(RLIMIT_DATA, &rl);
   }
+  // A reader makes one load and is killed once it has handed it over: memory it frees is kept
+  // for its next allocations rather than given back and faulted in again (large allocations
+  // too), which saves a third of its page faults. Its resident size then only grows, so the watch
+  // of it still holds the budget.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
   Handover handover(out, progressFd);
   SetShapeSink({[&handover] { handover.Wait(); },
                 [&handover](const TopoDS_Shape& shape) { handover.Meshed(shape); }});
