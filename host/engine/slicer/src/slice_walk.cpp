@@ -131,6 +131,13 @@ class Cutter {
     queue.assign(1, 0);
     // Breadth first: a node is prefetched when queued and read long after.
     for (std::size_t qi = 0; qi < queue.size(); ++qi) {
+      // Again shortly before use: the first prefetch, at queueing, may be thousands of nodes
+      // ahead and out of the near caches by now.
+      if (qi + 8 < queue.size()) {
+        const char* p = reinterpret_cast<const char*>(&d_.nodes[queue[qi + 8]]);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+      }
       const WideNode& n = d_.nodes[queue[qi]];
       alignas(16) double low[4], high[4];
       unsigned hit = ChildrenMet(n, low, high);
