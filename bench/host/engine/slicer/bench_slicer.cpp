@@ -3,6 +3,8 @@
 //   bench_slicer [google benchmark flags]      all benchmarks, then the comparison table
 //   NUV_SLICER_STL=/path/file.stl bench_slicer  another real mesh (binary or ASCII STL) than
 //                                               the sample head.stl of Open CASCADE's data
+//   NUV_SLICER_KNOT=3450x1000 bench_slicer      another size of knot tube (here 6.9 M
+//                                               triangles)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CGAL/AABB_halfedge_graph_segment_primitive.h>
@@ -101,6 +104,17 @@ std::string StlPath() {
   return std::ifstream(sample).good() ? sample : std::string();
 }
 
+// NUV_SLICER_KNOT=ALONGxAROUND sizes the knot tube (2 x along x around triangles); 2000x500
+// (2 M triangles) unless given.
+std::pair<int, int> KnotSize() {
+  const char* env = std::getenv("NUV_SLICER_KNOT");
+  int along = 0, around = 0;
+  if (env && std::sscanf(env, "%dx%d", &along, &around) == 2 && along >= 3 && around >= 3 &&
+      along <= 20000 && around <= 20000)
+    return {along, around};
+  return {2000, 500};
+}
+
 struct Subject {
   std::string name;
   MeshData mesh;     // what CGAL accepts: both sides are timed on it
@@ -161,8 +175,11 @@ std::vector<std::unique_ptr<Subject>>& Subjects() {
   static std::vector<std::unique_ptr<Subject>> all = [] {
     std::vector<std::unique_ptr<Subject>> v;
     auto knot = std::make_unique<Subject>();
-    knot->name = "knot_tube_2M";
-    knot->mesh = KnotTube(2000, 500);
+    const auto [along, around] = KnotSize();
+    knot->name = along == 2000 && around == 500
+                     ? "knot_tube_2M"
+                     : "knot_tube_" + std::to_string(along) + "x" + std::to_string(around);
+    knot->mesh = KnotTube(along, around);
     v.push_back(std::move(knot));
     const std::string stl = StlPath();
     if (!stl.empty()) {
