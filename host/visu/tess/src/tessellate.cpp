@@ -71,7 +71,8 @@ struct Sweeper {
   std::vector<SortKey> keysTmp;
   std::vector<std::size_t> runs;  // starts of sorted runs of keys, then keys.size()
   std::vector<std::uint32_t> bucketOf;
-  std::vector<std::uint32_t> bucketEnd;
+  std::vector<std::uint32_t> rankInBucket;
+  std::vector<std::uint32_t> bucketStart;
   std::vector<int> nodeOfPoint;
   std::vector<Point2> nodePt;
   std::vector<int> nodeRep;
@@ -353,31 +354,35 @@ void Sweeper::SortByBuckets() {
   }
   const std::size_t last = n - 1;
   bucketOf.resize(n);
-  bucketEnd.assign(n + 1, 0);
+  rankInBucket.resize(n);
+  bucketStart.assign(n + 1, 0);
+  std::uint32_t largest = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t b = std::min(last, static_cast<std::size_t>((keys[i].y - lo) * scale));
     bucketOf[i] = static_cast<std::uint32_t>(b);
-    ++bucketEnd[b + 1];
+    // The rank is taken here, so that placing reads the starts without updating them.
+    const std::uint32_t rank = bucketStart[b + 1]++;
+    rankInBucket[i] = rank;
+    largest = std::max(largest, rank + 1);
   }
-  for (std::size_t b = 0; b < n; ++b) bucketEnd[b + 1] += bucketEnd[b];
+  for (std::size_t b = 0; b < n; ++b) bucketStart[b + 1] += bucketStart[b];
   keysTmp.resize(n);
-  // Placing advances each bucket's start to its end.
-  for (std::size_t i = 0; i < n; ++i) keysTmp[bucketEnd[bucketOf[i]]++] = keys[i];
-  std::size_t start = 0;
-  for (std::size_t b = 0; b < n; ++b) {
-    const std::size_t end = bucketEnd[b];
-    if (end - start > kSmall) {
-      std::sort(keysTmp.begin() + static_cast<std::ptrdiff_t>(start),
-                keysTmp.begin() + static_cast<std::ptrdiff_t>(end), KeyLess);
-    } else {
-      for (std::size_t i = start + 1; i < end; ++i) {
-        const SortKey k = keysTmp[i];
-        std::size_t j = i;
-        for (; j > start && KeyLess(k, keysTmp[j - 1]); --j) keysTmp[j] = keysTmp[j - 1];
-        keysTmp[j] = k;
-      }
+  for (std::size_t i = 0; i < n; ++i) keysTmp[bucketStart[bucketOf[i]] + rankInBucket[i]] = keys[i];
+  if (largest <= kSmall) {
+    // One insertion pass over all: a key never moves past the start of its bucket, as every key of
+    // an earlier bucket has a smaller y.
+    for (std::size_t i = 1; i < n; ++i) {
+      if (!KeyLess(keysTmp[i], keysTmp[i - 1])) continue;
+      const SortKey k = keysTmp[i];
+      std::size_t j = i;
+      for (; j > 0 && KeyLess(k, keysTmp[j - 1]); --j) keysTmp[j] = keysTmp[j - 1];
+      keysTmp[j] = k;
     }
-    start = end;
+  } else {
+    for (std::size_t b = 0; b < n; ++b) {
+      std::sort(keysTmp.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]),
+                keysTmp.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]), KeyLess);
+    }
   }
   keys.swap(keysTmp);
 }
