@@ -71,14 +71,29 @@ int RunInfo() {
   return 0;
 }
 
+// The command word of the arguments (empty: none).
+std::string CommandOf(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--module") {
+      ++i;
+    } else if (a.empty() || a[0] != '-') {
+      return a;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Before any thread starts: files read through Open CASCADE are then read by forks of a copy
   // of this process that has already loaded it. NUV_IMPORT_IN_PROCESS=1 reads them in this
   // process instead (to compare the two).
+  // The section job starts its first file's reader itself; a reader forked ahead would be left
+  // unused.
   if (const char* in = std::getenv("NUV_IMPORT_IN_PROCESS"); !in || std::string(in) != "1")
-    nuv::import::StartReaderHost();
+    nuv::import::StartReaderHost(CommandOf(argc, argv) != "section");
   std::string modulePath;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {

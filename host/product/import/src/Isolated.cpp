@@ -187,7 +187,10 @@ void JoinTaskScheduler() {
 }
 
 // Readers killed once they had handed their result back: they free their memory while this
-// process goes on, and are waited for at the next load or, at the latest, at exit.
+// process goes on, and are waited for at the next load. At exit those still freeing it are not
+// waited for (tens of milliseconds for a large file): they are dying, and hold none of this
+// process's output (they let go of its error stream before their result), so that whoever reads
+// that output to its end does not wait for them either.
 class Leftovers {
  public:
   void Add(pid_t pid) {
@@ -203,11 +206,7 @@ class Leftovers {
                                }),
                 pids_.end());
   }
-  ~Leftovers() {
-    for (pid_t pid : pids_)
-      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-  }
+  ~Leftovers() { Sweep(); }
 
  private:
   std::mutex lock_;
@@ -374,6 +373,13 @@ class Handover {
     if (map == MAP_FAILED) return false;
     Encode(result, numbers, static_cast<char*>(map));
     ::munmap(map, size);
+    // The parent kills this process once it has read the line and does not wait for it at its
+    // exit: from now on it holds nothing of the parent's output.
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      ::dup2(null, 2);
+      ::close(null);
+    }
     return Line("result " + std::to_string(at) + " " + std::to_string(size));
   }
 
@@ -579,9 +585,9 @@ Spare MakeSpare(int hostSocket) {
   return {pid, pair[0]};
 }
 
-[[noreturn]] void HostLoop(int sock) {
+[[noreturn]] void HostLoop(int sock, bool spareAhead) {
   std::vector<char> name(kMaxHostPath);
-  Spare spare = MakeSpare(sock);
+  Spare spare = spareAhead ? MakeSpare(sock) : Spare{};
   for (;;) {
     std::string path;
     LoadOptions options;
@@ -610,7 +616,7 @@ Spare MakeSpare(int hostSocket) {
     for (int fd : fds)
       if (fd >= 0) ::close(fd);
     ::send(sock, &reader, sizeof reader, MSG_NOSIGNAL);
-    if (spare.pid <= 0) spare = MakeSpare(sock);
+    if (spareAhead && spare.pid <= 0) spare = MakeSpare(sock);
   }
 }
 
@@ -922,7 +928,7 @@ void PrefetchInReaderProcess(const std::string& path, const LoadOptions& options
   if (StartReader(path, options, r).Ok()) StartedAhead().Add(std::move(r));
 }
 
-bool StartHost() {
+bool StartHost(bool spareAhead) {
   ReaderHost& host = Host();
   std::lock_guard<std::mutex> hold(host.lock);
   if (host.socket >= 0) return true;
@@ -945,7 +951,7 @@ bool StartHost() {
       ::dup2(null, 0);
       ::dup2(null, 1);
     }
-    HostLoop(pair[1]);
+    HostLoop(pair[1], spareAhead);
   }
   ::close(pair[1]);
   if (pid < 0) {
@@ -1036,8 +1042,8 @@ int RunReaderProcess(const std::string& path, const LoadOptions& options, int ou
 
 namespace nuv::import {
 
-bool StartReaderHost() {
-  return detail::StartHost();
+bool StartReaderHost(bool spareAhead) {
+  return detail::StartHost(spareAhead);
 }
 
 }  // namespace nuv::import

@@ -21,6 +21,6 @@ void PrefetchInReaderProcess(const std::string& path, const LoadOptions& options
 int RunReaderProcess(const std::string& path, const LoadOptions& options, int out, int progressFd);
 
 // Forks the reader host (nuv::import::StartReaderHost).
-bool StartHost();
+bool StartHost(bool spareAhead);
 
 }  // namespace nuv::import::detail

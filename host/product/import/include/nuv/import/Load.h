@@ -83,7 +83,9 @@ void Prefetch(const std::string& path, const LoadOptions& options = {});
 // Open CASCADE saves starting the reader program each time (most of an isolated load's extra
 // cost). Call it first thing in main(), before any thread starts; false (and loads start the
 // reader program, as without it) when this process already runs several threads or the host
-// cannot be made. The host ends with this process.
-bool StartReaderHost();
+// cannot be made. The host ends with this process. With spareAhead it keeps a reader forked
+// ahead for the next load; without, it forks each reader when asked (for a process that starts
+// its loads ahead itself, Prefetch, and would leave the spare unused).
+bool StartReaderHost(bool spareAhead = true);
 
 }  // namespace nuv::import
