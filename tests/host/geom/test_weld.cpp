@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -13,26 +14,24 @@ namespace {
 using nuv::geom::PositionBits;
 using nuv::geom::UnionFind;
 
+template <class T>
+void ExpectApart(std::initializer_list<T> values) {
+  for (T v : values) {
+    SCOPED_TRACE(v);
+    EXPECT_NE(PositionBits(v), PositionBits(std::nextafter(v, std::numeric_limits<T>::infinity())));
+    EXPECT_NE(PositionBits(v), PositionBits(-v));
+    EXPECT_NE(PositionBits(v), PositionBits(T(0)));
+  }
+}
+
 TEST(GeomWeld, PositionBitsWeldSignedZerosOnly) {
   EXPECT_EQ(PositionBits(-0.0), PositionBits(0.0));
   EXPECT_EQ(PositionBits(-0.0f), PositionBits(0.0f));
   EXPECT_EQ(PositionBits(0.0), 0u);
   EXPECT_EQ(PositionBits(0.0f), 0u);
   // The smallest steps away from a value, and the sign of anything but zero, stay apart.
-  const double d[] = {1.0, -1.0, 1e-300, std::numeric_limits<double>::denorm_min(), 3.25e12};
-  for (double v : d) {
-    EXPECT_NE(PositionBits(v),
-              PositionBits(std::nextafter(v, std::numeric_limits<double>::infinity())));
-    EXPECT_NE(PositionBits(v), PositionBits(-v));
-    EXPECT_NE(PositionBits(v), PositionBits(0.0));
-  }
-  const float f[] = {1.0f, -1.0f, 1e-30f, std::numeric_limits<float>::denorm_min(), 3.25e12f};
-  for (float v : f) {
-    EXPECT_NE(PositionBits(v),
-              PositionBits(std::nextafter(v, std::numeric_limits<float>::infinity())));
-    EXPECT_NE(PositionBits(v), PositionBits(-v));
-    EXPECT_NE(PositionBits(v), PositionBits(0.0f));
-  }
+  ExpectApart<double>({1.0, -1.0, 1e-300, std::numeric_limits<double>::denorm_min(), 3.25e12});
+  ExpectApart<float>({1.0f, -1.0f, 1e-30f, std::numeric_limits<float>::denorm_min(), 3.25e12f});
   // Not a number is no coordinate of the origin.
   EXPECT_NE(PositionBits(std::numeric_limits<double>::quiet_NaN()), PositionBits(0.0));
   EXPECT_NE(PositionBits(std::numeric_limits<float>::quiet_NaN()), PositionBits(0.0f));

@@ -14,16 +14,16 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include "nuv/geom/huge_pages.h"
 #include "nuv/slicer/slice_accel.h"
 
 namespace nuv::slicer::detail {
 
-// Big arrays on 2 MB pages where the system grants them: cuts jump about the structure, and one
-// page-table entry per 2 MB instead of per 4 kB keeps those jumps out of the page walker. Sizes at
-// or above kHugeBytes only; the size given back to Release picks the same path.
+// Big arrays on 2 MB pages (cuts jump about the structure). Sizes at or above kHugeBytes only;
+// the size given back to Release picks the same path.
 inline constexpr std::size_t kHugeBytes = std::size_t{8} << 20;
-void* AcquireHuge(std::size_t bytes);
-void ReleaseHuge(void* p, std::size_t bytes) noexcept;
+using geom::AcquireHuge;
+using geom::ReleaseHuge;
 
 // Leaves trivial elements uninitialised: big arrays are then first touched by the parallel code
 // that fills them instead of being zeroed by one thread.

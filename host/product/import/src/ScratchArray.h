@@ -1,15 +1,15 @@
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <new>
 #include <type_traits>
 
+#include "nuv/geom/huge_pages.h"
+
 namespace nuv::import::detail {
 
-// Uninitialised array of a trivial type for large temporaries. Big ones are mapped directly and
-// asked for huge pages: first-touch page faults, not arithmetic, dominate a fresh 80 MB buffer.
+// Uninitialised array of a trivial type for large temporaries. Big ones go on huge pages:
+// first-touch page faults, not arithmetic, dominate a fresh 80 MB buffer.
 template <class T>
 class ScratchArray {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -18,10 +18,7 @@ class ScratchArray {
   explicit ScratchArray(std::size_t n) : size_(n) {
     bytes_ = n * sizeof(T);
     if (bytes_ >= kMapThreshold) {
-      void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p == MAP_FAILED) throw std::bad_alloc();
-      madvise(p, bytes_, MADV_HUGEPAGE);
-      data_ = static_cast<T*>(p);
+      data_ = static_cast<T*>(geom::AcquireHuge(bytes_));
       mapped_ = true;
     } else if (n > 0) {
       data_ = static_cast<T*>(::operator new(bytes_));
@@ -29,7 +26,7 @@ class ScratchArray {
   }
   ~ScratchArray() {
     if (mapped_) {
-      munmap(data_, bytes_);
+      geom::ReleaseHuge(data_, bytes_);
     } else {
       ::operator delete(data_);
     }

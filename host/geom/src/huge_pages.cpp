@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <new>
 
-#include "accel_data.h"
+#include "nuv/geom/huge_pages.h"
 
-namespace nuv::slicer::detail {
+namespace nuv::geom {
 namespace {
 
 constexpr std::size_t kPage = std::size_t{2} << 20;
@@ -38,4 +38,4 @@ void ReleaseHuge(void* p, std::size_t bytes) noexcept {
   if (p) munmap(p, Rounded(bytes));
 }
 
-}  // namespace nuv::slicer::detail
+}  // namespace nuv::geom
