@@ -111,12 +111,13 @@ struct alignas(32) TriRecord {
   std::uint32_t v[3];     // vertex ids
   std::uint32_t twin[3];  // across edge k (corner k to k + 1): half-edge 3 * t' + k', or a marker
   std::uint32_t orig;     // input index
-  // The triangle's box inside its leaf's box (as the parent node holds it), in steps of a 31st of
-  // the leaf box's extent, rounded outwards: bits 5a on, for axis a, the steps from the leaf's low
-  // side up to the triangle's; bits 15 + 5a on, from the leaf's high side down to the
-  // triangle's. A cut rejects most triangles it misses with it before reading their corners.
-  std::uint32_t inset;
+  std::uint32_t spare;
 };
+// Per triangle, beside the records so that a cut reads 16 bytes a leaf to reject most of the
+// triangles it misses: the triangle's box inside its leaf's box (as the parent node holds it),
+// in steps of a 31st of the leaf box's extent, rounded outwards. Bits 5a on, for axis a: the
+// steps from the leaf's low side up to the triangle's; bits 15 + 5a on: from the leaf's high side
+// down to the triangle's.
 inline constexpr int kInsetBits = 5;
 inline constexpr std::uint32_t kInsetSteps = (1u << kInsetBits) - 1;
 }  // namespace nuv::slicer::detail
@@ -128,6 +129,7 @@ struct SliceAccel::Data {
   detail::Buffer<Vec3> vertices;           // welded, in first-use order of the triangles below
   detail::Buffer<detail::TriRecord> tris;  // in tree leaf order
   detail::Buffer<detail::WideNode> nodes;  // node 0 is the root
+  detail::Buffer<std::uint32_t> insets;    // per triangle, see kInsetBits
   Vec3 box_min, box_max, sphere_center;
   double sphere_radius = 0.0;
 };
@@ -192,7 +194,7 @@ void MortonOrder(const Buffer<std::uint32_t>& tris, std::span<const double> posi
                  const Vec3& lo, const Vec3& hi, int max_threads, Buffer<std::uint32_t>& order,
                  Buffer<std::uint64_t>& codes);
 // Builds the tree over tris (three vertex ids per triangle, in Morton order, codes sorted alike)
-// and the triangles' TriRecord::inset values.
+// and the triangles' insets (see kInsetBits).
 void BuildBvh(const Buffer<std::uint32_t>& tris, const Buffer<Vec3>& vertices,
               const Buffer<std::uint64_t>& codes, int max_threads, Buffer<WideNode>& nodes,
               Buffer<std::uint32_t>& insets);

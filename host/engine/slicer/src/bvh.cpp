@@ -47,7 +47,7 @@ struct Builder {
   const Buffer<Vec3>& vertices;
   Buffer<BinaryNode>& nodes;
   const Buffer<std::uint64_t>& codes;  // one per triangle
-  Buffer<std::uint32_t>& insets;       // one per triangle, see TriRecord::inset
+  Buffer<std::uint32_t>& insets;       // one per triangle, see kInsetBits
   std::uint32_t tri_count;
 
   std::uint64_t LeafCode(std::uint32_t leaf) const { return codes[std::size_t{leaf} * kLeafSize]; }

@@ -276,8 +276,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   r.triangles = orig.size();
   r.vertices = d.vertices.size();
 
-  Buffer<std::uint32_t> insets;
-  detail::BuildBvh(tris, d.vertices, codes, threads, d.nodes, insets);
+  detail::BuildBvh(tris, d.vertices, codes, threads, d.nodes, d.insets);
   codes = {};
   d.tris.resize(orig.size());
   detail::ParallelFor(orig.size(), 1 << 14, threads, [&](std::size_t b, std::size_t e) {
@@ -288,10 +287,9 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
         rec.twin[k] = twins[3 * t + k];
       }
       rec.orig = orig[t];
-      rec.inset = insets[t];
+      rec.spare = 0;
     }
   });
-  insets = {};
 
   d.box_min = {kept_box.lo[0], kept_box.lo[1], kept_box.lo[2]};
   d.box_max = {kept_box.hi[0], kept_box.hi[1], kept_box.hi[2]};

@@ -167,15 +167,16 @@ class Cutter {
     const auto tri_count = static_cast<std::uint32_t>(d_.tris.size());
     constexpr std::size_t kAhead = 32;
     const std::size_t nl = leaves.size();
-    for (std::size_t i = 0; i < std::min(nl, kAhead); ++i) PrefetchRecords(leaves[i].leaf);
-    // The triangles that their insets do not rule out, then the crossed ones among them, in
-    // place: the second pass writes no further than it has read.
+    for (std::size_t i = 0; i < std::min(nl, kAhead); ++i) PrefetchInsets(leaves[i].leaf);
+    // The triangles that their insets do not rule out, then the crossed ones among them (their
+    // records and then corners prefetched ahead), in place: the second pass writes no further
+    // than it has read.
     std::vector<std::uint32_t>& crossed = marks_.crossed;
     crossed.resize(nl * kLeafSize);
     std::uint32_t* const cand = crossed.data();
     std::size_t nc = 0;
     for (std::size_t i = 0; i < nl; ++i) {
-      if (i + kAhead < nl) PrefetchRecords(leaves[i + kAhead].leaf);
+      if (i + kAhead < nl) PrefetchInsets(leaves[i + kAhead].leaf);
       const LeafVisit& l = leaves[i];
       const std::uint32_t first = l.leaf * kLeafSize;
       const std::uint32_t count = std::min(tri_count - first, kLeafSize);
@@ -185,10 +186,13 @@ class Cutter {
         nc += (may >> k) & 1;
       }
     }
-    constexpr std::size_t kVertexAhead = 16;
+    constexpr std::size_t kVertexAhead = 16, kRecordAhead = 32;
+    for (std::size_t j = 0; j < std::min(nc, kRecordAhead); ++j)
+      __builtin_prefetch(&d_.tris[cand[j]]);
     for (std::size_t j = 0; j < std::min(nc, kVertexAhead); ++j) PrefetchVertices(cand[j]);
     std::uint32_t* out = cand;
     for (std::size_t j = 0; j < nc; ++j) {
+      if (j + kRecordAhead < nc) __builtin_prefetch(&d_.tris[cand[j + kRecordAhead]]);
       if (j + kVertexAhead < nc) PrefetchVertices(cand[j + kVertexAhead]);
       out = Test(cand[j], out);
     }
@@ -251,10 +255,8 @@ class Cutter {
            static_cast<std::uint32_t>(dist[2] < 0) << 2;
   }
 
-  void PrefetchRecords(std::uint32_t leaf) const {
-    const char* p = reinterpret_cast<const char*>(&d_.tris[std::size_t{leaf} * kLeafSize]);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
+  void PrefetchInsets(std::uint32_t leaf) const {
+    __builtin_prefetch(&d_.insets[std::size_t{leaf} * kLeafSize]);
   }
   void PrefetchVertices(std::uint32_t t) const {
     for (const std::uint32_t v : d_.tris[t].v) __builtin_prefetch(&d_.vertices[v]);
@@ -263,14 +265,11 @@ class Cutter {
   // triangle's box, by its insets, lies wholly on one side of the plane by more than the slack:
   // then no corner can be on the plane or on the other side.
   unsigned MayCross(const LeafVisit& l, std::uint32_t first, std::uint32_t count) const {
-    const TriRecord* r = &d_.tris[first];
+    const std::uint32_t* r = &d_.insets[first];
 #if defined(__SSE2__)
     static_assert(kLeafSize == 4, "one lane a triangle");
-    const __m128i inset =
-        count == kLeafSize
-            ? _mm_setr_epi32(static_cast<int>(r[0].inset), static_cast<int>(r[1].inset),
-                             static_cast<int>(r[2].inset), static_cast<int>(r[3].inset))
-            : Partial(r, count);
+    const __m128i inset = count == kLeafSize ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(r))
+                                             : Partial(r, count);
     const __m128i mask = _mm_set1_epi32(static_cast<int>(kInsetSteps));
     const auto steps = [&](const __m128i* shift, int a) {
       return _mm_mul_ps(_mm_set1_ps(l.weight[a]),
@@ -286,7 +285,7 @@ class Cutter {
 #else
     unsigned may = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
-      const std::uint32_t inset = r[k].inset;
+      const std::uint32_t inset = r[k];
       const auto steps = [&](const int* shift, int a) {
         return l.weight[a] * static_cast<float>((inset >> shift[a]) & kInsetSteps);
       };
@@ -298,9 +297,9 @@ class Cutter {
 #endif
   }
 #if defined(__SSE2__)
-  static __m128i Partial(const TriRecord* r, std::uint32_t count) {
+  static __m128i Partial(const std::uint32_t* r, std::uint32_t count) {
     alignas(16) std::uint32_t v[kLeafSize] = {};
-    for (std::uint32_t k = 0; k < count; ++k) v[k] = r[k].inset;
+    for (std::uint32_t k = 0; k < count; ++k) v[k] = r[k];
     return _mm_load_si128(reinterpret_cast<const __m128i*>(v));
   }
 #endif

@@ -83,9 +83,10 @@ TEST(SlicerInsets, BoxOfEveryTriangleHoldsItAndIsTight) {
           for (int a = 0; a < 3; ++a) {
             const double lo = n.box[4 * a + k], hi = n.box[4 * (a + 3) + k];
             const double step = (hi - lo) / detail::kInsetSteps;
-            const std::uint32_t up = (rec.inset >> (detail::kInsetBits * a)) & detail::kInsetSteps;
+            const std::uint32_t up =
+                (d.insets[t] >> (detail::kInsetBits * a)) & detail::kInsetSteps;
             const std::uint32_t down =
-                (rec.inset >> (detail::kInsetBits * (a + 3))) & detail::kInsetSteps;
+                (d.insets[t] >> (detail::kInsetBits * (a + 3))) & detail::kInsetSteps;
             double tri_lo = std::numeric_limits<double>::infinity(), tri_hi = -tri_lo;
             for (const std::uint32_t v : rec.v) {
               const Vec3& p = d.vertices[v];
