@@ -273,15 +273,22 @@ bool Sweeper::FailInconsistent(int v) {
               "inconsistent piece near " + Where(nodePt[static_cast<std::size_t>(v)]));
 }
 
+namespace {
+
+// The sweep order: a total order, ties ending at the point index.
+bool KeyLess(const SortKey& l, const SortKey& r) {
+  if (l.y != r.y) return l.y < r.y;
+  if (l.x != r.x) return l.x < r.x;
+  return l.index < r.index;
+}
+
+}  // namespace
+
 // Ring points come in long runs that rise or fall in sweep order (a smooth loop has two), so
 // merging the runs costs n log(runs) comparisons instead of the n log n of a general sort. The
 // order is total (ties end at the point index), so the result is the one a sort would give.
 void Sweeper::SortByRuns() {
-  const auto less = [](const SortKey& l, const SortKey& r) {
-    if (l.y != r.y) return l.y < r.y;
-    if (l.x != r.x) return l.x < r.x;
-    return l.index < r.index;
-  };
+  const auto less = [](const SortKey& l, const SortKey& r) { return KeyLess(l, r); };
   const std::size_t n = keys.size();
   runs.clear();
   for (std::size_t i = 0; i < n;) {
@@ -320,16 +327,6 @@ void Sweeper::SortByRuns() {
   }
   if (src != &keys) keys.swap(keysTmp);
 }
-
-namespace {
-
-bool KeyLess(const SortKey& l, const SortKey& r) {
-  if (l.y != r.y) return l.y < r.y;
-  if (l.x != r.x) return l.x < r.x;
-  return l.index < r.index;
-}
-
-}  // namespace
 
 // Section points spread over the height of the region, so distributing them into as many buckets
 // of equal height as there are points and sorting each small bucket costs a few passes without
