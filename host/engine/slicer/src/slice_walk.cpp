@@ -258,6 +258,9 @@ class Cutter {
   void PrefetchInsets(std::uint32_t leaf) const {
     __builtin_prefetch(&d_.insets[std::size_t{leaf} * kLeafSize]);
   }
+  void PrefetchAcross(std::uint32_t half_edge) const {
+    if (half_edge < 3 * d_.tris.size()) __builtin_prefetch(&d_.tris[half_edge / 3]);
+  }
   void PrefetchVertices(std::uint32_t t) const {
     for (const std::uint32_t v : d_.tris[t].v) __builtin_prefetch(&d_.vertices[v]);
   }
@@ -383,6 +386,10 @@ class Cutter {
     }
     // Only the third corner is new; the arrival edge's ends keep their distances.
     const std::uint32_t* v = d_.tris[t].v;
+    // The walk leaves t by one of its two other edges: both neighbours start loading while the
+    // new corner's distance is worked out.
+    PrefetchAcross(d_.tris[t].twin[kNext[arrive]]);
+    PrefetchAcross(d_.tris[t].twin[kNext[kNext[arrive]]]);
     const std::uint32_t x = v[arrive], y = v[kNext[arrive]], c = v[kNext[kNext[arrive]]];
     const double dx = x == e.a ? e.da : e.db;
     const double dy = x == e.a ? e.db : e.da;
