@@ -68,7 +68,9 @@ inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // Coordinates beyond this are refused so that float node boxes and products never overflow.
 inline constexpr double kMaxCoordinate = 1e30;
 
-inline constexpr std::uint32_t kLeafSize = 4;
+// Eight: the insets reject most missed triangles of a leaf cheaply, so bigger leaves (half the
+// nodes of four) cost little in tested triangles.
+inline constexpr std::uint32_t kLeafSize = 8;
 
 // Four-wide tree node: the boxes of its children side by side, so a child that the plane misses
 // is never loaded. Floats are rounded outwards from the double coordinates.

@@ -180,7 +180,9 @@ class Cutter {
       const LeafVisit& l = leaves[i];
       const std::uint32_t first = l.leaf * kLeafSize;
       const std::uint32_t count = std::min(tri_count - first, kLeafSize);
-      const unsigned may = MayCross(l, first, count);
+      unsigned may = 0;
+      for (std::uint32_t g = 0; g < count; g += 4)
+        may |= MayCross(l, first + g, std::min(count - g, 4u)) << g;
       for (std::uint32_t k = 0; k < kLeafSize; ++k) {
         cand[nc] = first + k;
         nc += (may >> k) & 1;
@@ -264,15 +266,15 @@ class Cutter {
   void PrefetchVertices(std::uint32_t t) const {
     for (const std::uint32_t v : d_.tris[t].v) __builtin_prefetch(&d_.vertices[v]);
   }
-  // Bit k for triangle first + k of the count (1 to kLeafSize) of a leaf, clear only when the
+  // Bit k for triangle first + k of count (1 to 4) triangles of a leaf, clear only when the
   // triangle's box, by its insets, lies wholly on one side of the plane by more than the slack:
   // then no corner can be on the plane or on the other side.
   unsigned MayCross(const LeafVisit& l, std::uint32_t first, std::uint32_t count) const {
     const std::uint32_t* r = &d_.insets[first];
 #if defined(__SSE2__)
-    static_assert(kLeafSize == 4, "one lane a triangle");
-    const __m128i inset = count == kLeafSize ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(r))
-                                             : Partial(r, count);
+    static_assert(kLeafSize % 4 == 0, "one lane a triangle, four at a time");
+    const __m128i inset =
+        count == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(r)) : Partial(r, count);
     const __m128i mask = _mm_set1_epi32(static_cast<int>(kInsetSteps));
     const auto steps = [&](const __m128i* shift, int a) {
       return _mm_mul_ps(_mm_set1_ps(l.weight[a]),
@@ -301,7 +303,7 @@ class Cutter {
   }
 #if defined(__SSE2__)
   static __m128i Partial(const std::uint32_t* r, std::uint32_t count) {
-    alignas(16) std::uint32_t v[kLeafSize] = {};
+    alignas(16) std::uint32_t v[4] = {};
     for (std::uint32_t k = 0; k < count; ++k) v[k] = r[k];
     return _mm_load_si128(reinterpret_cast<const __m128i*>(v));
   }

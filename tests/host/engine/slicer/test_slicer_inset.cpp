@@ -19,8 +19,8 @@ using testing::Unit;
 
 // Many small closed bipyramids (three faces round each apex) at random places: a plane just past
 // an apex cuts a loop of three triangles, lost if any test rules out all three wrongly. Leaves
-// of four triangles then hold parts of two shapes, so insets inside the leaf box occur; an odd
-// count leaves the last leaf short.
+// then hold parts of two shapes, so insets inside the leaf box occur; an odd count leaves the
+// last leaf short.
 MeshData Bipyramids(int count, double size, const Vec3& offset, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> at(0, 10), jitter(-0.2, 0.2);
