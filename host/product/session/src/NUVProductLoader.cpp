@@ -213,7 +213,7 @@ NUVProductLoadResult PlaceProducts(NUVDocument* document, const Assembly& a,
         if (auto* surf = dynamic_cast<NUVSurfacicRep*>(shapes[s].get()); surf && brep) {
           NUVRegisterMeshShape(surf->GetSharedMesh(), brep->shape);
           // Picks come near the B-rep's vertices and edges too.
-          surf->SetWireframe(NUVMakeShapeWireframe(brep->shape));
+          surf->SetWireframe([shape = brep->shape] { return NUVMakeShapeWireframe(shape); });
         }
         SetPartData(
             parts[s].get(), shapes[s].get(),

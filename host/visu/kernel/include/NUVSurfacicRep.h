@@ -9,7 +9,9 @@
 // (GetSharedMesh): the engines cut and project that mesh, shared, instead of the faces.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "NUV3DFaceGP.h"
@@ -42,11 +44,11 @@ class NUVSurfacicRep : public NUV3DRep {
   const std::shared_ptr<const nuv::geom::SharedMesh>& GetSharedMesh() const { return mesh_; }
 
   // The B-rep's wire frame, kept with the faces; null for representations of meshes. Emptying
-  // the faces drops it.
-  void SetWireframe(std::shared_ptr<const NUVRepWireframe> wireframe) {
-    wireframe_ = std::move(wireframe);
-  }
-  const std::shared_ptr<const NUVRepWireframe>& GetWireframe() const { return wireframe_; }
+  // the faces drops it. Given as a maker, it is made on the first GetWireframe: only picks need
+  // it, and making it reads the whole B-rep (a section job never does).
+  void SetWireframe(std::shared_ptr<const NUVRepWireframe> wireframe);
+  void SetWireframe(std::function<std::shared_ptr<const NUVRepWireframe>()> make);
+  std::shared_ptr<const NUVRepWireframe> GetWireframe() const;
 
   int GeomNumberOfFaces() const { return int(faces_.size()); }
   // Face index (0-based), null out of range.
@@ -74,5 +76,7 @@ class NUVSurfacicRep : public NUV3DRep {
   };
   std::vector<Face> faces_;
   std::shared_ptr<const nuv::geom::SharedMesh> mesh_;
-  std::shared_ptr<const NUVRepWireframe> wireframe_;
+  mutable std::mutex wireframeMutex_;
+  mutable std::function<std::shared_ptr<const NUVRepWireframe>()> makeWireframe_;
+  mutable std::shared_ptr<const NUVRepWireframe> wireframe_;
 };

@@ -245,8 +245,34 @@ int NUVSurfacicRep::AddGeomFace(NUV3DFaceGP* face, const NUVGraphicAttributeSet&
 void NUVSurfacicRep::Empty() {
   faces_.clear();
   mesh_.reset();
-  wireframe_.reset();
+  {
+    const std::lock_guard lock(wireframeMutex_);
+    makeWireframe_ = nullptr;
+    wireframe_.reset();
+  }
   InvalidateBounds();
+}
+
+void NUVSurfacicRep::SetWireframe(std::shared_ptr<const NUVRepWireframe> wireframe) {
+  const std::lock_guard lock(wireframeMutex_);
+  makeWireframe_ = nullptr;
+  wireframe_ = std::move(wireframe);
+}
+
+void NUVSurfacicRep::SetWireframe(std::function<std::shared_ptr<const NUVRepWireframe>()> make) {
+  const std::lock_guard lock(wireframeMutex_);
+  makeWireframe_ = std::move(make);
+  wireframe_.reset();
+}
+
+std::shared_ptr<const NUVRepWireframe> NUVSurfacicRep::GetWireframe() const {
+  const std::lock_guard lock(wireframeMutex_);
+  if (makeWireframe_) {
+    auto make = std::move(makeWireframe_);
+    makeWireframe_ = nullptr;
+    wireframe_ = make();
+  }
+  return wireframe_;
 }
 
 void NUVSurfacicRep::SetSharedMesh(std::shared_ptr<const nuv::geom::SharedMesh> mesh) {

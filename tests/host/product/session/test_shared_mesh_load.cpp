@@ -1,7 +1,10 @@
 // A loaded product's surfacic representation holds the reader's own arrays: nothing is copied
 // between the file and the engines.
 #include <gtest/gtest.h>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "NUVRepGeometry.h"
 #include "NUVRepPath.h"
 #include "NUVSurfacicRep.h"
+#include "nuv/import/OcctShape.h"
 
 namespace {
 
@@ -77,6 +81,40 @@ TEST_P(SharedMeshLoad, TheRepresentationHoldsTheReadersArrays) {
   } else {
     EXPECT_EQ(surfaces[0]->GeomNumberOfFaces(), 1);
   }
+}
+
+// A section job never picks, so loading must not read the B-rep back from the reader's encoding
+// to make the wire frame: that waits for the first pick.
+TEST(SharedMeshLoad, TheWireframeReadsTheBRepOnlyWhenFirstAskedFor) {
+  nuv::import::LoadResult read = nuv::import::Load("/usr/share/opencascade/data/occ/CrankArm.brep");
+  ASSERT_TRUE(read.Ok()) << read.message;
+  ASSERT_EQ(read.assembly.reps.size(), 1u);
+  auto* data = std::get_if<nuv::import::ShapeData>(&read.assembly.reps[0].data);
+  ASSERT_NE(data, nullptr);
+  const TopoDS_Shape shape = nuv::import::OcctShape(data->shape);
+  ASSERT_FALSE(shape.IsNull());
+  auto reads = std::make_shared<std::atomic<int>>(0);
+  data->shape = nuv::import::ShapeHandle(
+      std::make_shared<const nuv::import::ShapeHandle::Impl>([shape, reads] {
+        ++*reads;
+        return shape;
+      }));
+  Doc d;
+  const NUVProductLoadResult r = NUVAddProducts(d.doc, std::move(read.assembly));
+  ASSERT_EQ(r.status, S_OK) << r.message;
+  const auto surfaces = Surfaces(r);
+  ASSERT_EQ(surfaces.size(), 1u);
+  EXPECT_EQ(*reads, 0) << "loading read the B-rep back";
+  const auto wire = surfaces[0]->GetWireframe();
+  ASSERT_NE(wire, nullptr);
+  EXPECT_EQ(*reads, 1);
+  TopTools_IndexedMapOfShape vertices, edges;
+  TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+  EXPECT_EQ(wire->vertices.size(), std::size_t(vertices.Extent()));
+  EXPECT_EQ(wire->edges.size(), std::size_t(edges.Extent()));
+  EXPECT_EQ(surfaces[0]->GetWireframe(), wire) << "made again";
+  EXPECT_EQ(*reads, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFiles, SharedMeshLoad,

@@ -100,6 +100,30 @@ TEST_F(RepGraph, EmptyDropsChildrenAndPrimitives) {
   bag->Release();
 }
 
+// A wire frame given as a maker is made once, on first use; emptying before that never makes it.
+TEST(SurfacicRepWireframe, MadeOnceOnFirstUseAndDroppedUnmadeByEmpty) {
+  int made = 0;
+  const auto maker = [&made] {
+    ++made;
+    auto w = std::make_shared<NUVRepWireframe>();
+    w->vertices.push_back(NUVMathPoint(1, 2, 3));
+    return std::shared_ptr<const NUVRepWireframe>(w);
+  };
+  auto* rep = new NUVSurfacicRep();
+  rep->SetWireframe(maker);
+  EXPECT_EQ(made, 0);
+  const auto first = rep->GetWireframe();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->vertices.size(), 1u);
+  EXPECT_EQ(rep->GetWireframe(), first);
+  EXPECT_EQ(made, 1);
+  rep->SetWireframe(maker);
+  rep->Empty();
+  EXPECT_EQ(rep->GetWireframe(), nullptr);
+  EXPECT_EQ(made, 1);
+  rep->Release();
+}
+
 // A visual extension whose representation is one counted rep in a bag.
 class TestVisu : public NUVExtIVisu {
  public:
