@@ -28,6 +28,11 @@ Key KeyOf(std::span<const double> p, std::size_t i) {
           geom::PositionBits(p[3 * i + 2])};
 }
 
+struct Entry {
+  std::uint64_t hash;
+  std::uint32_t index;
+};
+
 std::uint64_t HashOf(const Key& k) {
   return Mix(k.x ^ Mix(k.y ^ Mix(k.z + 0x9e3779b97f4a7c15ULL)));
 }
@@ -74,12 +79,14 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
     }
   }
   bucket_start[buckets] = run;
-  Buffer<std::uint32_t> order(run);
+  // Each bucket's hashes travel with their indices, so the weld pass reads them in order and
+  // fetches positions only for equal hashes (a vertex seen before, or a rare collision).
+  Buffer<Entry> order(run);
   ParallelFor(chunks, 1, max_threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t c = b; c < e; ++c) {
       std::uint32_t* o = &offset[c * buckets];
       for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i)
-        if (valid[i]) order[o[bucket_of(i)]++] = static_cast<std::uint32_t>(i);
+        if (valid[i]) order[o[bucket_of(i)]++] = {hash[i], static_cast<std::uint32_t>(i)};
     }
   });
 
@@ -91,19 +98,20 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
       while (size < 2 * std::size_t{last - first}) size *= 2;
       table.assign(size, kNone);
       const std::size_t mask = size - 1;
-      for (std::uint32_t j = first; j < last; ++j) {
-        const std::uint32_t i = order[j];
-        const Key key = KeyOf(positions, i);
-        std::size_t slot = hash[i] & mask;
+      const Entry* entries = order.data() + first;
+      for (std::uint32_t j = 0; j < last - first; ++j) {
+        const Entry& in = entries[j];
+        std::size_t slot = in.hash & mask;
         while (true) {
           const std::uint32_t t = table[slot];
           if (t == kNone) {
-            table[slot] = i;
-            rep[i] = i;
+            table[slot] = j;
+            rep[in.index] = in.index;
             break;
           }
-          if (hash[t] == hash[i] && KeyOf(positions, t) == key) {
-            rep[i] = t;
+          const Entry& seen = entries[t];
+          if (seen.hash == in.hash && KeyOf(positions, seen.index) == KeyOf(positions, in.index)) {
+            rep[in.index] = seen.index;
             break;
           }
           slot = (slot + 1) & mask;
