@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "NUVGraphicPrimitive.h"
+#include "NUVTriangleLists.h"
 
 // Read-only view of a face's arrays; valid while the face lives and is not changed.
 struct NUVFaceData {
@@ -136,25 +137,7 @@ class NUV3DFaceGP : public NUV3DBoundingGP {
       if (va < 0 || vb < 0 || vc < 0 || va == vb || vb == vc || va == vc) return;
       f(va, vb, vc);
     };
-    for (size_t t = 0; t + 2 < triangles_.size(); t += 3)
-      add(triangles_[t], triangles_[t + 1], triangles_[t + 2]);
-    size_t start = 0;
-    for (int size : stripSizes_) {
-      for (int i = 0; i + 2 < size; ++i) {
-        const int* s = strips_.data() + start + i;
-        if (i % 2 == 0)
-          add(s[0], s[1], s[2]);
-        else
-          add(s[1], s[0], s[2]);
-      }
-      start += size_t(size);
-    }
-    start = 0;
-    for (int size : fanSizes_) {
-      const int* fan = fans_.data() + start;
-      for (int i = 1; i + 1 < size; ++i) add(fan[0], fan[i], fan[i + 1]);
-      start += size_t(size);
-    }
+    NUVForEachListedTriangle(triangles_, strips_, stripSizes_, fans_, fanSizes_, add);
   }
   void Materialise() const;
   bool deferred_ = false;

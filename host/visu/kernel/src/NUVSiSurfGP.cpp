@@ -1,5 +1,7 @@
 #include "NUVSiSurfGP.h"
 
+#include "NUVTriangleLists.h"
+
 #include <cmath>
 
 NUVImplementHostClass(NUVIntFaceGP, NUVGraphicPrimitive)
@@ -53,22 +55,7 @@ void NUVIntFaceGP::GetGeometry(NUVPrimitiveGeometry& out) const {
     NUVMathPoint pa, pb, pc;
     if (at(a, pa) && at(b, pb) && at(c, pc)) out.triangles.push_back({pa, pb, pc});
   };
-  for (size_t t = 0; t + 2 < triangles_.size(); t += 3)
-    add(triangles_[t], triangles_[t + 1], triangles_[t + 2]);
-  size_t start = 0;
-  for (int size : stripSizes_) {
-    for (int i = 0; i + 2 < size; ++i) {
-      const int* s = strips_.data() + start + i;
-      i % 2 == 0 ? add(s[0], s[1], s[2]) : add(s[1], s[0], s[2]);
-    }
-    start += size_t(size);
-  }
-  start = 0;
-  for (int size : fanSizes_) {
-    const int* f = fans_.data() + start;
-    for (int i = 1; i + 1 < size; ++i) add(f[0], f[i], f[i + 1]);
-    start += size_t(size);
-  }
+  NUVForEachListedTriangle(triangles_, strips_, stripSizes_, fans_, fanSizes_, add);
   if (triangles_.empty() && stripSizes_.empty() && fanSizes_.empty())
     for (size_t i = 0; i + 2 < vertices_.size(); i += 3)
       out.points.push_back(NUVMathPoint(vertices_[i], vertices_[i + 1], vertices_[i + 2]));
