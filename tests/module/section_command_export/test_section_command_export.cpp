@@ -62,6 +62,12 @@ class SectionExportTest : public SectionTest {
   }
   virtual void BeforeStart() {}
   static void Ok(HRESULT hr) { ASSERT_EQ(hr, S_OK) << NUVDlgDriver::GetLastError(); }
+  // Opens the section's export as a document of the kind ("Part" or "Drawing").
+  static void OpenExportAs(const char* kind) {
+    Ok(NUVDlgDriver::Press("NUVSiLaSectionEditor/OpenExport"));
+    Ok(NUVDlgDriver::SetValue("DlgOpenSection/TypeDocMList", kind, 1));
+    Ok(NUVDlgDriver::Press("DlgOpenSection/OK"));
+  }
   std::string Messages(const char* kind) {
     std::string all;
     for (const auto& m : NUVDlgNotify::GetShownMessages())
@@ -175,9 +181,7 @@ TEST_F(SectionExportTest, OpenedSectionShowsInItsOwnWindow) {
     SCOPED_TRACE(kind);
     const int documents = OpenDocuments();
     const std::size_t windows = NUVZEBWindow::GetWindows().size();
-    Ok(NUVDlgDriver::Press("NUVSiLaSectionEditor/OpenExport"));
-    Ok(NUVDlgDriver::SetValue("DlgOpenSection/TypeDocMList", kind, 1));
-    Ok(NUVDlgDriver::Press("DlgOpenSection/OK"));
+    OpenExportAs(kind);
     NUVDocument* opened = NUVDlgOpenExportedSection::GetLastOpened();
     ASSERT_NE(opened, nullptr) << Messages("Error");
     EXPECT_EQ(OpenDocuments(), documents + 1);
@@ -210,9 +214,7 @@ TEST_F(SectionExportTest, OpenedPartWindowFacesTheSectionPlane) {
   for (int kind : {1, 0}) {
     SCOPED_TRACE(kind);
     ASSERT_EQ(repo->WriteSetting("SectionExportType", kind), S_OK);
-    Ok(NUVDlgDriver::Press("NUVSiLaSectionEditor/OpenExport"));
-    Ok(NUVDlgDriver::SetValue("DlgOpenSection/TypeDocMList", "Part", 1));
-    Ok(NUVDlgDriver::Press("DlgOpenSection/OK"));
+    OpenExportAs("Part");
     NUVDocument* opened = NUVDlgOpenExportedSection::GetLastOpened();
     ASSERT_NE(opened, nullptr) << Messages("Error");
     ASSERT_FALSE(NUVZEBWindow::GetWindows().empty());
@@ -227,9 +229,7 @@ TEST_F(SectionExportTest, OpenedPartWindowFacesTheSectionPlane) {
 
 // Removing the opened document takes its window with it.
 TEST_F(SectionExportTest, RemovingTheOpenedDocumentDeletesItsWindow) {
-  Ok(NUVDlgDriver::Press("NUVSiLaSectionEditor/OpenExport"));
-  Ok(NUVDlgDriver::SetValue("DlgOpenSection/TypeDocMList", "Part", 1));
-  Ok(NUVDlgDriver::Press("DlgOpenSection/OK"));
+  OpenExportAs("Part");
   NUVDocument* opened = NUVDlgOpenExportedSection::GetLastOpened();
   ASSERT_NE(opened, nullptr) << Messages("Error");
   ASSERT_FALSE(NUVZEBWindow::GetWindows().empty());
