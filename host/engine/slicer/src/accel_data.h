@@ -187,12 +187,13 @@ struct MortonItem {
     return code != o.code ? code < o.code : index < o.index;
   }
 };
-// Sorts items, given in increasing index order, by code and then index (on one thread).
-void SortMorton(Buffer<MortonItem>& items);
+// Sorts codes (given by triangle) by code and then triangle, on one thread: order[i] is the
+// triangle of the i-th smallest.
+void SortMorton(Buffer<std::uint64_t>& codes, Buffer<std::uint32_t>& order);
 
 // Morton order of the centroids of triangles tris (vertex ids into positions) in the box lo-hi,
 // ties by index: returns the permutation and the sorted codes.
-void MortonOrder(const Buffer<std::uint32_t>& tris, std::span<const double> positions,
+void MortonOrder(std::span<const std::uint32_t> tris, std::span<const double> positions,
                  const Vec3& lo, const Vec3& hi, int max_threads, Buffer<std::uint32_t>& order,
                  Buffer<std::uint64_t>& codes);
 // Builds the tree over tris (three vertex ids per triangle, in Morton order, codes sorted alike)

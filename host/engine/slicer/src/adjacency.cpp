@@ -27,7 +27,12 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
   const bool alone = max_threads == 1 || half_edges <= (1 << 16);
   Buffer<std::uint32_t> start(vertex_count + 1, 0);
   if (alone) {
-    for (std::size_t h = 0; h < half_edges; ++h) ++start[lo_of(h)];
+    for (std::size_t t = 0; t < tri_count; ++t) {
+      const std::uint32_t a = tris[3 * t], b = tris[3 * t + 1], c = tris[3 * t + 2];
+      ++start[std::min(a, b)];
+      ++start[std::min(b, c)];
+      ++start[std::min(c, a)];
+    }
   } else {
     ParallelFor(half_edges, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
       for (std::size_t h = b; h < e; ++h)
@@ -44,8 +49,13 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
   Buffer<std::uint32_t> cursor(start.begin(), start.end() - 1);
   Buffer<std::uint64_t> entry(half_edges);
   if (alone) {
-    for (std::size_t h = 0; h < half_edges; ++h)
-      entry[cursor[lo_of(h)]++] = (std::uint64_t{hi_of(h)} << 32) | h;
+    for (std::size_t t = 0; t < tri_count; ++t) {
+      const std::uint32_t v[3] = {tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]};
+      for (int k = 0; k < 3; ++k) {
+        const std::uint32_t a = v[k], b = v[k == 2 ? 0 : k + 1];
+        entry[cursor[std::min(a, b)]++] = (std::uint64_t{std::max(a, b)} << 32) | (3 * t + k);
+      }
+    }
   } else {
     ParallelFor(half_edges, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
       for (std::size_t h = b; h < e; ++h) {
@@ -74,7 +84,17 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
     for (std::size_t v = b; v < e; ++v) {
       std::uint64_t* first = entry.data() + start[v];
       std::uint64_t* last = entry.data() + start[v + 1];
-      std::sort(first, last);
+      if (last - first <= 16) {
+        // A vertex has a handful of edges: insertion beats the library sort's set-up.
+        for (std::uint64_t* i = first + 1; i < last; ++i) {
+          const std::uint64_t x = *i;
+          std::uint64_t* j = i;
+          for (; j > first && x < j[-1]; --j) *j = j[-1];
+          *j = x;
+        }
+      } else {
+        std::sort(first, last);
+      }
       for (std::uint64_t* g = first; g != last;) {
         std::uint64_t* g_end = g + 1;
         while (g_end != last && (*g_end >> 32) == (*g >> 32)) ++g_end;
@@ -97,8 +117,10 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
             return (std::uint64_t{tris[h]} << 32) | tris[3 * (h / 3) + (h % 3 + 2) % 3];
           };
           if (size == 2) {
+            // Twins run opposite ways and start at different corners; only two half-edges
+            // leaving the same corner can be one triangle twice.
             const auto h0 = static_cast<std::uint32_t>(g[0]), h1 = static_cast<std::uint32_t>(g[1]);
-            if (corners_of(h0) == corners_of(h1))
+            if (tris[h0] == tris[h1] && corners_of(h0) == corners_of(h1))
               dup_flag(orig[h0 / 3] < orig[h1 / 3] ? h1 / 3 : h0 / 3);
             g = g_end;
             continue;

@@ -21,16 +21,24 @@ std::uint64_t Spread21(std::uint64_t x) {
   return x;
 }
 
+// The float next to f towards -inf (down) or +inf; f finite. Bit steps instead of nextafter,
+// which is a library call for every node box.
+float FloatStep(float f, bool down) {
+  if (f == 0)
+    return down ? -std::numeric_limits<float>::denorm_min()
+                : std::numeric_limits<float>::denorm_min();
+  const auto bits = std::bit_cast<std::uint32_t>(f);
+  return std::bit_cast<float>((f > 0) == down ? bits - 1 : bits + 1);
+}
+
 float FloatDown(double v) {
-  float f = static_cast<float>(v);
-  if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-  return f;
+  const auto f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? FloatStep(f, true) : f;
 }
 
 float FloatUp(double v) {
-  float f = static_cast<float>(v);
-  if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-  return f;
+  const auto f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? FloatStep(f, false) : f;
 }
 
 // Leaves are fixed runs of kLeafSize triangles in Morton order; the tree over them splits at the
@@ -152,98 +160,145 @@ struct Builder {
 
 namespace {
 
-// One LSD pass of digit (code >> shift) & (buckets - 1) over [0, n): stable.
-template <int kBits>
-void RadixPass(const MortonItem* in, MortonItem* out, std::size_t n, int shift) {
-  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-  std::uint32_t count[kBuckets] = {};
-  for (std::size_t i = 0; i < n; ++i) ++count[(in[i].code >> shift) & (kBuckets - 1)];
-  std::uint32_t sum = 0;
-  for (std::uint32_t& c : count) {
-    const std::uint32_t k = c;
-    c = sum;
-    sum += k;
+constexpr int kDigitBits = 8;
+constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+// Runs this short are sorted by insertion: cheaper than another counting pass.
+constexpr std::size_t kInsertionRun = 32;
+
+void InsertionSort(MortonItem* a, std::size_t m) {
+  for (std::size_t i = 1; i < m; ++i) {
+    const MortonItem x = a[i];
+    std::size_t j = i;
+    for (; j > 0 && x < a[j - 1]; --j) a[j] = a[j - 1];
+    a[j] = x;
   }
-  for (std::size_t i = 0; i < n; ++i) out[count[(in[i].code >> shift) & (kBuckets - 1)]++] = in[i];
+}
+
+// The digit of code whose lowest bit is bit `low` (negative: the digit holds the lowest bits).
+std::size_t Digit(std::uint64_t code, int low) {
+  return static_cast<std::size_t>(low >= 0 ? code >> low : code << -low) & (kDigits - 1);
+}
+
+struct SortOut {
+  std::uint64_t* code;
+  std::uint32_t* index;
+  void Put(const MortonItem* a, std::size_t m) const {
+    for (std::size_t i = 0; i < m; ++i) {
+      code[i] = a[i].code;
+      index[i] = a[i].index;
+    }
+  }
+  SortOut operator+(std::size_t k) const { return {code + k, index + k}; }
+};
+
+// Sorts the m items of run, whose codes agree above bit low + kDigitBits, into out; run and
+// scratch (as long) are clobbered. Most significant digit first, from the highest bit that
+// varies: a surface's codes spread out within two or three digits, after which runs are short.
+void SortRun(MortonItem* run, MortonItem* scratch, std::size_t m, int low, const SortOut& out) {
+  std::uint64_t varies = 0;
+  if (m > kInsertionRun && low > -kDigitBits) {
+    std::uint64_t all_or = 0, all_and = ~std::uint64_t{0};
+    for (std::size_t i = 0; i < m; ++i) {
+      all_or |= run[i].code;
+      all_and &= run[i].code;
+    }
+    varies = (all_or & ~all_and) & ((std::uint64_t{2} << (low + kDigitBits - 1)) - 1);
+  }
+  if (varies == 0) {
+    InsertionSort(run, m);
+    out.Put(run, m);
+    return;
+  }
+  low = (63 - std::countl_zero(varies)) - kDigitBits + 1;
+  std::uint32_t count[kDigits] = {};
+  for (std::size_t i = 0; i < m; ++i) ++count[Digit(run[i].code, low)];
+  std::uint32_t at[kDigits];
+  std::uint32_t sum = 0;
+  for (std::size_t d = 0; d < kDigits; ++d) {
+    at[d] = sum;
+    sum += count[d];
+  }
+  for (std::size_t i = 0; i < m; ++i) scratch[at[Digit(run[i].code, low)]++] = run[i];
+  std::uint32_t first = 0;
+  for (std::size_t d = 0; d < kDigits; ++d) {
+    const std::uint32_t k = count[d];
+    if (k > kInsertionRun) {
+      SortRun(scratch + first, run + first, k, low - kDigitBits, out + first);
+    } else if (k > 0) {
+      InsertionSort(scratch + first, k);
+      (out + first).Put(scratch + first, k);
+    }
+    first += k;
+  }
 }
 
 }  // namespace
 
-void SortMorton(Buffer<MortonItem>& items) {
-  const std::size_t n = items.size();
-  if (n < 2) return;
-  // The top 11 bits first, stably, into runs that fit in cache; then each run by its low bits,
-  // least significant digit first, skipping digits that are the same throughout the run.
+void SortMorton(Buffer<std::uint64_t>& codes, Buffer<std::uint32_t>& order) {
+  const std::size_t n = codes.size();
+  order.resize(n);
+  if (n == 0) return;
+  // The top 11 bits first into runs that mostly fit in cache, then each run digit by digit
+  // with one scratch run that stays there.
   constexpr int kTopBits = 11;
   constexpr int kLowBits = 63 - kTopBits;
-  Buffer<MortonItem> tmp(n);
   std::vector<std::uint32_t> start((std::size_t{1} << kTopBits) + 1, 0);
-  for (const MortonItem& it : items) ++start[(it.code >> kLowBits) + 1];
-  for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  for (const std::uint64_t c : codes) ++start[(c >> kLowBits) + 1];
+  std::size_t longest = 0;
+  for (std::size_t b = 1; b < start.size(); ++b) {
+    longest = std::max<std::size_t>(longest, start[b]);
+    start[b] += start[b - 1];
+  }
+  Buffer<MortonItem> runs(n);
   {
     std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
-    for (const MortonItem& it : items) tmp[at[it.code >> kLowBits]++] = it;
+    for (std::size_t i = 0; i < n; ++i)
+      runs[at[codes[i] >> kLowBits]++] = {codes[i], static_cast<std::uint32_t>(i)};
   }
-  constexpr int kDigit = 8;
-  constexpr int kPasses = (kLowBits + kDigit - 1) / kDigit;
+  Buffer<MortonItem> scratch(longest);
+  const SortOut out{codes.data(), order.data()};
   for (std::size_t b = 0; b + 1 < start.size(); ++b) {
     const std::size_t first = start[b], m = start[b + 1] - first;
-    MortonItem* src = tmp.data() + first;
-    MortonItem* dst = items.data() + first;
-    if (m < 2) {
-      if (m == 1) *dst = *src;
-      continue;
-    }
-    std::uint64_t all_or = 0, all_and = ~std::uint64_t{0};
-    for (std::size_t i = 0; i < m; ++i) {
-      all_or |= src[i].code;
-      all_and &= src[i].code;
-    }
-    const std::uint64_t varies = all_or & ~all_and;
-    for (int p = 0; p < kPasses; ++p) {
-      const int shift = p * kDigit;
-      if (((varies >> shift) & ((1u << kDigit) - 1)) == 0) continue;
-      RadixPass<kDigit>(src, dst, m, shift);
-      std::swap(src, dst);
-    }
-    if (src != items.data() + first) std::copy(src, src + m, items.data() + first);
+    if (m > 0) SortRun(runs.data() + first, scratch.data(), m, kLowBits - kDigitBits, out + first);
   }
 }
 
-void MortonOrder(const Buffer<std::uint32_t>& tris, std::span<const double> positions,
+void MortonOrder(std::span<const std::uint32_t> tris, std::span<const double> positions,
                  const Vec3& lo, const Vec3& hi, int max_threads, Buffer<std::uint32_t>& order,
                  Buffer<std::uint64_t>& codes) {
   const std::size_t n = tris.size() / 3;
-  Buffer<MortonItem> items(n);
   const double span = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
   const double scale = span > 0 ? 2097151.0 / span : 0.0;
   const auto q = [&](double v, double o) {
     const double s = (v - o) * scale;
     return static_cast<std::uint64_t>(std::clamp(s, 0.0, 2097151.0));
   };
+  const auto code = [&](std::size_t i) {
+    const double* p0 = &positions[3 * std::size_t{tris[3 * i]}];
+    const double* p1 = &positions[3 * std::size_t{tris[3 * i + 1]}];
+    const double* p2 = &positions[3 * std::size_t{tris[3 * i + 2]}];
+    const Vec3 c{(p0[0] + p1[0] + p2[0]) / 3, (p0[1] + p1[1] + p2[1]) / 3,
+                 (p0[2] + p1[2] + p2[2]) / 3};
+    return Spread21(q(c.x, lo.x)) | Spread21(q(c.y, lo.y)) << 1 | Spread21(q(c.z, lo.z)) << 2;
+  };
+  codes.resize(n);
+  if (max_threads == 1) {
+    for (std::size_t i = 0; i < n; ++i) codes[i] = code(i);
+    SortMorton(codes, order);
+    return;
+  }
+  Buffer<MortonItem> items(n);
   ParallelFor(n, 1 << 14, max_threads, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e; ++i) {
-      const double* p0 = &positions[3 * std::size_t{tris[3 * i]}];
-      const double* p1 = &positions[3 * std::size_t{tris[3 * i + 1]}];
-      const double* p2 = &positions[3 * std::size_t{tris[3 * i + 2]}];
-      const Vec3 c{(p0[0] + p1[0] + p2[0]) / 3, (p0[1] + p1[1] + p2[1]) / 3,
-                   (p0[2] + p1[2] + p2[2]) / 3};
-      items[i] = {
-          Spread21(q(c.x, lo.x)) | Spread21(q(c.y, lo.y)) << 1 | Spread21(q(c.z, lo.z)) << 2,
-          static_cast<std::uint32_t>(i)};
-    }
+    for (std::size_t i = b; i < e; ++i) items[i] = {code(i), static_cast<std::uint32_t>(i)};
   });
   // Items are distinct under the comparison, so the sorted order is unique.
-  if (max_threads == 1) {
-    SortMorton(items);
-  } else if (max_threads <= 0) {
+  if (max_threads <= 0) {
     tbb::parallel_sort(items.begin(), items.end());
   } else {
     tbb::task_arena arena(max_threads);
     arena.execute([&] { tbb::parallel_sort(items.begin(), items.end()); });
   }
   order.resize(n);
-  codes.resize(n);
   ParallelFor(n, 1 << 14, max_threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t i = b; i < e; ++i) {
       order[i] = items[i].index;

@@ -28,6 +28,7 @@ struct Box {
     }
   }
   void Add(const Box& b) {
+    if (b.Empty()) return;  // its infinite corners would swallow everything
     Add(b.lo);
     Add(b.hi);
   }
@@ -67,102 +68,146 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     }
   });
 
-  // Box of the vertices used by well-formed triangles: the weld tolerance is
-  // relative to it.
+  // A tolerance is relative to the box of the vertices used by well-formed triangles, so it
+  // needs a pass of its own before the weld; without one the weld comes first and a single pass
+  // sorts the triangles out and takes the box of the kept ones.
+  const bool may_tolerate = std::isfinite(options.weld_tolerance) && options.weld_tolerance > 1e-15;
   Buffer<std::uint8_t> state(nt);
-  Box used;
-  {
+  const auto classify = [&](std::size_t t) {
+    const std::uint32_t* v = &idx[3 * t];
+    if (v[0] >= nv || v[1] >= nv || v[2] >= nv) return kBadIndex;
+    if (!valid[v[0]] || !valid[v[1]] || !valid[v[2]]) return kNonFinite;
+    return kKept;
+  };
+  Buffer<std::uint32_t> rep;
+  bool rep_exact = true;
+  if (may_tolerate) {
+    Box used;
     const std::size_t chunk = 1 << 15;
     std::vector<Box> boxes((nt + chunk - 1) / chunk);
     detail::ParallelFor(boxes.size(), 1, threads, [&](std::size_t b, std::size_t e) {
-      for (std::size_t c = b; c < e; ++c)
+      for (std::size_t c = b; c < e; ++c) {
+        Box box;
         for (std::size_t t = c * chunk; t < std::min(nt, (c + 1) * chunk); ++t) {
-          const std::uint32_t* v = &idx[3 * t];
-          if (v[0] >= nv || v[1] >= nv || v[2] >= nv) {
-            state[t] = kBadIndex;
-          } else if (!valid[v[0]] || !valid[v[1]] || !valid[v[2]]) {
-            state[t] = kNonFinite;
-          } else {
-            state[t] = kKept;
-            for (int k = 0; k < 3; ++k) boxes[c].Add(&pos[3 * std::size_t{v[k]}]);
-          }
+          state[t] = classify(t);
+          if (state[t] == kKept)
+            for (int k = 0; k < 3; ++k) box.Add(&pos[3 * std::size_t{idx[3 * t + k]}]);
         }
+        boxes[c] = box;
+      }
     });
     for (const Box& b : boxes) used.Add(b);
+    const double diag = used.Empty() ? 0.0
+                                     : std::hypot(used.hi[0] - used.lo[0], used.hi[1] - used.lo[1],
+                                                  used.hi[2] - used.lo[2]);
+    const double tol = options.weld_tolerance * diag;
+    // Below this the grid of the tolerant weld would not fit its integer cells.
+    if (std::isfinite(tol) && tol > diag * 1e-15 && tol > 0) {
+      rep = detail::WeldWithin(pos, valid, tol, Vec3{used.lo[0], used.lo[1], used.lo[2]});
+      rep_exact = false;
+    }
+  }
+  if (rep_exact) {
+    if (mesh.welded) {
+      rep.resize(nv);
+      detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i)
+          rep[i] = valid[i] ? static_cast<std::uint32_t>(i) : kNone;
+      });
+    } else {
+      rep = detail::WeldExact(pos, valid, threads);
+    }
   }
 
-  Buffer<std::uint32_t> rep;
-  const double diag = used.Empty() ? 0.0
-                                   : std::hypot(used.hi[0] - used.lo[0], used.hi[1] - used.lo[1],
-                                                used.hi[2] - used.lo[2]);
-  const double tol = options.weld_tolerance * diag;
-  // Below this the grid of the tolerant weld would not fit its integer cells.
-  if (std::isfinite(tol) && tol > diag * 1e-15 && tol > 0) {
-    rep = detail::WeldWithin(pos, valid, tol, Vec3{used.lo[0], used.lo[1], used.lo[2]});
-  } else if (mesh.welded) {
-    rep.resize(nv);
-    detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
-      for (std::size_t i = b; i < e; ++i) rep[i] = valid[i] ? static_cast<std::uint32_t>(i) : kNone;
-    });
-  } else {
-    rep = detail::WeldExact(pos, valid, threads);
-  }
-
-  // Kept triangles in welded ids, with their centroids for the Morton order.
+  // Kept triangles in welded ids. An exact weld leaves every vertex where it was, so the box of
+  // the kept triangles comes with this pass; a tolerant one moves them, so it takes its own.
   Buffer<std::uint32_t> kept_tris;
   Buffer<std::uint32_t> kept_orig;
+  std::size_t nk = 0;
+  bool in_place = false;
+  Box kept_box;
   {
     const std::size_t chunk = 1 << 15;
     const std::size_t chunks = (nt + chunk - 1) / chunk;
     std::vector<std::size_t> kept_in(chunks + 1, 0), bad(chunks, 0), nonfinite(chunks, 0),
         degenerate(chunks, 0);
+    std::vector<Box> boxes(chunks);
+    std::vector<std::uint8_t> renamed(chunks, 0);
+    // Tallies stay local to a chunk: neighbouring chunks' slots share cache lines.
     detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
-      for (std::size_t c = b; c < e; ++c)
+      for (std::size_t c = b; c < e; ++c) {
+        std::size_t kept = 0, n_bad = 0, n_nonfinite = 0, n_degenerate = 0;
+        bool any_renamed = false;
+        Box box;
         for (std::size_t t = c * chunk; t < std::min(nt, (c + 1) * chunk); ++t) {
+          if (!may_tolerate) state[t] = classify(t);
           if (state[t] == kBadIndex) {
-            ++bad[c];
+            ++n_bad;
           } else if (state[t] == kNonFinite) {
-            ++nonfinite[c];
+            ++n_nonfinite;
           } else {
             const std::uint32_t a = rep[idx[3 * t]], b2 = rep[idx[3 * t + 1]],
                                 c2 = rep[idx[3 * t + 2]];
             if (a == b2 || b2 == c2 || c2 == a) {
               state[t] = kDegenerate;
-              ++degenerate[c];
+              ++n_degenerate;
             } else {
-              ++kept_in[c + 1];
+              ++kept;
+              any_renamed |= (a != idx[3 * t]) | (b2 != idx[3 * t + 1]) | (c2 != idx[3 * t + 2]);
+              if (rep_exact)
+                for (const std::uint32_t w : {a, b2, c2}) box.Add(&pos[3 * std::size_t{w}]);
             }
           }
         }
+        kept_in[c + 1] = kept;
+        bad[c] = n_bad;
+        nonfinite[c] = n_nonfinite;
+        degenerate[c] = n_degenerate;
+        renamed[c] = any_renamed;
+        boxes[c] = box;
+      }
     });
     for (std::size_t c = 0; c < chunks; ++c) {
       kept_in[c + 1] += kept_in[c];
       r.skipped_bad_index += bad[c];
       r.skipped_non_finite += nonfinite[c];
       r.skipped_degenerate += degenerate[c];
+      kept_box.Add(boxes[c]);
     }
-    kept_tris.resize(3 * kept_in[chunks]);
-    kept_orig.resize(kept_in[chunks]);
-    detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
-      for (std::size_t c = b; c < e; ++c) {
-        std::size_t w = kept_in[c];
-        for (std::size_t t = c * chunk; t < std::min(nt, (c + 1) * chunk); ++t) {
-          if (state[t] != kKept) continue;
-          for (int k = 0; k < 3; ++k) kept_tris[3 * w + k] = rep[idx[3 * t + k]];
-          kept_orig[w++] = static_cast<std::uint32_t>(t);
+    nk = kept_in[chunks];
+    // Every triangle kept under its own vertex ids (a welded mesh, or one with no shared
+    // positions): the input serves as it is.
+    in_place = nk == nt && std::none_of(renamed.begin(), renamed.end(), [](auto f) { return f; });
+    if (!in_place) {
+      kept_tris.resize(3 * nk);
+      kept_orig.resize(nk);
+      detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
+        for (std::size_t c = b; c < e; ++c) {
+          std::size_t w = kept_in[c];
+          for (std::size_t t = c * chunk; t < std::min(nt, (c + 1) * chunk); ++t) {
+            if (state[t] != kKept) continue;
+            for (int k = 0; k < 3; ++k) kept_tris[3 * w + k] = rep[idx[3 * t + k]];
+            kept_orig[w++] = static_cast<std::uint32_t>(t);
+          }
         }
-      }
-    });
+      });
+    }
   }
-  const std::size_t nk = kept_orig.size();
-  Box kept_box;
-  {
+  const std::span<const std::uint32_t> ktris =
+      in_place ? idx : std::span<const std::uint32_t>(kept_tris);
+  const auto korig = [&](std::size_t t) {
+    return in_place ? static_cast<std::uint32_t>(t) : kept_orig[t];
+  };
+  if (!rep_exact) {
     const std::size_t chunk = 1 << 15;
     std::vector<Box> boxes((nk + chunk - 1) / chunk);
     detail::ParallelFor(boxes.size(), 1, threads, [&](std::size_t b, std::size_t e) {
-      for (std::size_t c = b; c < e; ++c)
+      for (std::size_t c = b; c < e; ++c) {
+        Box box;
         for (std::size_t j = 3 * c * chunk; j < 3 * std::min(nk, (c + 1) * chunk); ++j)
-          boxes[c].Add(&pos[3 * std::size_t{kept_tris[j]}]);
+          box.Add(&pos[3 * std::size_t{ktris[j]}]);
+        boxes[c] = box;
+      }
     });
     for (const Box& b : boxes) kept_box.Add(b);
   }
@@ -170,7 +215,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
 
   Buffer<std::uint32_t> order;
   Buffer<std::uint64_t> codes;
-  detail::MortonOrder(kept_tris, pos, Vec3{kept_box.lo[0], kept_box.lo[1], kept_box.lo[2]},
+  detail::MortonOrder(ktris, pos, Vec3{kept_box.lo[0], kept_box.lo[1], kept_box.lo[2]},
                       Vec3{kept_box.hi[0], kept_box.hi[1], kept_box.hi[2]}, threads, order, codes);
 
   // Vertices are numbered in first use along the Morton order, so that a leaf's
@@ -184,11 +229,11 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     for (std::size_t i = 0; i < nk; ++i) {
       const std::size_t t = order[i];
       for (int k = 0; k < 3; ++k) {
-        std::uint32_t& id = renum[kept_tris[3 * t + k]];
+        std::uint32_t& id = renum[ktris[3 * t + k]];
         if (id == kNone) id = next++;
         tris[3 * i + k] = id;
       }
-      orig[i] = kept_orig[t];
+      orig[i] = korig(t);
     }
   } else {
     // First use is the smallest key 3 * position + corner; keys are distinct,
@@ -197,7 +242,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     detail::ParallelFor(nk, 1 << 14, threads, [&](std::size_t b, std::size_t e) {
       for (std::size_t i = b; i < e; ++i)
         for (int k = 0; k < 3; ++k) {
-          const std::uint32_t v = kept_tris[3 * std::size_t{order[i]} + k];
+          const std::uint32_t v = ktris[3 * std::size_t{order[i]} + k];
           const auto key = static_cast<std::uint32_t>(3 * i + k);
           std::atomic_ref<std::uint32_t> slot(first_key[v]);
           std::uint32_t cur = slot.load(std::memory_order_relaxed);
@@ -220,9 +265,12 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
       const std::size_t chunks = (3 * nk + chunk - 1) / chunk;
       Buffer<std::uint32_t> start(chunks + 1, 0);
       detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
-        for (std::size_t c = b; c < e; ++c)
+        for (std::size_t c = b; c < e; ++c) {
+          std::uint32_t firsts = 0;
           for (std::size_t j = c * chunk; j < std::min(3 * nk, (c + 1) * chunk); ++j)
-            start[c + 1] += owner[j] != kNone;
+            firsts += owner[j] != kNone;
+          start[c + 1] = firsts;
+        }
       });
       for (std::size_t c = 0; c < chunks; ++c) start[c + 1] += start[c];
       next = start[chunks];
@@ -238,8 +286,8 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     detail::ParallelFor(nk, 1 << 14, threads, [&](std::size_t b, std::size_t e) {
       for (std::size_t i = b; i < e; ++i) {
         const std::size_t t = order[i];
-        for (int k = 0; k < 3; ++k) tris[3 * i + k] = renum[kept_tris[3 * t + k]];
-        orig[i] = kept_orig[t];
+        for (int k = 0; k < 3; ++k) tris[3 * i + k] = renum[ktris[3 * t + k]];
+        orig[i] = korig(t);
       }
     });
   }

@@ -339,6 +339,33 @@ TEST(SlicerInput, BadTrianglesAreSkippedAndNeverYieldNonFinitePoints) {
   EXPECT_TRUE(malformed->Empty());
 }
 
+// Dropped triangles are taken out in runs of 32768: a whole run of them must leave the box of
+// the mesh, and with it the weld tolerance, as the kept triangles give it.
+TEST(SlicerInput, LongRunsOfDroppedTrianglesLeaveTheBoxAndTheWeldAlone) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  MeshData shaken = Box({0, 0, 0}, {1, 1, 1}, 2);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> jitter(-1e-9, 1e-9);
+  for (double& v : shaken.pos) v += jitter(rng);
+  for (const int kind : {0, 1}) {  // non-finite corners, then two corners the same
+    SCOPED_TRACE(kind == 0 ? "non-finite" : "degenerate");
+    MeshData m;
+    const std::uint32_t p = m.Add(kind == 0 ? nan : 0.5, 0.5, 0.5), q = m.Add(3, 0.5, 0.5);
+    for (int t = 0; t < 70000; ++t) m.Tri(p, q, q);
+    m.Append(shaken);
+    for (const double tolerance : {0.0, 1e-7}) {
+      BuildOptions o;
+      o.weld_tolerance = tolerance;
+      const auto accel = SliceAccel::Build(m.View(), o);
+      ASSERT_EQ(accel->Report().triangles, 6u * 8u) << tolerance;
+      EXPECT_NEAR(accel->BoxMin().x, 0, 1e-8);
+      EXPECT_NEAR(accel->BoxMax().x, 1, 1e-8);
+      EXPECT_NEAR(accel->BoxMax().z, 1, 1e-8);
+      EXPECT_EQ(accel->IsClosed(), tolerance > 0) << tolerance;
+    }
+  }
+}
+
 TEST(SlicerInput, ZeroAreaTrianglesInsideTheSurfaceKeepLoopsClosed) {
   // Unit cube whose top front edge carries a midpoint: the front face is closed off by a
   // zero-area triangle along that edge, the top face fans around the midpoint.

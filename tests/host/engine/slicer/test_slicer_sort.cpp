@@ -36,11 +36,15 @@ TEST(SlicerMortonSort, SortsByCodeThenIndexLikeAComparisonSort) {
       detail::Buffer<MortonItem> items = Items(n, pattern, 1000 * n + pattern);
       detail::Buffer<MortonItem> expected = items;
       std::sort(expected.begin(), expected.end());
-      SortMorton(items);
-      ASSERT_EQ(items.size(), expected.size());
+      detail::Buffer<std::uint64_t> codes(n);
+      for (std::size_t i = 0; i < n; ++i) codes[i] = items[i].code;
+      detail::Buffer<std::uint32_t> order;
+      SortMorton(codes, order);
+      ASSERT_EQ(codes.size(), n);
+      ASSERT_EQ(order.size(), n);
       for (std::size_t i = 0; i < n; ++i) {
-        ASSERT_EQ(items[i].code, expected[i].code) << "at " << i;
-        ASSERT_EQ(items[i].index, expected[i].index) << "at " << i;
+        ASSERT_EQ(codes[i], expected[i].code) << "at " << i;
+        ASSERT_EQ(order[i], expected[i].index) << "at " << i;
       }
     }
 }
