@@ -299,7 +299,9 @@ void BM_NuvBuildSoup(benchmark::State& st) {
   for (std::uint32_t i : s.mesh.idx)
     soup.pos.insert(soup.pos.end(), &s.mesh.pos[3 * i], &s.mesh.pos[3 * i] + 3);
   for (std::uint32_t i = 0; i < s.mesh.idx.size(); ++i) soup.idx.push_back(i);
-  for (auto _ : st) benchmark::DoNotOptimize(sl::SliceAccel::Build(soup.View()));
+  sl::BuildOptions o;
+  o.max_threads = static_cast<int>(st.range(1));
+  for (auto _ : st) benchmark::DoNotOptimize(sl::SliceAccel::Build(soup.View(), o));
   st.SetLabel(s.name);
 }
 
@@ -380,7 +382,7 @@ BENCHMARK(BM_NuvBuild)
 BENCHMARK(BM_NuvBuildWelded)
     ->Apply([](auto* b) { SubjectArgs(b, false, true); }) -> Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NuvBuildSoup)
-    ->Apply([](auto* b) { SubjectArgs(b, false, false); }) -> Unit(benchmark::kMillisecond);
+    ->Apply([](auto* b) { SubjectArgs(b, false, true); }) -> Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CgalTreeBuild)->Apply([](auto* b) {
                              SubjectArgs(b, false, false);
                            }) -> Unit(benchmark::kMillisecond) -> Iterations(2);

@@ -118,6 +118,57 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
       rep = detail::WeldExact(pos, valid, threads);
     }
   }
+  // When the weld merged vertices, their representatives are copied together into an array
+  // of their own and renumbered: a soup's representatives lie scattered over an input several
+  // times larger, and every later pass reads them.
+  std::span<const double> wpos = pos;
+  std::size_t wnv = nv;
+  Buffer<double> compact;
+  if (rep_exact && !mesh.welded) {
+    const std::size_t chunk = 1 << 16;
+    const std::size_t chunks = (nv + chunk - 1) / chunk;
+    std::vector<std::size_t> reps_in(chunks + 1, 0);
+    std::vector<std::size_t> valid_in(chunks, 0);
+    detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t c = b; c < e; ++c) {
+        std::size_t reps = 0, valids = 0;
+        for (std::size_t i = c * chunk; i < std::min(nv, (c + 1) * chunk); ++i) {
+          reps += rep[i] == i;
+          valids += valid[i];
+        }
+        reps_in[c + 1] = reps;
+        valid_in[c] = valids;
+      }
+    });
+    std::size_t valids = 0;
+    for (std::size_t c = 0; c < chunks; ++c) {
+      reps_in[c + 1] += reps_in[c];
+      valids += valid_in[c];
+    }
+    if (reps_in[chunks] < valids) {
+      wnv = reps_in[chunks];
+      compact.resize(3 * wnv);
+      // Representatives first (each is its own), then the others through theirs; a merged
+      // vertex always points at a representative, never at another merged one.
+      Buffer<std::uint8_t> is_rep(nv);
+      detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
+        for (std::size_t c = b; c < e; ++c) {
+          auto id = static_cast<std::uint32_t>(reps_in[c]);
+          for (std::size_t i = c * chunk; i < std::min(nv, (c + 1) * chunk); ++i) {
+            is_rep[i] = rep[i] == i;
+            if (!is_rep[i]) continue;
+            for (int a = 0; a < 3; ++a) compact[3 * std::size_t{id} + a] = pos[3 * i + a];
+            rep[i] = id++;
+          }
+        }
+      });
+      detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i)
+          if (!is_rep[i] && rep[i] != kNone) rep[i] = rep[rep[i]];
+      });
+      wpos = compact;
+    }
+  }
 
   // Kept triangles in welded ids. An exact weld leaves every vertex where it was, so the box of
   // the kept triangles comes with this pass; a tolerant one moves them, so it takes its own.
@@ -155,7 +206,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
               ++kept;
               any_renamed |= (a != idx[3 * t]) | (b2 != idx[3 * t + 1]) | (c2 != idx[3 * t + 2]);
               if (rep_exact)
-                for (const std::uint32_t w : {a, b2, c2}) box.Add(&pos[3 * std::size_t{w}]);
+                for (const std::uint32_t w : {a, b2, c2}) box.Add(&wpos[3 * std::size_t{w}]);
             }
           }
         }
@@ -205,7 +256,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
       for (std::size_t c = b; c < e; ++c) {
         Box box;
         for (std::size_t j = 3 * c * chunk; j < 3 * std::min(nk, (c + 1) * chunk); ++j)
-          box.Add(&pos[3 * std::size_t{ktris[j]}]);
+          box.Add(&wpos[3 * std::size_t{ktris[j]}]);
         boxes[c] = box;
       }
     });
@@ -215,12 +266,12 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
 
   Buffer<std::uint32_t> order;
   Buffer<std::uint64_t> codes;
-  detail::MortonOrder(ktris, pos, Vec3{kept_box.lo[0], kept_box.lo[1], kept_box.lo[2]},
+  detail::MortonOrder(ktris, wpos, Vec3{kept_box.lo[0], kept_box.lo[1], kept_box.lo[2]},
                       Vec3{kept_box.hi[0], kept_box.hi[1], kept_box.hi[2]}, threads, order, codes);
 
   // Vertices are numbered in first use along the Morton order, so that a leaf's
   // corners sit close together in memory.
-  Buffer<std::uint32_t> renum(nv, kNone);
+  Buffer<std::uint32_t> renum(wnv, kNone);
   std::uint32_t next = 0;
   Buffer<std::uint32_t> tris(3 * nk), orig(nk), twins;
   if (threads == 1) {
@@ -238,7 +289,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   } else {
     // First use is the smallest key 3 * position + corner; keys are distinct,
     // so ranking them gives the sequential first-touch numbering.
-    Buffer<std::uint32_t> first_key(nv, kNone);
+    Buffer<std::uint32_t> first_key(wnv, kNone);
     detail::ParallelFor(nk, 1 << 14, threads, [&](std::size_t b, std::size_t e) {
       for (std::size_t i = b; i < e; ++i)
         for (int k = 0; k < 3; ++k) {
@@ -255,7 +306,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
       std::fill(owner.begin() + static_cast<std::ptrdiff_t>(b),
                 owner.begin() + static_cast<std::ptrdiff_t>(e), kNone);
     });
-    detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
+    detail::ParallelFor(wnv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
       for (std::size_t v = b; v < e; ++v)
         if (first_key[v] != kNone) owner[first_key[v]] = static_cast<std::uint32_t>(v);
     });
@@ -294,9 +345,9 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   kept_tris = {};
   kept_orig = {};
   d.vertices.resize(next);
-  detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
+  detail::ParallelFor(wnv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t v = b; v < e; ++v)
-      if (renum[v] != kNone) d.vertices[renum[v]] = {pos[3 * v], pos[3 * v + 1], pos[3 * v + 2]};
+      if (renum[v] != kNone) d.vertices[renum[v]] = {wpos[3 * v], wpos[3 * v + 1], wpos[3 * v + 2]};
   });
   renum = {};
   order = {};

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "accel_data.h"
 #include "nuv/geom/weld.h"
@@ -45,27 +46,58 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
                                 const Buffer<std::uint8_t>& valid, int max_threads) {
   const std::size_t n = valid.size();
   Buffer<std::uint32_t> rep(n, kNone);
-  Buffer<std::uint64_t> hash(n);
-  ParallelFor(n, 1 << 14, max_threads, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e; ++i)
-      if (valid[i]) hash[i] = HashOf(KeyOf(positions, i));
-  });
-
-  int bucket_bits = 0;
-  while (bucket_bits < 12 && (std::size_t{1} << bucket_bits) * 2048 < n) ++bucket_bits;
-  const std::size_t buckets = std::size_t{1} << bucket_bits;
-  const auto bucket_of = [&](std::size_t i) -> std::size_t {
-    return bucket_bits == 0 ? 0 : static_cast<std::size_t>(hash[i] >> (64 - bucket_bits));
-  };
   const std::size_t chunk = std::size_t{1} << 18;
   const std::size_t chunks = (n + chunk - 1) / chunk;
+  // A soup repeats each vertex in triangles near each other, so a small table of the vertices
+  // met last in the chunk catches most repeats in one sequential pass. A repeat found there
+  // (seen[i] = 1) links to an earlier vertex of its chunk that was not found there; only those
+  // go through the buckets, and the links are followed at the end. The first occurrence of a
+  // position is never found in the table, so the buckets still see it first. A chunk lists
+  // the others, with their hashes, from the start of its own stretch of `missed`.
+  Buffer<std::uint8_t> seen(n);
+  Buffer<Entry> missed(n);
+  std::vector<std::size_t> left(chunks, 0);  // per chunk: vertices for the buckets
+  ParallelFor(chunks, 1, max_threads, [&](std::size_t b, std::size_t e) {
+    constexpr std::size_t kRecentBits = 14;
+    struct Recent {
+      Key key;
+      std::uint32_t index;
+    };
+    Buffer<Recent> recent(std::size_t{1} << kRecentBits);
+    for (std::size_t c = b; c < e; ++c) {
+      for (Recent& r : recent) r.index = kNone;
+      std::size_t unmatched = 0;
+      for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
+        seen[i] = 0;
+        if (!valid[i]) continue;
+        const Key key = KeyOf(positions, i);
+        const std::uint64_t h = HashOf(key);
+        Recent& r = recent[h & ((std::size_t{1} << kRecentBits) - 1)];
+        if (r.index != kNone && r.key == key) {
+          rep[i] = r.index;
+          seen[i] = 1;
+        } else {
+          r = {key, static_cast<std::uint32_t>(i)};
+          missed[c * chunk + unmatched++] = {h, static_cast<std::uint32_t>(i)};
+        }
+      }
+      left[c] = unmatched;
+    }
+  });
+  std::size_t to_bucket = 0;
+  for (const std::size_t l : left) to_bucket += l;
 
+  int bucket_bits = 0;
+  while (bucket_bits < 12 && (std::size_t{1} << bucket_bits) * 2048 < to_bucket) ++bucket_bits;
+  const std::size_t buckets = std::size_t{1} << bucket_bits;
+  const auto bucket_of = [&](const Entry& m) -> std::size_t {
+    return bucket_bits == 0 ? 0 : static_cast<std::size_t>(m.hash >> (64 - bucket_bits));
+  };
   Buffer<std::uint32_t> offset(chunks * buckets, 0);
   ParallelFor(chunks, 1, max_threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t c = b; c < e; ++c) {
       std::uint32_t* h = &offset[c * buckets];
-      for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i)
-        if (valid[i]) ++h[bucket_of(i)];
+      for (std::size_t j = c * chunk; j < c * chunk + left[c]; ++j) ++h[bucket_of(missed[j])];
     }
   });
   Buffer<std::uint32_t> bucket_start(buckets + 1, 0);
@@ -85,22 +117,35 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
   ParallelFor(chunks, 1, max_threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t c = b; c < e; ++c) {
       std::uint32_t* o = &offset[c * buckets];
-      for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i)
-        if (valid[i]) order[o[bucket_of(i)]++] = {hash[i], static_cast<std::uint32_t>(i)};
+      for (std::size_t j = c * chunk; j < c * chunk + left[c]; ++j)
+        order[o[bucket_of(missed[j])]++] = missed[j];
     }
   });
+  missed = {};
 
+  // Each entry's own position is fetched once, some entries ahead, and its key kept beside the
+  // bucket's table: a duplicate then compares against the key of the first occurrence in cache
+  // rather than fetching that vertex again from wherever it lies in the input.
   ParallelFor(buckets, 4, max_threads, [&](std::size_t b, std::size_t e) {
     Buffer<std::uint32_t> table;
+    Buffer<Key> keys;
+    constexpr std::uint32_t kAhead = 16;
     for (std::size_t k = b; k < e; ++k) {
       const std::uint32_t first = bucket_start[k], last = bucket_start[k + 1];
+      const std::uint32_t count = last - first;
       std::size_t size = 16;
-      while (size < 2 * std::size_t{last - first}) size *= 2;
+      while (size < 2 * std::size_t{count}) size *= 2;
       table.assign(size, kNone);
+      keys.resize(count);
       const std::size_t mask = size - 1;
       const Entry* entries = order.data() + first;
-      for (std::uint32_t j = 0; j < last - first; ++j) {
+      for (std::uint32_t j = 0; j < std::min(count, kAhead); ++j)
+        __builtin_prefetch(&positions[3 * std::size_t{entries[j].index}]);
+      for (std::uint32_t j = 0; j < count; ++j) {
+        if (j + kAhead < count)
+          __builtin_prefetch(&positions[3 * std::size_t{entries[j + kAhead].index}]);
         const Entry& in = entries[j];
+        keys[j] = KeyOf(positions, in.index);
         std::size_t slot = in.hash & mask;
         while (true) {
           const std::uint32_t t = table[slot];
@@ -109,15 +154,19 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
             rep[in.index] = in.index;
             break;
           }
-          const Entry& seen = entries[t];
-          if (seen.hash == in.hash && KeyOf(positions, seen.index) == KeyOf(positions, in.index)) {
-            rep[in.index] = seen.index;
+          if (entries[t].hash == in.hash && keys[t] == keys[j]) {
+            rep[in.index] = entries[t].index;
             break;
           }
           slot = (slot + 1) & mask;
         }
       }
     }
+  });
+  // A link points at a vertex that went through the buckets, whose entry is final by now.
+  ParallelFor(n, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i)
+      if (seen[i]) rep[i] = rep[rep[i]];
   });
   return rep;
 }
