@@ -71,14 +71,17 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
         seen[i] = 0;
         if (!valid[i]) continue;
         const Key key = KeyOf(positions, i);
-        const std::uint64_t h = HashOf(key);
-        Recent& r = recent[h & ((std::size_t{1} << kRecentBits) - 1)];
+        // A cheap slot for the table; the full hash only for the vertices the buckets take.
+        const std::uint64_t slot = (key.x * 0x9e3779b97f4a7c15ULL) ^
+                                   (key.y * 0xc2b2ae3d27d4eb4fULL) ^
+                                   (key.z * 0x165667b19e3779f9ULL);
+        Recent& r = recent[slot >> (64 - kRecentBits)];
         if (r.index != kNone && r.key == key) {
           rep[i] = r.index;
           seen[i] = 1;
         } else {
           r = {key, static_cast<std::uint32_t>(i)};
-          missed[c * chunk + unmatched++] = {h, static_cast<std::uint32_t>(i)};
+          missed[c * chunk + unmatched++] = {HashOf(key), static_cast<std::uint32_t>(i)};
         }
       }
       left[c] = unmatched;
