@@ -66,23 +66,30 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
     Buffer<Recent> recent(std::size_t{1} << kRecentBits);
     for (std::size_t c = b; c < e; ++c) {
       for (Recent& r : recent) r.index = kNone;
-      std::size_t unmatched = 0;
+      std::size_t unmatched = 0, misses = 0, hits = 0;
+      // An indexed mesh repeats almost nothing: once a chunk's start shows that, the rest of it
+      // goes straight to the buckets.
+      bool use_table = true;
       for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
         seen[i] = 0;
         if (!valid[i]) continue;
         const Key key = KeyOf(positions, i);
-        // A cheap slot for the table; the full hash only for the vertices the buckets take.
-        const std::uint64_t slot = (key.x * 0x9e3779b97f4a7c15ULL) ^
-                                   (key.y * 0xc2b2ae3d27d4eb4fULL) ^
-                                   (key.z * 0x165667b19e3779f9ULL);
-        Recent& r = recent[slot >> (64 - kRecentBits)];
-        if (r.index != kNone && r.key == key) {
-          rep[i] = r.index;
-          seen[i] = 1;
-        } else {
+        if (use_table) {
+          // A cheap slot for the table; the full hash only for the vertices the buckets take.
+          const std::uint64_t slot = (key.x * 0x9e3779b97f4a7c15ULL) ^
+                                     (key.y * 0xc2b2ae3d27d4eb4fULL) ^
+                                     (key.z * 0x165667b19e3779f9ULL);
+          Recent& r = recent[slot >> (64 - kRecentBits)];
+          if (r.index != kNone && r.key == key) {
+            rep[i] = r.index;
+            seen[i] = 1;
+            ++hits;
+            continue;
+          }
           r = {key, static_cast<std::uint32_t>(i)};
-          missed[c * chunk + unmatched++] = {HashOf(key), static_cast<std::uint32_t>(i)};
+          if (++misses == 4096 && hits * 16 < misses) use_table = false;
         }
+        missed[c * chunk + unmatched++] = {HashOf(key), static_cast<std::uint32_t>(i)};
       }
       left[c] = unmatched;
     }
