@@ -169,6 +169,11 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
 Buffer<std::uint32_t> WeldWithin(std::span<const double> positions,
                                  const Buffer<std::uint8_t>& valid, double tolerance,
                                  const Vec3& box_min);
+// After an exact weld (rep as WeldExact gives it): when vertices were merged, copies the
+// representatives in index order into compact and renumbers rep into it. Returns the number of
+// welded vertices, or positions.size() / 3 with compact and rep untouched when none was merged.
+std::size_t CompactWelded(std::span<const double> positions, const Buffer<std::uint8_t>& valid,
+                          int max_threads, Buffer<std::uint32_t>& rep, Buffer<double>& compact);
 
 struct EdgeCounts {
   std::size_t boundary = 0;
@@ -179,6 +184,18 @@ struct EdgeCounts {
 EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint32_t>& orig,
                       std::size_t vertex_count, int max_threads, Buffer<std::uint32_t>& twins,
                       Buffer<std::uint8_t>& dup);
+
+// Insertion sort of the m elements at a by <: for the short runs of the radix sort and the few
+// edges of a vertex, where a library sort's set-up costs more than the sorting.
+template <class T>
+void InsertionSort(T* a, std::size_t m) {
+  for (std::size_t i = 1; i < m; ++i) {
+    const T x = a[i];
+    std::size_t j = i;
+    for (; j > 0 && x < a[j - 1]; --j) a[j] = a[j - 1];
+    a[j] = x;
+  }
+}
 
 struct MortonItem {
   std::uint64_t code;  // below 2^63

@@ -85,13 +85,7 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
       std::uint64_t* first = entry.data() + start[v];
       std::uint64_t* last = entry.data() + start[v + 1];
       if (last - first <= 16) {
-        // A vertex has a handful of edges: insertion beats the library sort's set-up.
-        for (std::uint64_t* i = first + 1; i < last; ++i) {
-          const std::uint64_t x = *i;
-          std::uint64_t* j = i;
-          for (; j > first && x < j[-1]; --j) *j = j[-1];
-          *j = x;
-        }
+        InsertionSort(first, static_cast<std::size_t>(last - first));
       } else {
         std::sort(first, last);
       }

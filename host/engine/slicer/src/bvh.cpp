@@ -165,15 +165,6 @@ constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
 // Runs this short are sorted by insertion: cheaper than another counting pass.
 constexpr std::size_t kInsertionRun = 32;
 
-void InsertionSort(MortonItem* a, std::size_t m) {
-  for (std::size_t i = 1; i < m; ++i) {
-    const MortonItem x = a[i];
-    std::size_t j = i;
-    for (; j > 0 && x < a[j - 1]; --j) a[j] = a[j - 1];
-    a[j] = x;
-  }
-}
-
 // The digit of code whose lowest bit is bit `low` (negative: the digit holds the lowest bits).
 std::size_t Digit(std::uint64_t code, int low) {
   return static_cast<std::size_t>(low >= 0 ? code >> low : code << -low) & (kDigits - 1);

@@ -118,56 +118,14 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
       rep = detail::WeldExact(pos, valid, threads);
     }
   }
-  // When the weld merged vertices, their representatives are copied together into an array
-  // of their own and renumbered: a soup's representatives lie scattered over an input several
-  // times larger, and every later pass reads them.
+  // A soup's representatives lie scattered over an input several times larger, and every later
+  // pass reads them: after a weld that merged vertices they continue on a compact copy.
   std::span<const double> wpos = pos;
   std::size_t wnv = nv;
   Buffer<double> compact;
   if (rep_exact && !mesh.welded) {
-    const std::size_t chunk = 1 << 16;
-    const std::size_t chunks = (nv + chunk - 1) / chunk;
-    std::vector<std::size_t> reps_in(chunks + 1, 0);
-    std::vector<std::size_t> valid_in(chunks, 0);
-    detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
-      for (std::size_t c = b; c < e; ++c) {
-        std::size_t reps = 0, valids = 0;
-        for (std::size_t i = c * chunk; i < std::min(nv, (c + 1) * chunk); ++i) {
-          reps += rep[i] == i;
-          valids += valid[i];
-        }
-        reps_in[c + 1] = reps;
-        valid_in[c] = valids;
-      }
-    });
-    std::size_t valids = 0;
-    for (std::size_t c = 0; c < chunks; ++c) {
-      reps_in[c + 1] += reps_in[c];
-      valids += valid_in[c];
-    }
-    if (reps_in[chunks] < valids) {
-      wnv = reps_in[chunks];
-      compact.resize(3 * wnv);
-      // Representatives first (each is its own), then the others through theirs; a merged
-      // vertex always points at a representative, never at another merged one.
-      Buffer<std::uint8_t> is_rep(nv);
-      detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
-        for (std::size_t c = b; c < e; ++c) {
-          auto id = static_cast<std::uint32_t>(reps_in[c]);
-          for (std::size_t i = c * chunk; i < std::min(nv, (c + 1) * chunk); ++i) {
-            is_rep[i] = rep[i] == i;
-            if (!is_rep[i]) continue;
-            for (int a = 0; a < 3; ++a) compact[3 * std::size_t{id} + a] = pos[3 * i + a];
-            rep[i] = id++;
-          }
-        }
-      });
-      detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i)
-          if (!is_rep[i] && rep[i] != kNone) rep[i] = rep[rep[i]];
-      });
-      wpos = compact;
-    }
+    wnv = detail::CompactWelded(pos, valid, threads, rep, compact);
+    if (wnv < nv) wpos = compact;
   }
 
   // Kept triangles in welded ids. An exact weld leaves every vertex where it was, so the box of

@@ -121,8 +121,7 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
     }
   }
   bucket_start[buckets] = run;
-  // Each bucket's hashes travel with their indices, so the weld pass reads them in order and
-  // fetches positions only for equal hashes (a vertex seen before, or a rare collision).
+  // Each bucket's hashes travel with their indices, so the weld pass reads them in order.
   Buffer<Entry> order(run);
   ParallelFor(chunks, 1, max_threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t c = b; c < e; ++c) {
@@ -179,6 +178,52 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
       if (seen[i]) rep[i] = rep[rep[i]];
   });
   return rep;
+}
+
+std::size_t CompactWelded(std::span<const double> positions, const Buffer<std::uint8_t>& valid,
+                          int max_threads, Buffer<std::uint32_t>& rep, Buffer<double>& compact) {
+  const std::size_t n = valid.size();
+  const std::size_t chunk = 1 << 16;
+  const std::size_t chunks = (n + chunk - 1) / chunk;
+  std::vector<std::size_t> reps_in(chunks + 1, 0);
+  std::vector<std::size_t> valid_in(chunks, 0);
+  ParallelFor(chunks, 1, max_threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t c = b; c < e; ++c) {
+      std::size_t reps = 0, valids = 0;
+      for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
+        reps += rep[i] == i;
+        valids += valid[i];
+      }
+      reps_in[c + 1] = reps;
+      valid_in[c] = valids;
+    }
+  });
+  std::size_t valids = 0;
+  for (std::size_t c = 0; c < chunks; ++c) {
+    reps_in[c + 1] += reps_in[c];
+    valids += valid_in[c];
+  }
+  if (reps_in[chunks] == valids) return n;
+  compact.resize(3 * reps_in[chunks]);
+  // Representatives first (each is its own), then the others through theirs; a merged vertex
+  // always points at a representative, never at another merged one.
+  Buffer<std::uint8_t> is_rep(n);
+  ParallelFor(chunks, 1, max_threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t c = b; c < e; ++c) {
+      auto id = static_cast<std::uint32_t>(reps_in[c]);
+      for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
+        is_rep[i] = rep[i] == i;
+        if (!is_rep[i]) continue;
+        for (int a = 0; a < 3; ++a) compact[3 * std::size_t{id} + a] = positions[3 * i + a];
+        rep[i] = id++;
+      }
+    }
+  });
+  ParallelFor(n, 1 << 15, max_threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i)
+      if (!is_rep[i] && rep[i] != kNone) rep[i] = rep[rep[i]];
+  });
+  return reps_in[chunks];
 }
 
 Buffer<std::uint32_t> WeldWithin(std::span<const double> positions,
