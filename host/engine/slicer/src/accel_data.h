@@ -59,6 +59,11 @@ struct NoInitAllocator : std::allocator<T> {
 };
 template <class T>
 using Buffer = std::vector<T, NoInitAllocator<T>>;
+// Gives a buffer's memory back now: assigning {} to a vector only empties it.
+template <class T>
+void Free(Buffer<T>& b) {
+  Buffer<T>().swap(b);
+}
 
 // Twin values that are not half-edge ids.
 inline constexpr std::uint32_t kBoundary = 0xFFFFFFFFu;
@@ -161,19 +166,24 @@ void ParallelFor(std::size_t n, std::size_t grain, int max_threads, const Body& 
   }
 }
 
-// rep[i]: the smallest index of a vertex at the same position as i (i itself when none),
-// kNone when !valid[i].
-Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
-                                const Buffer<std::uint8_t>& valid, int max_threads);
+// The exact weld of the vertices whose coordinates are all within kMaxCoordinate. rep[i] names
+// the first occurrence of i's position: its index, or, when most vertices repeat (a soup) and
+// the weld copies the welded positions out, a place in compact holding that occurrence's
+// coordinates. kNone for a vertex left out.
+struct ExactWeld {
+  Buffer<std::uint32_t> rep;
+  Buffer<double> compact;  // empty when rep holds input indices
+};
+ExactWeld WeldExact(std::span<const double> positions, int max_threads);
 // Greedy in input order: a vertex joins the first kept vertex within tolerance (absolute), if any.
 Buffer<std::uint32_t> WeldWithin(std::span<const double> positions,
                                  const Buffer<std::uint8_t>& valid, double tolerance,
                                  const Vec3& box_min);
-// After an exact weld (rep as WeldExact gives it): when vertices were merged, copies the
-// representatives in index order into compact and renumbers rep into it. Returns the number of
-// welded vertices, or positions.size() / 3 with compact and rep untouched when none was merged.
-std::size_t CompactWelded(std::span<const double> positions, const Buffer<std::uint8_t>& valid,
-                          int max_threads, Buffer<std::uint32_t>& rep, Buffer<double>& compact);
+// After an exact weld into input indices: when vertices were merged, copies the representatives
+// in index order into compact and renumbers rep into it. Returns the number of welded vertices,
+// or rep.size() with compact and rep untouched when none was merged.
+std::size_t CompactWelded(std::span<const double> positions, int max_threads,
+                          Buffer<std::uint32_t>& rep, Buffer<double>& compact);
 
 struct EdgeCounts {
   std::size_t boundary = 0;

@@ -58,20 +58,25 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   const std::span<const double> pos = mesh.positions;
   const std::span<const std::uint32_t> idx = mesh.indices;
 
-  Buffer<std::uint8_t> valid(nv);
-  detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e; ++i) {
-      const double* p = &pos[3 * i];
-      valid[i] = std::abs(p[0]) <= detail::kMaxCoordinate &&
-                 std::abs(p[1]) <= detail::kMaxCoordinate &&
-                 std::abs(p[2]) <= detail::kMaxCoordinate;
-    }
-  });
+  // The exact weld of an unwelded mesh finds the vertices to leave out in its own pass over the
+  // positions; the other two paths need them first.
+  const bool may_tolerate = std::isfinite(options.weld_tolerance) && options.weld_tolerance > 1e-15;
+  Buffer<std::uint8_t> valid;
+  if (may_tolerate || mesh.welded) {
+    valid.resize(nv);
+    detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
+      for (std::size_t i = b; i < e; ++i) {
+        const double* p = &pos[3 * i];
+        valid[i] = std::abs(p[0]) <= detail::kMaxCoordinate &&
+                   std::abs(p[1]) <= detail::kMaxCoordinate &&
+                   std::abs(p[2]) <= detail::kMaxCoordinate;
+      }
+    });
+  }
 
   // A tolerance is relative to the box of the vertices used by well-formed triangles, so it
   // needs a pass of its own before the weld; without one the weld comes first and a single pass
   // sorts the triangles out and takes the box of the kept ones.
-  const bool may_tolerate = std::isfinite(options.weld_tolerance) && options.weld_tolerance > 1e-15;
   Buffer<std::uint8_t> state(nt);
   const auto classify = [&](std::size_t t) {
     const std::uint32_t* v = &idx[3 * t];
@@ -107,6 +112,12 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
       rep_exact = false;
     }
   }
+  // A soup's representatives lie scattered over an input several times larger, and every later
+  // pass reads them: after a weld that merged vertices they continue on a compact copy, which
+  // the weld makes itself when most vertices repeat.
+  std::span<const double> wpos = pos;
+  std::size_t wnv = nv;
+  Buffer<double> compact;
   if (rep_exact) {
     if (mesh.welded) {
       rep.resize(nv);
@@ -115,17 +126,15 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
           rep[i] = valid[i] ? static_cast<std::uint32_t>(i) : kNone;
       });
     } else {
-      rep = detail::WeldExact(pos, valid, threads);
+      detail::ExactWeld weld = detail::WeldExact(pos, threads);
+      rep = std::move(weld.rep);
+      compact = std::move(weld.compact);
+      if (compact.empty()) wnv = detail::CompactWelded(pos, threads, rep, compact);
+      if (!compact.empty()) {
+        wpos = compact;
+        wnv = compact.size() / 3;
+      }
     }
-  }
-  // A soup's representatives lie scattered over an input several times larger, and every later
-  // pass reads them: after a weld that merged vertices they continue on a compact copy.
-  std::span<const double> wpos = pos;
-  std::size_t wnv = nv;
-  Buffer<double> compact;
-  if (rep_exact && !mesh.welded) {
-    wnv = detail::CompactWelded(pos, valid, threads, rep, compact);
-    if (wnv < nv) wpos = compact;
   }
 
   // Kept triangles in welded ids. An exact weld leaves every vertex where it was, so the box of
@@ -149,22 +158,27 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
         bool any_renamed = false;
         Box box;
         for (std::size_t t = c * chunk; t < std::min(nt, (c + 1) * chunk); ++t) {
-          if (!may_tolerate) state[t] = classify(t);
+          const std::uint32_t* v = &idx[3 * t];
+          // A vertex left out has no representative.
+          if (!may_tolerate) state[t] = v[0] >= nv || v[1] >= nv || v[2] >= nv ? kBadIndex : kKept;
           if (state[t] == kBadIndex) {
             ++n_bad;
           } else if (state[t] == kNonFinite) {
             ++n_nonfinite;
           } else {
-            const std::uint32_t a = rep[idx[3 * t]], b2 = rep[idx[3 * t + 1]],
-                                c2 = rep[idx[3 * t + 2]];
-            if (a == b2 || b2 == c2 || c2 == a) {
+            const std::uint32_t a = rep[v[0]], b2 = rep[v[1]], c2 = rep[v[2]];
+            if (a == kNone || b2 == kNone || c2 == kNone) {
+              state[t] = kNonFinite;
+              ++n_nonfinite;
+            } else if (a == b2 || b2 == c2 || c2 == a) {
               state[t] = kDegenerate;
               ++n_degenerate;
             } else {
               ++kept;
-              any_renamed |= (a != idx[3 * t]) | (b2 != idx[3 * t + 1]) | (c2 != idx[3 * t + 2]);
+              any_renamed |= (a != v[0]) | (b2 != v[1]) | (c2 != v[2]);
+              // An exact weld keeps every coordinate, so the input's corners give the box.
               if (rep_exact)
-                for (const std::uint32_t w : {a, b2, c2}) box.Add(&wpos[3 * std::size_t{w}]);
+                for (int k = 0; k < 3; ++k) box.Add(&pos[3 * std::size_t{v[k]}]);
             }
           }
         }
@@ -189,14 +203,15 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     in_place = nk == nt && std::none_of(renamed.begin(), renamed.end(), [](auto f) { return f; });
     if (!in_place) {
       kept_tris.resize(3 * nk);
-      kept_orig.resize(nk);
+      if (nk < nt) kept_orig.resize(nk);
       detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
         for (std::size_t c = b; c < e; ++c) {
           std::size_t w = kept_in[c];
           for (std::size_t t = c * chunk; t < std::min(nt, (c + 1) * chunk); ++t) {
             if (state[t] != kKept) continue;
             for (int k = 0; k < 3; ++k) kept_tris[3 * w + k] = rep[idx[3 * t + k]];
-            kept_orig[w++] = static_cast<std::uint32_t>(t);
+            if (nk < nt) kept_orig[w] = static_cast<std::uint32_t>(t);
+            ++w;
           }
         }
       });
@@ -205,7 +220,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   const std::span<const std::uint32_t> ktris =
       in_place ? idx : std::span<const std::uint32_t>(kept_tris);
   const auto korig = [&](std::size_t t) {
-    return in_place ? static_cast<std::uint32_t>(t) : kept_orig[t];
+    return nk == nt ? static_cast<std::uint32_t>(t) : kept_orig[t];
   };
   if (!rep_exact) {
     const std::size_t chunk = 1 << 15;
@@ -221,10 +236,18 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     for (const Box& b : boxes) kept_box.Add(b);
   }
   if (nk == 0) return;
+  // What the passes below no longer need goes now, for them to reuse.
+  detail::Free(rep);
+  detail::Free(state);
+  detail::Free(valid);
 
   Buffer<std::uint32_t> order;
   Buffer<std::uint64_t> codes;
-  detail::MortonOrder(ktris, wpos, Vec3{kept_box.lo[0], kept_box.lo[1], kept_box.lo[2]},
+  // With every triangle kept, an exact weld's centroids come from the input as it lies, in
+  // order for a soup, rather than through the welded ids.
+  const bool from_input = rep_exact && nk == nt;
+  detail::MortonOrder(from_input ? idx : ktris, from_input ? pos : wpos,
+                      Vec3{kept_box.lo[0], kept_box.lo[1], kept_box.lo[2]},
                       Vec3{kept_box.hi[0], kept_box.hi[1], kept_box.hi[2]}, threads, order, codes);
 
   // Vertices are numbered in first use along the Morton order, so that a leaf's
@@ -268,7 +291,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
       for (std::size_t v = b; v < e; ++v)
         if (first_key[v] != kNone) owner[first_key[v]] = static_cast<std::uint32_t>(v);
     });
-    first_key = {};
+    detail::Free(first_key);
     {
       const std::size_t chunk = 1 << 16;
       const std::size_t chunks = (3 * nk + chunk - 1) / chunk;
@@ -291,7 +314,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
         }
       });
     }
-    owner = {};
+    detail::Free(owner);
     detail::ParallelFor(nk, 1 << 14, threads, [&](std::size_t b, std::size_t e) {
       for (std::size_t i = b; i < e; ++i) {
         const std::size_t t = order[i];
@@ -300,15 +323,16 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
       }
     });
   }
-  kept_tris = {};
-  kept_orig = {};
+  detail::Free(kept_tris);
+  detail::Free(kept_orig);
   d.vertices.resize(next);
   detail::ParallelFor(wnv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t v = b; v < e; ++v)
       if (renum[v] != kNone) d.vertices[renum[v]] = {wpos[3 * v], wpos[3 * v + 1], wpos[3 * v + 2]};
   });
-  renum = {};
-  order = {};
+  detail::Free(renum);
+  detail::Free(compact);
+  detail::Free(order);
 
   Buffer<std::uint8_t> dup;
   detail::EdgeCounts edges = detail::BuildTwins(tris, orig, d.vertices.size(), threads, twins, dup);
@@ -334,7 +358,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   r.vertices = d.vertices.size();
 
   detail::BuildBvh(tris, d.vertices, codes, threads, d.nodes, d.insets);
-  codes = {};
+  detail::Free(codes);
   d.tris.resize(orig.size());
   detail::ParallelFor(orig.size(), 1 << 14, threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t t = b; t < e; ++t) {
@@ -369,6 +393,8 @@ SliceAccel::~SliceAccel() = default;
 std::shared_ptr<const SliceAccel> SliceAccel::Build(const Mesh& mesh, const BuildOptions& options) {
   BuildReport failure;
   try {
+    // The passes free what the next ones take: fresh pages only up to the peak.
+    const geom::HugeReuse reuse;
     auto data = std::make_unique<Data>();
     BuildInto(*data, mesh, options);
     if (data->report.status == Status::kOk)

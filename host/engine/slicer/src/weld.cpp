@@ -29,23 +29,26 @@ Key KeyOf(std::span<const double> p, std::size_t i) {
           geom::PositionBits(p[3 * i + 2])};
 }
 
+// Half of a 64-bit hash is plenty to spread and to filter a bucket's entries (equal keys decide),
+// and eight bytes an entry halve the traffic of the scatter.
 struct Entry {
-  std::uint64_t hash;
+  std::uint32_t hash;
   std::uint32_t index;
 };
 
-std::uint64_t HashOf(const Key& k) {
-  return Mix(k.x ^ Mix(k.y ^ Mix(k.z + 0x9e3779b97f4a7c15ULL)));
+std::uint32_t HashOf(const Key& k) {
+  return static_cast<std::uint32_t>(Mix(k.x ^ Mix(k.y ^ Mix(k.z + 0x9e3779b97f4a7c15ULL))) >> 32);
 }
 
 }  // namespace
 
 // Vertices are spread over buckets by hash, each bucket keeping input order, and each bucket is
 // welded on its own: the representative is the first occurrence whatever the thread count.
-Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
-                                const Buffer<std::uint8_t>& valid, int max_threads) {
-  const std::size_t n = valid.size();
-  Buffer<std::uint32_t> rep(n, kNone);
+ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
+  const std::size_t n = positions.size() / 3;
+  ExactWeld out;
+  Buffer<std::uint32_t>& rep = out.rep;
+  rep.resize(n);
   const std::size_t chunk = std::size_t{1} << 18;
   const std::size_t chunks = (n + chunk - 1) / chunk;
   // A soup repeats each vertex in triangles near each other, so a small table of the vertices
@@ -56,52 +59,75 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
   // the others, with their hashes, from the start of its own stretch of `missed`.
   Buffer<std::uint8_t> seen(n);
   Buffer<Entry> missed(n);
-  std::vector<std::size_t> left(chunks, 0);  // per chunk: vertices for the buckets
+  std::vector<std::size_t> left(chunks, 0);   // per chunk: vertices for the buckets
+  std::vector<std::size_t> found(chunks, 0);  // per chunk: repeats found in the table
   ParallelFor(chunks, 1, max_threads, [&](std::size_t b, std::size_t e) {
-    constexpr std::size_t kRecentBits = 14;
+    constexpr std::size_t kRecentBits = 13;
     struct Recent {
       Key key;
       std::uint32_t index;
     };
     Buffer<Recent> recent(std::size_t{1} << kRecentBits);
     for (std::size_t c = b; c < e; ++c) {
+      const std::size_t end = std::min(n, (c + 1) * chunk);
+      Entry* to_bucket = &missed[c * chunk];
+      std::size_t unmatched = 0, hits = 0;
+      std::size_t i = c * chunk;
+      const auto take = [&](std::size_t v, Key& key) {
+        const double* p = &positions[3 * v];
+        if (!(std::abs(p[0]) <= kMaxCoordinate && std::abs(p[1]) <= kMaxCoordinate &&
+              std::abs(p[2]) <= kMaxCoordinate)) {
+          rep[v] = kNone;
+          seen[v] = 0;
+          return false;
+        }
+        key = KeyOf(positions, v);
+        return true;
+      };
       for (Recent& r : recent) r.index = kNone;
-      std::size_t unmatched = 0, misses = 0, hits = 0;
+      std::size_t probed = 0;
+      for (; i < end && !(probed >= 4096 && hits * 16 < probed); ++i) {
+        Key key;
+        if (!take(i, key)) continue;
+        ++probed;
+        // A cheap slot for the table; the full hash only for the vertices the buckets take.
+        const std::uint64_t slot = (key.x * 0x9e3779b97f4a7c15ULL) ^
+                                   (key.y * 0xc2b2ae3d27d4eb4fULL) ^
+                                   (key.z * 0x165667b19e3779f9ULL);
+        Recent& r = recent[slot >> (64 - kRecentBits)];
+        if (r.index != kNone && r.key == key) {
+          rep[i] = r.index;
+          seen[i] = 1;
+          ++hits;
+          continue;
+        }
+        seen[i] = 0;
+        r = {key, static_cast<std::uint32_t>(i)};
+        to_bucket[unmatched++] = {HashOf(key), static_cast<std::uint32_t>(i)};
+      }
       // An indexed mesh repeats almost nothing: once a chunk's start shows that, the rest of it
       // goes straight to the buckets.
-      bool use_table = true;
-      for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
+      for (; i < end; ++i) {
+        Key key;
+        if (!take(i, key)) continue;
         seen[i] = 0;
-        if (!valid[i]) continue;
-        const Key key = KeyOf(positions, i);
-        if (use_table) {
-          // A cheap slot for the table; the full hash only for the vertices the buckets take.
-          const std::uint64_t slot = (key.x * 0x9e3779b97f4a7c15ULL) ^
-                                     (key.y * 0xc2b2ae3d27d4eb4fULL) ^
-                                     (key.z * 0x165667b19e3779f9ULL);
-          Recent& r = recent[slot >> (64 - kRecentBits)];
-          if (r.index != kNone && r.key == key) {
-            rep[i] = r.index;
-            seen[i] = 1;
-            ++hits;
-            continue;
-          }
-          r = {key, static_cast<std::uint32_t>(i)};
-          if (++misses == 4096 && hits * 16 < misses) use_table = false;
-        }
-        missed[c * chunk + unmatched++] = {HashOf(key), static_cast<std::uint32_t>(i)};
+        to_bucket[unmatched++] = {HashOf(key), static_cast<std::uint32_t>(i)};
       }
       left[c] = unmatched;
+      found[c] = hits;
     }
   });
-  std::size_t to_bucket = 0;
-  for (const std::size_t l : left) to_bucket += l;
+  std::size_t to_bucket = 0, repeats = 0;
+  for (std::size_t c = 0; c < chunks; ++c) {
+    to_bucket += left[c];
+    repeats += found[c];
+  }
 
   int bucket_bits = 0;
   while (bucket_bits < 12 && (std::size_t{1} << bucket_bits) * 2048 < to_bucket) ++bucket_bits;
   const std::size_t buckets = std::size_t{1} << bucket_bits;
   const auto bucket_of = [&](const Entry& m) -> std::size_t {
-    return bucket_bits == 0 ? 0 : static_cast<std::size_t>(m.hash >> (64 - bucket_bits));
+    return bucket_bits == 0 ? 0 : static_cast<std::size_t>(m.hash >> (32 - bucket_bits));
   };
   Buffer<std::uint32_t> offset(chunks * buckets, 0);
   ParallelFor(chunks, 1, max_threads, [&](std::size_t b, std::size_t e) {
@@ -130,8 +156,13 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
         order[o[bucket_of(missed[j])]++] = missed[j];
     }
   });
-  missed = {};
+  Free(missed);
 
+  // When most vertices repeat (a soup), the positions that stay are copied out here, each at
+  // its entry's place in the bucket order, where the weld has just fetched them: the input is
+  // several times larger and every later pass would read it through the representatives.
+  const bool compact = repeats * 4 >= n;
+  if (compact) out.compact.resize(3 * std::size_t{run});
   // Each entry's own position is fetched once, some entries ahead, and its key kept beside the
   // bucket's table: a duplicate then compares against the key of the first occurrence in cache
   // rather than fetching that vertex again from wherever it lies in the input.
@@ -160,11 +191,18 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
           const std::uint32_t t = table[slot];
           if (t == kNone) {
             table[slot] = j;
-            rep[in.index] = in.index;
+            if (compact) {
+              const std::size_t to = 3 * (std::size_t{first} + j);
+              for (int a = 0; a < 3; ++a)
+                out.compact[to + a] = positions[3 * std::size_t{in.index} + a];
+              rep[in.index] = first + j;
+            } else {
+              rep[in.index] = in.index;
+            }
             break;
           }
           if (entries[t].hash == in.hash && keys[t] == keys[j]) {
-            rep[in.index] = entries[t].index;
+            rep[in.index] = compact ? first + t : entries[t].index;
             break;
           }
           slot = (slot + 1) & mask;
@@ -177,12 +215,12 @@ Buffer<std::uint32_t> WeldExact(std::span<const double> positions,
     for (std::size_t i = b; i < e; ++i)
       if (seen[i]) rep[i] = rep[rep[i]];
   });
-  return rep;
+  return out;
 }
 
-std::size_t CompactWelded(std::span<const double> positions, const Buffer<std::uint8_t>& valid,
-                          int max_threads, Buffer<std::uint32_t>& rep, Buffer<double>& compact) {
-  const std::size_t n = valid.size();
+std::size_t CompactWelded(std::span<const double> positions, int max_threads,
+                          Buffer<std::uint32_t>& rep, Buffer<double>& compact) {
+  const std::size_t n = rep.size();
   const std::size_t chunk = 1 << 16;
   const std::size_t chunks = (n + chunk - 1) / chunk;
   std::vector<std::size_t> reps_in(chunks + 1, 0);
@@ -192,7 +230,7 @@ std::size_t CompactWelded(std::span<const double> positions, const Buffer<std::u
       std::size_t reps = 0, valids = 0;
       for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
         reps += rep[i] == i;
-        valids += valid[i];
+        valids += rep[i] != kNone;
       }
       reps_in[c + 1] = reps;
       valid_in[c] = valids;

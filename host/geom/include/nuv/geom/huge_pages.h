@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace nuv::geom {
 
@@ -11,5 +12,27 @@ namespace nuv::geom {
 // with ReleaseHuge and the same size.
 void* AcquireHuge(std::size_t bytes);
 void ReleaseHuge(void* p, std::size_t bytes) noexcept;
+
+// While one lives on a thread, the blocks that thread gives back are kept and handed out again
+// to its later requests: a run of passes, each freeing what the next one needs, touches fresh
+// memory (a page fault and the zeroing of every page) only up to its peak instead of its total.
+// What is still kept goes back to the system when it ends. An inner one on the same thread
+// leaves the outer one in charge.
+class HugeReuse {
+ public:
+  HugeReuse();
+  ~HugeReuse();
+  HugeReuse(const HugeReuse&) = delete;
+  HugeReuse& operator=(const HugeReuse&) = delete;
+
+  struct Block {
+    void* p;
+    std::size_t size;
+  };
+
+ private:
+  bool owner_ = false;
+  std::vector<Block> kept_;
+};
 
 }  // namespace nuv::geom
