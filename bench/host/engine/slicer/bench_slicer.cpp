@@ -377,12 +377,17 @@ void SubjectArgs(benchmark::internal::Benchmark* b, bool with_sets, bool threads
   }
 }
 
-BENCHMARK(BM_NuvBuild)
-    ->Apply([](auto* b) { SubjectArgs(b, false, true); }) -> Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NuvBuildWelded)
-    ->Apply([](auto* b) { SubjectArgs(b, false, true); }) -> Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NuvBuildSoup)
-    ->Apply([](auto* b) { SubjectArgs(b, false, true); }) -> Unit(benchmark::kMillisecond);
+// Every build runs as many times a repetition as CGAL's, so both medians are of like runs (the
+// first build of a repetition meets colder memory than the next).
+BENCHMARK(BM_NuvBuild)->Apply([](auto* b) {
+                        SubjectArgs(b, false, true);
+                      }) -> Unit(benchmark::kMillisecond) -> Iterations(2);
+BENCHMARK(BM_NuvBuildWelded)->Apply([](auto* b) {
+                              SubjectArgs(b, false, true);
+                            }) -> Unit(benchmark::kMillisecond) -> Iterations(2);
+BENCHMARK(BM_NuvBuildSoup)->Apply([](auto* b) {
+                            SubjectArgs(b, false, true);
+                          }) -> Unit(benchmark::kMillisecond) -> Iterations(2);
 BENCHMARK(BM_CgalTreeBuild)->Apply([](auto* b) {
                              SubjectArgs(b, false, false);
                            }) -> Unit(benchmark::kMillisecond) -> Iterations(2);

@@ -255,11 +255,14 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   Buffer<std::uint32_t> renum(wnv, kNone);
   std::uint32_t next = 0;
   Buffer<std::uint32_t> tris(3 * nk), orig(nk), twins;
+  // The Morton order jumps about the input: its triangles are fetched some steps ahead.
+  constexpr std::size_t kAhead = 16;
   if (threads == 1) {
     // One pass: number each vertex where it is first met, and renumber the
     // triangles with it.
     for (std::size_t i = 0; i < nk; ++i) {
       const std::size_t t = order[i];
+      if (i + kAhead < nk) __builtin_prefetch(&ktris[3 * std::size_t{order[i + kAhead]}]);
       for (int k = 0; k < 3; ++k) {
         std::uint32_t& id = renum[ktris[3 * t + k]];
         if (id == kNone) id = next++;
@@ -272,7 +275,8 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     // so ranking them gives the sequential first-touch numbering.
     Buffer<std::uint32_t> first_key(wnv, kNone);
     detail::ParallelFor(nk, 1 << 14, threads, [&](std::size_t b, std::size_t e) {
-      for (std::size_t i = b; i < e; ++i)
+      for (std::size_t i = b; i < e; ++i) {
+        if (i + kAhead < e) __builtin_prefetch(&ktris[3 * std::size_t{order[i + kAhead]}]);
         for (int k = 0; k < 3; ++k) {
           const std::uint32_t v = ktris[3 * std::size_t{order[i]} + k];
           const auto key = static_cast<std::uint32_t>(3 * i + k);
@@ -281,6 +285,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
           while (key < cur && !slot.compare_exchange_weak(cur, key, std::memory_order_relaxed)) {
           }
         }
+      }
     });
     Buffer<std::uint32_t> owner(3 * nk);
     detail::ParallelFor(3 * nk, 1 << 16, threads, [&](std::size_t b, std::size_t e) {
@@ -318,6 +323,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     detail::ParallelFor(nk, 1 << 14, threads, [&](std::size_t b, std::size_t e) {
       for (std::size_t i = b; i < e; ++i) {
         const std::size_t t = order[i];
+        if (i + kAhead < e) __builtin_prefetch(&ktris[3 * std::size_t{order[i + kAhead]}]);
         for (int k = 0; k < 3; ++k) tris[3 * i + k] = renum[ktris[3 * t + k]];
         orig[i] = korig(t);
       }

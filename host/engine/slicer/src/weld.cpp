@@ -29,9 +29,11 @@ Key KeyOf(std::span<const double> p, std::size_t i) {
           geom::PositionBits(p[3 * i + 2])};
 }
 
-// Half of a 64-bit hash is plenty to spread and to filter a bucket's entries (equal keys decide),
-// and eight bytes an entry halve the traffic of the scatter.
+// An entry carries its coordinates, so that the buckets are welded from their own entries in
+// order instead of fetching each vertex from wherever it lies in the input. Half of a 64-bit
+// hash is plenty to spread and to filter them (equal keys decide).
 struct Entry {
+  double p[3];
   std::uint32_t hash;
   std::uint32_t index;
 };
@@ -56,7 +58,7 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
   // (seen[i] = 1) links to an earlier vertex of its chunk that was not found there; only those
   // go through the buckets, and the links are followed at the end. The first occurrence of a
   // position is never found in the table, so the buckets still see it first. A chunk lists
-  // the others, with their hashes, from the start of its own stretch of `missed`.
+  // the others, with their coordinates and hashes, from the start of its own stretch of `missed`.
   Buffer<std::uint8_t> seen(n);
   Buffer<Entry> missed(n);
   std::vector<std::size_t> left(chunks, 0);   // per chunk: vertices for the buckets
@@ -84,6 +86,10 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
         key = KeyOf(positions, v);
         return true;
       };
+      const auto list = [&](std::size_t v, const Key& key) {
+        const double* p = &positions[3 * v];
+        to_bucket[unmatched++] = {{p[0], p[1], p[2]}, HashOf(key), static_cast<std::uint32_t>(v)};
+      };
       for (Recent& r : recent) r.index = kNone;
       std::size_t probed = 0;
       for (; i < end && !(probed >= 4096 && hits * 16 < probed); ++i) {
@@ -103,7 +109,7 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
         }
         seen[i] = 0;
         r = {key, static_cast<std::uint32_t>(i)};
-        to_bucket[unmatched++] = {HashOf(key), static_cast<std::uint32_t>(i)};
+        list(i, key);
       }
       // An indexed mesh repeats almost nothing: once a chunk's start shows that, the rest of it
       // goes straight to the buckets.
@@ -111,7 +117,7 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
         Key key;
         if (!take(i, key)) continue;
         seen[i] = 0;
-        to_bucket[unmatched++] = {HashOf(key), static_cast<std::uint32_t>(i)};
+        list(i, key);
       }
       left[c] = unmatched;
       found[c] = hits;
@@ -159,17 +165,15 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
   Free(missed);
 
   // When most vertices repeat (a soup), the positions that stay are copied out here, each at
-  // its entry's place in the bucket order, where the weld has just fetched them: the input is
+  // its entry's place in the bucket order, from the entry: the input is
   // several times larger and every later pass would read it through the representatives.
   const bool compact = repeats * 4 >= n;
   if (compact) out.compact.resize(3 * std::size_t{run});
-  // Each entry's own position is fetched once, some entries ahead, and its key kept beside the
-  // bucket's table: a duplicate then compares against the key of the first occurrence in cache
-  // rather than fetching that vertex again from wherever it lies in the input.
+  // Each entry's key is kept beside the bucket's table: a duplicate compares against the key of
+  // the first occurrence in cache.
   ParallelFor(buckets, 4, max_threads, [&](std::size_t b, std::size_t e) {
     Buffer<std::uint32_t> table;
     Buffer<Key> keys;
-    constexpr std::uint32_t kAhead = 16;
     for (std::size_t k = b; k < e; ++k) {
       const std::uint32_t first = bucket_start[k], last = bucket_start[k + 1];
       const std::uint32_t count = last - first;
@@ -179,13 +183,10 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
       keys.resize(count);
       const std::size_t mask = size - 1;
       const Entry* entries = order.data() + first;
-      for (std::uint32_t j = 0; j < std::min(count, kAhead); ++j)
-        __builtin_prefetch(&positions[3 * std::size_t{entries[j].index}]);
       for (std::uint32_t j = 0; j < count; ++j) {
-        if (j + kAhead < count)
-          __builtin_prefetch(&positions[3 * std::size_t{entries[j + kAhead].index}]);
         const Entry& in = entries[j];
-        keys[j] = KeyOf(positions, in.index);
+        keys[j] = {geom::PositionBits(in.p[0]), geom::PositionBits(in.p[1]),
+                   geom::PositionBits(in.p[2])};
         std::size_t slot = in.hash & mask;
         while (true) {
           const std::uint32_t t = table[slot];
@@ -193,8 +194,7 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
             table[slot] = j;
             if (compact) {
               const std::size_t to = 3 * (std::size_t{first} + j);
-              for (int a = 0; a < 3; ++a)
-                out.compact[to + a] = positions[3 * std::size_t{in.index} + a];
+              for (int a = 0; a < 3; ++a) out.compact[to + a] = in.p[a];
               rep[in.index] = first + j;
             } else {
               rep[in.index] = in.index;
