@@ -143,6 +143,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   Buffer<std::uint32_t> kept_orig;
   std::size_t nk = 0;
   bool in_place = false;
+  bool own_corners = false;
   Box kept_box;
   {
     const std::size_t chunk = 1 << 15;
@@ -150,15 +151,16 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     std::vector<std::size_t> kept_in(chunks + 1, 0), bad(chunks, 0), nonfinite(chunks, 0),
         degenerate(chunks, 0);
     std::vector<Box> boxes(chunks);
-    std::vector<std::uint8_t> renamed(chunks, 0);
+    std::vector<std::uint8_t> renamed(chunks, 0), listed(chunks, 0);
     // Tallies stay local to a chunk: neighbouring chunks' slots share cache lines.
     detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
       for (std::size_t c = b; c < e; ++c) {
         std::size_t kept = 0, n_bad = 0, n_nonfinite = 0, n_degenerate = 0;
-        bool any_renamed = false;
+        bool any_renamed = false, in_order = true;
         Box box;
         for (std::size_t t = c * chunk; t < std::min(nt, (c + 1) * chunk); ++t) {
           const std::uint32_t* v = &idx[3 * t];
+          in_order &= (v[0] == 3 * t) & (v[1] == 3 * t + 1) & (v[2] == 3 * t + 2);
           // A vertex left out has no representative.
           if (!may_tolerate) state[t] = v[0] >= nv || v[1] >= nv || v[2] >= nv ? kBadIndex : kKept;
           if (state[t] == kBadIndex) {
@@ -187,6 +189,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
         nonfinite[c] = n_nonfinite;
         degenerate[c] = n_degenerate;
         renamed[c] = any_renamed;
+        listed[c] = in_order;
         boxes[c] = box;
       }
     });
@@ -201,7 +204,11 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     // Every triangle kept under its own vertex ids (a welded mesh, or one with no shared
     // positions): the input serves as it is.
     in_place = nk == nt && std::none_of(renamed.begin(), renamed.end(), [](auto f) { return f; });
-    if (!in_place) {
+    // A soup that lists every corner in order, all kept: its representatives are the welded
+    // triangles.
+    own_corners = !in_place && nk == nt && nv == 3 * nt &&
+                  std::all_of(listed.begin(), listed.end(), [](auto f) { return f; });
+    if (!in_place && !own_corners) {
       kept_tris.resize(3 * nk);
       if (nk < nt) kept_orig.resize(nk);
       detail::ParallelFor(chunks, 1, threads, [&](std::size_t b, std::size_t e) {
@@ -218,7 +225,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     }
   }
   const std::span<const std::uint32_t> ktris =
-      in_place ? idx : std::span<const std::uint32_t>(kept_tris);
+      in_place ? idx : std::span<const std::uint32_t>(own_corners ? rep : kept_tris);
   const auto korig = [&](std::size_t t) {
     return nk == nt ? static_cast<std::uint32_t>(t) : kept_orig[t];
   };
@@ -237,7 +244,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   }
   if (nk == 0) return;
   // What the passes below no longer need goes now, for them to reuse.
-  detail::Free(rep);
+  if (!own_corners) detail::Free(rep);
   detail::Free(state);
   detail::Free(valid);
 
@@ -331,6 +338,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   }
   detail::Free(kept_tris);
   detail::Free(kept_orig);
+  detail::Free(rep);
   d.vertices.resize(next);
   detail::ParallelFor(wnv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t v = b; v < e; ++v)

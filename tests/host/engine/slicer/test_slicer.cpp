@@ -691,6 +691,15 @@ TEST(SlicerDeterminism, SameBitsForAnyThreadCount) {
   std::vector<SliceResult> one_by_one;
   for (const CutFace& f : faces) one_by_one.push_back(Slice(*parallel, m, f));
   EXPECT_TRUE(SameBits(ref, one_by_one));
+  // The soup lists its corners in order, which the build takes as the welded triangles; with the
+  // list given twice (the triangles on the first copy) it goes the general way, to the same
+  // structure.
+  MeshData twice = soup;
+  for (std::size_t i = 0; i < soup.pos.size(); i += 3)
+    twice.Add(soup.pos[i], soup.pos[i + 1], soup.pos[i + 2]);
+  const auto general = SliceAccel::Build(twice.View(), one);
+  EXPECT_EQ(general->VertexCount(), serial->VertexCount());
+  EXPECT_TRUE(SameBits(ref, SliceMany(*general, m, faces, {}, 1)));
   std::size_t lines = 0;
   for (const SliceResult& r : ref) lines += r.polylines.size();
   EXPECT_GT(lines, faces.size() / 2);
