@@ -173,6 +173,7 @@ void ParallelFor(std::size_t n, std::size_t grain, int max_threads, const Body& 
 struct ExactWeld {
   Buffer<std::uint32_t> rep;
   Buffer<double> compact;  // empty when rep holds input indices
+  double lo[3], hi[3];     // with compact: the box of the positions in it
 };
 ExactWeld WeldExact(std::span<const double> positions, int max_threads);
 // Greedy in input order: a vertex joins the first kept vertex within tolerance (absolute), if any.

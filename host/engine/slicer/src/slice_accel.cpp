@@ -118,6 +118,10 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   std::span<const double> wpos = pos;
   std::size_t wnv = nv;
   Buffer<double> compact;
+  // A soup's vertices are all corners: when it lists them in order and keeps every triangle, the
+  // box of the positions the weld copied out is the box of the kept triangles.
+  bool box_later = false;
+  Box welded_box;
   if (rep_exact) {
     if (mesh.welded) {
       rep.resize(nv);
@@ -128,6 +132,11 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
     } else {
       detail::ExactWeld weld = detail::WeldExact(pos, threads);
       rep = std::move(weld.rep);
+      box_later = !weld.compact.empty() && nv == 3 * nt;
+      for (int a = 0; a < 3 && box_later; ++a) {
+        welded_box.lo[a] = weld.lo[a];
+        welded_box.hi[a] = weld.hi[a];
+      }
       compact = std::move(weld.compact);
       if (compact.empty()) wnv = detail::CompactWelded(pos, threads, rep, compact);
       if (!compact.empty()) {
@@ -179,7 +188,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
               ++kept;
               any_renamed |= (a != v[0]) | (b2 != v[1]) | (c2 != v[2]);
               // An exact weld keeps every coordinate, so the input's corners give the box.
-              if (rep_exact)
+              if (rep_exact && !box_later)
                 for (int k = 0; k < 3; ++k) box.Add(&pos[3 * std::size_t{v[k]}]);
             }
           }
@@ -229,7 +238,8 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   const auto korig = [&](std::size_t t) {
     return nk == nt ? static_cast<std::uint32_t>(t) : kept_orig[t];
   };
-  if (!rep_exact) {
+  if (box_later && own_corners) kept_box = welded_box;
+  if (!rep_exact || (box_later && !own_corners)) {
     const std::size_t chunk = 1 << 15;
     std::vector<Box> boxes((nk + chunk - 1) / chunk);
     detail::ParallelFor(boxes.size(), 1, threads, [&](std::size_t b, std::size_t e) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -9,6 +10,8 @@
 
 namespace nuv::slicer::detail {
 namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::uint64_t Mix(std::uint64_t h) {
   h ^= h >> 33;
@@ -169,6 +172,8 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
   // several times larger and every later pass would read it through the representatives.
   const bool compact = repeats * 4 >= n;
   if (compact) out.compact.resize(3 * std::size_t{run});
+  // Per bucket, the box of the positions it copied out.
+  Buffer<double> boxes(compact ? 6 * buckets : 0);
   // Each entry's key is kept beside the bucket's table: a duplicate compares against the key of
   // the first occurrence in cache.
   ParallelFor(buckets, 4, max_threads, [&](std::size_t b, std::size_t e) {
@@ -183,6 +188,7 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
       keys.resize(count);
       const std::size_t mask = size - 1;
       const Entry* entries = order.data() + first;
+      double lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
       for (std::uint32_t j = 0; j < count; ++j) {
         const Entry& in = entries[j];
         keys[j] = {geom::PositionBits(in.p[0]), geom::PositionBits(in.p[1]),
@@ -194,7 +200,11 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
             table[slot] = j;
             if (compact) {
               const std::size_t to = 3 * (std::size_t{first} + j);
-              for (int a = 0; a < 3; ++a) out.compact[to + a] = in.p[a];
+              for (int a = 0; a < 3; ++a) {
+                out.compact[to + a] = in.p[a];
+                lo[a] = std::min(lo[a], in.p[a]);
+                hi[a] = std::max(hi[a], in.p[a]);
+              }
               rep[in.index] = first + j;
             } else {
               rep[in.index] = in.index;
@@ -208,8 +218,24 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
           slot = (slot + 1) & mask;
         }
       }
+      if (compact)
+        for (int a = 0; a < 3; ++a) {
+          boxes[6 * k + a] = lo[a];
+          boxes[6 * k + 3 + a] = hi[a];
+        }
     }
   });
+  if (compact) {
+    for (int a = 0; a < 3; ++a) {
+      out.lo[a] = kInf;
+      out.hi[a] = -kInf;
+    }
+    for (std::size_t k = 0; k < buckets; ++k)
+      for (int a = 0; a < 3; ++a) {
+        out.lo[a] = std::min(out.lo[a], boxes[6 * k + a]);
+        out.hi[a] = std::max(out.hi[a], boxes[6 * k + 3 + a]);
+      }
+  }
   // A link points at a vertex that went through the buckets, whose entry is final by now.
   ParallelFor(n, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t i = b; i < e; ++i)

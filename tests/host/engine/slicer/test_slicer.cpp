@@ -699,6 +699,15 @@ TEST(SlicerDeterminism, SameBitsForAnyThreadCount) {
     twice.Add(soup.pos[i], soup.pos[i + 1], soup.pos[i + 2]);
   const auto general = SliceAccel::Build(twice.View(), one);
   EXPECT_EQ(general->VertexCount(), serial->VertexCount());
+  for (const auto& a : {serial, parallel}) {
+    EXPECT_EQ(a->BoxMin().x, general->BoxMin().x);
+    EXPECT_EQ(a->BoxMin().y, general->BoxMin().y);
+    EXPECT_EQ(a->BoxMin().z, general->BoxMin().z);
+    EXPECT_EQ(a->BoxMax().x, general->BoxMax().x);
+    EXPECT_EQ(a->BoxMax().y, general->BoxMax().y);
+    EXPECT_EQ(a->BoxMax().z, general->BoxMax().z);
+    EXPECT_EQ(a->SphereRadius(), general->SphereRadius());
+  }
   EXPECT_TRUE(SameBits(ref, SliceMany(*general, m, faces, {}, 1)));
   std::size_t lines = 0;
   for (const SliceResult& r : ref) lines += r.polylines.size();
