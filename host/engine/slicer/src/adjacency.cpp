@@ -23,6 +23,14 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
     return std::max(a, b);
   };
 
+  // Below 2^31 half-edges an entry keeps, beside the id, whether its edge runs from the larger
+  // vertex: two entries of a pair then tell one triangle twice (the same way round) without
+  // reading the triangles back.
+  const bool with_way = half_edges < (std::size_t{1} << 31);
+  const std::uint64_t way_bit = with_way ? std::uint64_t{1} << 31 : 0;
+  const std::uint32_t id_mask = with_way ? 0x7fffffffu : 0xffffffffu;
+  const auto id_of = [&](std::uint64_t e) { return static_cast<std::uint32_t>(e) & id_mask; };
+
   // One thread counts and places without locked instructions, which would serialise the loads.
   const bool alone = max_threads == 1 || half_edges <= (1 << 16);
   Buffer<std::uint32_t> start(vertex_count + 1, 0);
@@ -53,7 +61,8 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
       const std::uint32_t v[3] = {tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]};
       for (int k = 0; k < 3; ++k) {
         const std::uint32_t a = v[k], b = v[k == 2 ? 0 : k + 1];
-        entry[cursor[std::min(a, b)]++] = (std::uint64_t{std::max(a, b)} << 32) | (3 * t + k);
+        entry[cursor[std::min(a, b)]++] =
+            (std::uint64_t{std::max(a, b)} << 32) | (a > b ? way_bit : 0) | (3 * t + k);
       }
     }
   } else {
@@ -61,7 +70,7 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
       for (std::size_t h = b; h < e; ++h) {
         const std::uint32_t slot = std::atomic_ref<std::uint32_t>(cursor[lo_of(h)])
                                        .fetch_add(1, std::memory_order_relaxed);
-        entry[slot] = (std::uint64_t{hi_of(h)} << 32) | h;
+        entry[slot] = (std::uint64_t{hi_of(h)} << 32) | (tris[h] != lo_of(h) ? way_bit : 0) | h;
       }
     });
   }
@@ -94,17 +103,16 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
         while (g_end != last && (*g_end >> 32) == (*g >> 32)) ++g_end;
         const std::size_t size = static_cast<std::size_t>(g_end - g);
         if (size == 1) {
-          twins[static_cast<std::uint32_t>(g[0])] = kBoundary;
+          twins[id_of(g[0])] = kBoundary;
           ++nb;
         } else {
           if (size == 2) {
-            const auto h0 = static_cast<std::uint32_t>(g[0]), h1 = static_cast<std::uint32_t>(g[1]);
+            const std::uint32_t h0 = id_of(g[0]), h1 = id_of(g[1]);
             twins[h0] = h1;
             twins[h1] = h0;
           } else {
             ++nm;
-            for (std::uint64_t* x = g; x != g_end; ++x)
-              twins[static_cast<std::uint32_t>(*x)] = kNonManifold;
+            for (std::uint64_t* x = g; x != g_end; ++x) twins[id_of(*x)] = kNonManifold;
           }
           // Same directed edge and same third corner: the same triangle twice.
           const auto corners_of = [&](std::uint32_t h) {
@@ -113,15 +121,16 @@ EdgeCounts BuildTwins(const Buffer<std::uint32_t>& tris, const Buffer<std::uint3
           if (size == 2) {
             // Twins run opposite ways and start at different corners; only two half-edges
             // leaving the same corner can be one triangle twice.
-            const auto h0 = static_cast<std::uint32_t>(g[0]), h1 = static_cast<std::uint32_t>(g[1]);
-            if (tris[h0] == tris[h1] && corners_of(h0) == corners_of(h1))
+            const std::uint32_t h0 = id_of(g[0]), h1 = id_of(g[1]);
+            const bool same_way = with_way ? ((g[0] ^ g[1]) & way_bit) == 0 : tris[h0] == tris[h1];
+            if (same_way && corners_of(h0) == corners_of(h1))
               dup_flag(orig[h0 / 3] < orig[h1 / 3] ? h1 / 3 : h0 / 3);
             g = g_end;
             continue;
           }
           run_keys.clear();
           for (std::uint64_t* x = g; x != g_end; ++x) {
-            const auto h = static_cast<std::uint32_t>(*x);
+            const std::uint32_t h = id_of(*x);
             run_keys.push_back({corners_of(h), orig[h / 3], h / 3});
           }
           std::sort(run_keys.begin(), run_keys.end());
