@@ -57,12 +57,13 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
   const std::size_t chunk = std::size_t{1} << 18;
   const std::size_t chunks = (n + chunk - 1) / chunk;
   // A soup repeats each vertex in triangles near each other, so a small table of the vertices
-  // met last in the chunk catches most repeats in one sequential pass. A repeat found there
-  // (seen[i] = 1) links to an earlier vertex of its chunk that was not found there; only those
-  // go through the buckets, and the links are followed at the end. The first occurrence of a
-  // position is never found in the table, so the buckets still see it first. A chunk lists
-  // the others, with their coordinates and hashes, from the start of its own stretch of `missed`.
-  Buffer<std::uint8_t> seen(n);
+  // met last in the chunk catches most repeats in one sequential pass; only the others go
+  // through the buckets. A chunk lists those, with their coordinates and hashes, from the start
+  // of its own stretch of `missed`, and every vertex first names the place in `missed` of an
+  // entry of its position (its own, if it has one). The first occurrence of a position is never
+  // found in the table, so the buckets still see it first. Where an entry lands in the bucket
+  // order, and what the buckets make of it, are then looked up in one sequential pass at the end,
+  // instead of each entry writing its result back across the whole input.
   Buffer<Entry> missed(n);
   std::vector<std::size_t> left(chunks, 0);   // per chunk: vertices for the buckets
   std::vector<std::size_t> found(chunks, 0);  // per chunk: repeats found in the table
@@ -70,20 +71,21 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
     constexpr std::size_t kRecentBits = 13;
     struct Recent {
       Key key;
-      std::uint32_t index;
+      std::uint32_t at;  // in missed
     };
     Buffer<Recent> recent(std::size_t{1} << kRecentBits);
     for (std::size_t c = b; c < e; ++c) {
       const std::size_t end = std::min(n, (c + 1) * chunk);
       Entry* to_bucket = &missed[c * chunk];
-      std::size_t unmatched = 0, hits = 0;
+      const auto base = static_cast<std::uint32_t>(c * chunk);
+      std::uint32_t unmatched = 0;
+      std::size_t hits = 0;
       std::size_t i = c * chunk;
       const auto take = [&](std::size_t v, Key& key) {
         const double* p = &positions[3 * v];
         if (!(std::abs(p[0]) <= kMaxCoordinate && std::abs(p[1]) <= kMaxCoordinate &&
               std::abs(p[2]) <= kMaxCoordinate)) {
           rep[v] = kNone;
-          seen[v] = 0;
           return false;
         }
         key = KeyOf(positions, v);
@@ -91,9 +93,10 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
       };
       const auto list = [&](std::size_t v, const Key& key) {
         const double* p = &positions[3 * v];
+        rep[v] = base + unmatched;
         to_bucket[unmatched++] = {{p[0], p[1], p[2]}, HashOf(key), static_cast<std::uint32_t>(v)};
       };
-      for (Recent& r : recent) r.index = kNone;
+      for (Recent& r : recent) r.at = kNone;
       std::size_t probed = 0;
       for (; i < end && !(probed >= 4096 && hits * 16 < probed); ++i) {
         Key key;
@@ -104,23 +107,19 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
                                    (key.y * 0xc2b2ae3d27d4eb4fULL) ^
                                    (key.z * 0x165667b19e3779f9ULL);
         Recent& r = recent[slot >> (64 - kRecentBits)];
-        if (r.index != kNone && r.key == key) {
-          rep[i] = r.index;
-          seen[i] = 1;
+        if (r.at != kNone && r.key == key) {
+          rep[i] = r.at;
           ++hits;
           continue;
         }
-        seen[i] = 0;
-        r = {key, static_cast<std::uint32_t>(i)};
+        r = {key, base + unmatched};
         list(i, key);
       }
       // An indexed mesh repeats almost nothing: once a chunk's start shows that, the rest of it
       // goes straight to the buckets.
       for (; i < end; ++i) {
         Key key;
-        if (!take(i, key)) continue;
-        seen[i] = 0;
-        list(i, key);
+        if (take(i, key)) list(i, key);
       }
       left[c] = unmatched;
       found[c] = hits;
@@ -158,11 +157,15 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
   bucket_start[buckets] = run;
   // Each bucket's hashes travel with their indices, so the weld pass reads them in order.
   Buffer<Entry> order(run);
+  Buffer<std::uint32_t> landed(n);  // per place in missed: the place in order
   ParallelFor(chunks, 1, max_threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t c = b; c < e; ++c) {
       std::uint32_t* o = &offset[c * buckets];
-      for (std::size_t j = c * chunk; j < c * chunk + left[c]; ++j)
-        order[o[bucket_of(missed[j])]++] = missed[j];
+      for (std::size_t j = c * chunk; j < c * chunk + left[c]; ++j) {
+        const std::uint32_t to = o[bucket_of(missed[j])]++;
+        order[to] = missed[j];
+        landed[j] = to;
+      }
     }
   });
   Free(missed);
@@ -172,6 +175,7 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
   // several times larger and every later pass would read it through the representatives.
   const bool compact = repeats * 4 >= n;
   if (compact) out.compact.resize(3 * std::size_t{run});
+  Buffer<std::uint32_t> welded(run);  // per place in order: what its vertex welds to
   // Per bucket, the box of the positions it copied out.
   Buffer<double> boxes(compact ? 6 * buckets : 0);
   // Each entry's key is kept beside the bucket's table: a duplicate compares against the key of
@@ -205,14 +209,14 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
                 lo[a] = std::min(lo[a], in.p[a]);
                 hi[a] = std::max(hi[a], in.p[a]);
               }
-              rep[in.index] = first + j;
+              welded[first + j] = first + j;
             } else {
-              rep[in.index] = in.index;
+              welded[first + j] = in.index;
             }
             break;
           }
           if (entries[t].hash == in.hash && keys[t] == keys[j]) {
-            rep[in.index] = compact ? first + t : entries[t].index;
+            welded[first + j] = compact ? first + t : entries[t].index;
             break;
           }
           slot = (slot + 1) & mask;
@@ -236,10 +240,9 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
         out.hi[a] = std::max(out.hi[a], boxes[6 * k + 3 + a]);
       }
   }
-  // A link points at a vertex that went through the buckets, whose entry is final by now.
   ParallelFor(n, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t i = b; i < e; ++i)
-      if (seen[i]) rep[i] = rep[rep[i]];
+      if (rep[i] != kNone) rep[i] = welded[landed[rep[i]]];
   });
   return out;
 }
