@@ -92,6 +92,10 @@ void ReleaseHuge(void* p, std::size_t bytes) noexcept {
   munmap(p, Rounded(bytes));
 }
 
+void DiscardHuge(void* p, std::size_t bytes) noexcept {
+  if (p && bytes > 0) munmap(p, bytes);
+}
+
 HugeReuse::HugeReuse() {
   if (t_kept) return;
   owner_ = true;

@@ -78,15 +78,33 @@ TEST(GeomHugePages, ReuseHandsBackGivenBlocksAndUnmapsTheRestAtTheEnd) {
   EXPECT_FALSE(Mapped(d, kPage));
 }
 
+// Pages never written go straight back even inside a scope; the written head is kept and
+// handed out again.
+TEST(GeomHugePages, DiscardedPagesAreNotKept) {
+  const nuv::geom::HugeReuse reuse;
+  auto* p = static_cast<unsigned char*>(nuv::geom::AcquireHuge(4 * kPage));
+  std::memset(p, 7, kPage);
+  nuv::geom::DiscardHuge(p + 2 * kPage, 2 * kPage);
+  EXPECT_FALSE(Mapped(p + 2 * kPage, 2 * kPage));
+  nuv::geom::ReleaseHuge(p, 2 * kPage);
+  EXPECT_TRUE(Mapped(p, 2 * kPage));
+  auto* q = static_cast<unsigned char*>(nuv::geom::AcquireHuge(2 * kPage));
+  EXPECT_EQ(q, p);
+  EXPECT_EQ(q[kPage - 1], 7);
+  nuv::geom::ReleaseHuge(q, 2 * kPage);
+}
+
 // A scope is its thread's own: another thread's blocks come and go as without one.
 TEST(GeomHugePages, ReuseIsPerThread) {
   const nuv::geom::HugeReuse reuse;
-  void* other = nullptr;
+  bool still_mapped = true;
   std::thread([&] {
-    other = nuv::geom::AcquireHuge(kPage);
+    void* other = nuv::geom::AcquireHuge(kPage);
     nuv::geom::ReleaseHuge(other, kPage);
+    // Checked at once: the thread's exit may map something else there.
+    still_mapped = Mapped(other, kPage);
   }).join();
-  EXPECT_FALSE(Mapped(other, kPage));
+  EXPECT_FALSE(still_mapped);
 }
 
 TEST(GeomHugePages, ImpossibleSizesThrow) {

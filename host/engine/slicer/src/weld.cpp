@@ -45,6 +45,49 @@ std::uint32_t HashOf(const Key& k) {
   return static_cast<std::uint32_t>(Mix(k.x ^ Mix(k.y ^ Mix(k.z + 0x9e3779b97f4a7c15ULL))) >> 32);
 }
 
+// The entries for the buckets, a stretch of chunk places for each chunk of vertices, of which a
+// chunk of a soup fills a small head. Once they are sorted out, the heads are given back for
+// reuse and what was never written goes straight back to the system.
+class Listed {
+ public:
+  explicit Listed(std::size_t n) : bytes_(n * sizeof(Entry)), huge_(bytes_ >= kHugeBytes) {
+    data_ = huge_ ? static_cast<Entry*>(geom::AcquireHuge(bytes_)) : new Entry[n];
+  }
+  ~Listed() { Release({}, 0); }
+  Listed(const Listed&) = delete;
+  Listed& operator=(const Listed&) = delete;
+
+  Entry& operator[](std::size_t i) { return data_[i]; }
+  const Entry& operator[](std::size_t i) const { return data_[i]; }
+
+  // left[c]: the places used at the start of chunk c's stretch.
+  void Release(const std::vector<std::size_t>& left, std::size_t chunk) noexcept {
+    if (!data_) return;
+    if (!huge_) {
+      delete[] data_;
+    } else if (left.empty()) {
+      geom::ReleaseHuge(data_, bytes_);
+    } else {
+      constexpr std::size_t kPage = std::size_t{2} << 20;
+      const auto round = [](std::size_t b) { return (b + kPage - 1) / kPage * kPage; };
+      const std::size_t mapped = round(bytes_), stretch = chunk * sizeof(Entry);
+      char* const base = reinterpret_cast<char*>(data_);
+      for (std::size_t c = 0; c < left.size(); ++c) {
+        const std::size_t from = c * stretch, to = std::min(mapped, from + stretch);
+        const std::size_t used = std::min(round(left[c] * sizeof(Entry)), to - from);
+        if (used > 0) geom::ReleaseHuge(base + from, used);
+        geom::DiscardHuge(base + from + used, to - from - used);
+      }
+    }
+    data_ = nullptr;
+  }
+
+ private:
+  std::size_t bytes_;
+  bool huge_;
+  Entry* data_;
+};
+
 }  // namespace
 
 // Vertices are spread over buckets by hash, each bucket keeping input order, and each bucket is
@@ -64,7 +107,7 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
   // found in the table, so the buckets still see it first. Where an entry lands in the bucket
   // order, and what the buckets make of it, are then looked up in one sequential pass at the end,
   // instead of each entry writing its result back across the whole input.
-  Buffer<Entry> missed(n);
+  Listed missed(n);
   std::vector<std::size_t> left(chunks, 0);   // per chunk: vertices for the buckets
   std::vector<std::size_t> found(chunks, 0);  // per chunk: repeats found in the table
   ParallelFor(chunks, 1, max_threads, [&](std::size_t b, std::size_t e) {
@@ -168,7 +211,7 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
       }
     }
   });
-  Free(missed);
+  missed.Release(left, chunk);
 
   // When most vertices repeat (a soup), the positions that stay are copied out here, each at
   // its entry's place in the bucket order, from the entry: the input is

@@ -12,6 +12,10 @@ namespace nuv::geom {
 // with ReleaseHuge and the same size.
 void* AcquireHuge(std::size_t bytes);
 void ReleaseHuge(void* p, std::size_t bytes) noexcept;
+// Part of a block that was never written: straight back to the system, even where blocks are
+// kept for reuse (they would be taken as memory already paid for). p and bytes are multiples
+// of 2 MB inside a block from AcquireHuge.
+void DiscardHuge(void* p, std::size_t bytes) noexcept;
 
 // While one lives on a thread, the blocks that thread gives back are kept and handed out again
 // to its later requests: a run of passes, each freeing what the next one needs, touches fresh
