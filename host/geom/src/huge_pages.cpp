@@ -9,23 +9,17 @@
 namespace nuv::geom {
 namespace {
 
-constexpr std::size_t kPage = std::size_t{2} << 20;
-
-std::size_t Rounded(std::size_t bytes) {
-  return (bytes + kPage - 1) / kPage * kPage;
-}
-
 thread_local std::vector<HugeReuse::Block>* t_kept = nullptr;  // this thread's live HugeReuse
 
 void* MapAligned(std::size_t size) {
   // Over-map by one page so that an aligned run of size fits, then give back the ends.
   void* raw =
-      mmap(nullptr, size + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();
   const auto begin = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (begin + kPage - 1) / kPage * kPage;
+  const std::uintptr_t aligned = (begin + kHugePage - 1) / kHugePage * kHugePage;
   if (aligned > begin) munmap(raw, aligned - begin);
-  const std::uintptr_t end = begin + size + kPage;
+  const std::uintptr_t end = begin + size + kHugePage;
   if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
   void* p = reinterpret_cast<void*>(aligned);
   // Advice only: without 2 MB pages the memory works the same on 4 kB ones.
@@ -33,7 +27,7 @@ void* MapAligned(std::size_t size) {
   return p;
 }
 
-// A kept block for size bytes (a multiple of kPage): the smallest that holds it, its tail kept
+// A kept block for size bytes (a multiple of kHugePage): the smallest that holds it, its tail kept
 // for later; else a fresh mapping with as many kept pages as there are moved into it, largest
 // blocks first. Null when nothing is kept.
 void* Reuse(std::vector<HugeReuse::Block>& kept, std::size_t size) {
@@ -73,7 +67,7 @@ void* Reuse(std::vector<HugeReuse::Block>& kept, std::size_t size) {
 }  // namespace
 
 void* AcquireHuge(std::size_t bytes) {
-  const std::size_t size = Rounded(bytes);
+  const std::size_t size = HugeRounded(bytes);
   if (size < bytes) throw std::bad_alloc();
   if (t_kept)
     if (void* p = Reuse(*t_kept, size)) return p;
@@ -84,12 +78,12 @@ void ReleaseHuge(void* p, std::size_t bytes) noexcept {
   if (!p) return;
   if (t_kept) {
     try {
-      t_kept->push_back({p, Rounded(bytes)});
+      t_kept->push_back({p, HugeRounded(bytes)});
       return;
     } catch (const std::bad_alloc&) {
     }
   }
-  munmap(p, Rounded(bytes));
+  munmap(p, HugeRounded(bytes));
 }
 
 void DiscardHuge(void* p, std::size_t bytes) noexcept {

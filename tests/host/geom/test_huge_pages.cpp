@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t kPage = std::size_t{2} << 20;
+constexpr std::size_t kPage = nuv::geom::kHugePage;
 
 // Aligned to 2 MB and usable to the last byte, whatever the size asked for.
 TEST(GeomHugePages, BlocksAreAlignedAndWhollyUsable) {

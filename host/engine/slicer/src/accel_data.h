@@ -1,6 +1,7 @@
 // Private to nuv_slicer: the layout of a built acceleration structure and the build steps.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,11 @@ inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 // Coordinates beyond this are refused so that float node boxes and products never overflow.
 inline constexpr double kMaxCoordinate = 1e30;
+// Whether a vertex is kept: all three coordinates within kMaxCoordinate (NaN is not).
+inline bool InRange(const double* p) {
+  return std::abs(p[0]) <= kMaxCoordinate && std::abs(p[1]) <= kMaxCoordinate &&
+         std::abs(p[2]) <= kMaxCoordinate;
+}
 
 // Eight: the insets reject most missed triangles of a leaf cheaply, so bigger leaves (half the
 // nodes of four) cost little in tested triangles.

@@ -65,12 +65,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
   if (may_tolerate || mesh.welded) {
     valid.resize(nv);
     detail::ParallelFor(nv, 1 << 15, threads, [&](std::size_t b, std::size_t e) {
-      for (std::size_t i = b; i < e; ++i) {
-        const double* p = &pos[3 * i];
-        valid[i] = std::abs(p[0]) <= detail::kMaxCoordinate &&
-                   std::abs(p[1]) <= detail::kMaxCoordinate &&
-                   std::abs(p[2]) <= detail::kMaxCoordinate;
-      }
+      for (std::size_t i = b; i < e; ++i) valid[i] = detail::InRange(&pos[3 * i]);
     });
   }
 

@@ -68,13 +68,11 @@ class Listed {
     } else if (left.empty()) {
       geom::ReleaseHuge(data_, bytes_);
     } else {
-      constexpr std::size_t kPage = std::size_t{2} << 20;
-      const auto round = [](std::size_t b) { return (b + kPage - 1) / kPage * kPage; };
-      const std::size_t mapped = round(bytes_), stretch = chunk * sizeof(Entry);
+      const std::size_t mapped = geom::HugeRounded(bytes_), stretch = chunk * sizeof(Entry);
       char* const base = reinterpret_cast<char*>(data_);
       for (std::size_t c = 0; c < left.size(); ++c) {
         const std::size_t from = c * stretch, to = std::min(mapped, from + stretch);
-        const std::size_t used = std::min(round(left[c] * sizeof(Entry)), to - from);
+        const std::size_t used = std::min(geom::HugeRounded(left[c] * sizeof(Entry)), to - from);
         if (used > 0) geom::ReleaseHuge(base + from, used);
         geom::DiscardHuge(base + from + used, to - from - used);
       }
@@ -125,9 +123,7 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
       std::size_t hits = 0;
       std::size_t i = c * chunk;
       const auto take = [&](std::size_t v, Key& key) {
-        const double* p = &positions[3 * v];
-        if (!(std::abs(p[0]) <= kMaxCoordinate && std::abs(p[1]) <= kMaxCoordinate &&
-              std::abs(p[2]) <= kMaxCoordinate)) {
+        if (!InRange(&positions[3 * v])) {
           rep[v] = kNone;
           return false;
         }

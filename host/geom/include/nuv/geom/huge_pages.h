@@ -8,6 +8,12 @@
 
 namespace nuv::geom {
 
+inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// bytes rounded up to whole 2 MB pages: what a block of that size takes.
+inline constexpr std::size_t HugeRounded(std::size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
 // Memory for at least bytes, aligned to 2 MB, uninitialised; throws std::bad_alloc. Give it back
 // with ReleaseHuge and the same size.
 void* AcquireHuge(std::size_t bytes);
