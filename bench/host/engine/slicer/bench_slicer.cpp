@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,8 @@
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
 #include <CGAL/Polygon_mesh_slicer.h>
 #include <CGAL/Surface_mesh.h>
 
@@ -291,14 +294,19 @@ void BM_NuvBuildWelded(benchmark::State& st) {
   st.SetLabel(s.name);
 }
 
+// Each triangle its own three corners.
+MeshData SoupOf(const MeshData& m) {
+  MeshData soup;
+  for (std::uint32_t i : m.idx) soup.pos.insert(soup.pos.end(), &m.pos[3 * i], &m.pos[3 * i] + 3);
+  for (std::uint32_t i = 0; i < m.idx.size(); ++i) soup.idx.push_back(i);
+  return soup;
+}
+
 void BM_NuvBuildSoup(benchmark::State& st) {
   Subject* subject = SubjectOf(st);
   if (!subject) return;
   Subject& s = *subject;
-  MeshData soup;
-  for (std::uint32_t i : s.mesh.idx)
-    soup.pos.insert(soup.pos.end(), &s.mesh.pos[3 * i], &s.mesh.pos[3 * i] + 3);
-  for (std::uint32_t i = 0; i < s.mesh.idx.size(); ++i) soup.idx.push_back(i);
+  const MeshData soup = SoupOf(s.mesh);
   sl::BuildOptions o;
   o.max_threads = static_cast<int>(st.range(1));
   for (auto _ : st) benchmark::DoNotOptimize(sl::SliceAccel::Build(soup.View(), o));
@@ -315,6 +323,34 @@ void BM_CgalTreeBuild(benchmark::State& st) {
     benchmark::DoNotOptimize(tree);
   }
   st.SetLabel(s.name);
+}
+
+// The same work from the same soup on CGAL's side: its points merged, the mesh made from the
+// soup, then the tree. Turning our arrays into CGAL's point and polygon vectors is not timed.
+void BM_CgalTreeBuildSoup(benchmark::State& st) {
+  Subject* subject = SubjectOf(st);
+  if (!subject) return;
+  const MeshData soup = SoupOf(subject->mesh);
+  std::vector<K::Point_3> points;
+  for (std::size_t i = 0; i < soup.pos.size(); i += 3)
+    points.emplace_back(soup.pos[i], soup.pos[i + 1], soup.pos[i + 2]);
+  std::vector<std::array<std::size_t, 3>> polygons;
+  for (std::size_t t = 0; t < soup.idx.size(); t += 3)
+    polygons.push_back({soup.idx[t], soup.idx[t + 1], soup.idx[t + 2]});
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::vector<K::Point_3> p = points;
+    std::vector<std::array<std::size_t, 3>> f = polygons;
+    st.ResumeTiming();
+    CGAL::Polygon_mesh_processing::merge_duplicate_points_in_polygon_soup(p, f);
+    CgalMesh mesh;
+    CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(p, f, mesh);
+    CgalTree tree(edges(mesh).first, edges(mesh).second, mesh);
+    tree.build();
+    benchmark::DoNotOptimize(tree);
+    if (num_faces(mesh) != subject->cgal.number_of_faces()) st.SkipWithError("soup mesh differs");
+  }
+  st.SetLabel(subject->name);
 }
 
 // One-shot cuts, nothing prepared beforehand: ours scans the indexed mesh for each plane and
@@ -391,6 +427,9 @@ BENCHMARK(BM_NuvBuildSoup)->Apply([](auto* b) {
 BENCHMARK(BM_CgalTreeBuild)->Apply([](auto* b) {
                              SubjectArgs(b, false, false);
                            }) -> Unit(benchmark::kMillisecond) -> Iterations(2);
+BENCHMARK(BM_CgalTreeBuildSoup)->Apply([](auto* b) {
+                                 SubjectArgs(b, false, false);
+                               }) -> Unit(benchmark::kMillisecond) -> Iterations(2);
 BENCHMARK(BM_NuvSlice)->Apply([](auto* b) {
                         SubjectArgs(b, true, true);
                       }) -> Unit(benchmark::kMillisecond) -> UseRealTime();
