@@ -214,19 +214,22 @@ void InsertionSort(T* a, std::size_t m) {
   }
 }
 
-struct MortonItem {
-  std::uint64_t code;  // below 2^63
-  std::uint32_t index;
-  bool operator<(const MortonItem& o) const {
-    return code != o.code ? code < o.code : index < o.index;
-  }
-};
-// Sorts codes (given by triangle) by code and then triangle, on one thread: order[i] is the
-// triangle of the i-th smallest.
+// A triangle's sort key: the top bits of its code (below 2^63) above its index, in 64 bits. The
+// codes of a few million triangles keep about 14 bits an axis, a cell far smaller than a
+// triangle; triangles whose centroids share one keep their input order.
+inline int MortonIndexBits(std::size_t n) {
+  return n <= 1 ? 0 : static_cast<int>(std::bit_width(n - 1));
+}
+inline std::uint64_t MortonKey(std::uint64_t code, std::uint32_t index, int index_bits) {
+  return index_bits == 0 ? code : (code >> (index_bits - 1)) << index_bits | index;
+}
+// Sorts the triangles (codes given by triangle, n of them) by key, on one thread: order[i] is
+// the triangle of the i-th smallest key and codes[i] that key's code bits (the key shifted
+// down by MortonIndexBits(n)).
 void SortMorton(Buffer<std::uint64_t>& codes, Buffer<std::uint32_t>& order);
 
 // Morton order of the centroids of triangles tris (vertex ids into positions) in the box lo-hi,
-// ties by index: returns the permutation and the sorted codes.
+// by key (see MortonKey): returns the permutation and the sorted keys' code bits.
 void MortonOrder(std::span<const std::uint32_t> tris, std::span<const double> positions,
                  const Vec3& lo, const Vec3& hi, int max_threads, Buffer<std::uint32_t>& order,
                  Buffer<std::uint64_t>& codes);

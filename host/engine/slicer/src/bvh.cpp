@@ -165,33 +165,38 @@ constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
 // Runs this short are sorted by insertion: cheaper than another counting pass.
 constexpr std::size_t kInsertionRun = 32;
 
-// The digit of code whose lowest bit is bit `low` (negative: the digit holds the lowest bits).
-std::size_t Digit(std::uint64_t code, int low) {
-  return static_cast<std::size_t>(low >= 0 ? code >> low : code << -low) & (kDigits - 1);
+// The digit of key whose lowest bit is bit `low` (negative: the digit holds the lowest bits).
+std::size_t Digit(std::uint64_t key, int low) {
+  return static_cast<std::size_t>(low >= 0 ? key >> low : key << -low) & (kDigits - 1);
 }
 
+// Where sorted keys go: the code bits and the index apart (code may be where the keys are).
 struct SortOut {
   std::uint64_t* code;
   std::uint32_t* index;
-  void Put(const MortonItem* a, std::size_t m) const {
+  int index_bits;
+  void Put(const std::uint64_t* a, std::size_t m) const {
+    const std::uint64_t mask = (std::uint64_t{1} << index_bits) - 1;
     for (std::size_t i = 0; i < m; ++i) {
-      code[i] = a[i].code;
-      index[i] = a[i].index;
+      const std::uint64_t key = a[i];
+      code[i] = key >> index_bits;
+      index[i] = static_cast<std::uint32_t>(key & mask);
     }
   }
-  SortOut operator+(std::size_t k) const { return {code + k, index + k}; }
+  SortOut operator+(std::size_t k) const { return {code + k, index + k, index_bits}; }
 };
 
-// Sorts the m items of run, whose codes agree above bit low + kDigitBits, into out; run and
-// scratch (as long) are clobbered. Most significant digit first, from the highest bit that
-// varies: a surface's codes spread out within two or three digits, after which runs are short.
-void SortRun(MortonItem* run, MortonItem* scratch, std::size_t m, int low, const SortOut& out) {
+// Sorts the m keys of run, which agree above bit low + kDigitBits, into out; run and scratch (as
+// long) are clobbered. Most significant digit first, from the highest bit that varies: a
+// surface's codes spread out within two or three digits, after which runs are short.
+void SortRun(std::uint64_t* run, std::uint64_t* scratch, std::size_t m, int low,
+             const SortOut& out) {
   std::uint64_t varies = 0;
   if (m > kInsertionRun && low > -kDigitBits) {
     std::uint64_t all_or = 0, all_and = ~std::uint64_t{0};
     for (std::size_t i = 0; i < m; ++i) {
-      all_or |= run[i].code;
-      all_and &= run[i].code;
+      all_or |= run[i];
+      all_and &= run[i];
     }
     varies = (all_or & ~all_and) & ((std::uint64_t{2} << (low + kDigitBits - 1)) - 1);
   }
@@ -202,14 +207,14 @@ void SortRun(MortonItem* run, MortonItem* scratch, std::size_t m, int low, const
   }
   low = (63 - std::countl_zero(varies)) - kDigitBits + 1;
   std::uint32_t count[kDigits] = {};
-  for (std::size_t i = 0; i < m; ++i) ++count[Digit(run[i].code, low)];
+  for (std::size_t i = 0; i < m; ++i) ++count[Digit(run[i], low)];
   std::uint32_t at[kDigits];
   std::uint32_t sum = 0;
   for (std::size_t d = 0; d < kDigits; ++d) {
     at[d] = sum;
     sum += count[d];
   }
-  for (std::size_t i = 0; i < m; ++i) scratch[at[Digit(run[i].code, low)]++] = run[i];
+  for (std::size_t i = 0; i < m; ++i) scratch[at[Digit(run[i], low)]++] = run[i];
   std::uint32_t first = 0;
   for (std::size_t d = 0; d < kDigits; ++d) {
     const std::uint32_t k = count[d];
@@ -229,10 +234,13 @@ void SortMorton(Buffer<std::uint64_t>& codes, Buffer<std::uint32_t>& order) {
   const std::size_t n = codes.size();
   order.resize(n);
   if (n == 0) return;
+  const int index_bits = MortonIndexBits(n);
+  for (std::size_t i = 0; i < n; ++i)
+    codes[i] = MortonKey(codes[i], static_cast<std::uint32_t>(i), index_bits);
   // The top 11 bits first into runs that mostly fit in cache, then each run digit by digit
   // with one scratch run that stays there.
   constexpr int kTopBits = 11;
-  constexpr int kLowBits = 63 - kTopBits;
+  constexpr int kLowBits = 64 - kTopBits;
   std::vector<std::uint32_t> start((std::size_t{1} << kTopBits) + 1, 0);
   for (const std::uint64_t c : codes) ++start[(c >> kLowBits) + 1];
   std::size_t longest = 0;
@@ -240,14 +248,13 @@ void SortMorton(Buffer<std::uint64_t>& codes, Buffer<std::uint32_t>& order) {
     longest = std::max<std::size_t>(longest, start[b]);
     start[b] += start[b - 1];
   }
-  Buffer<MortonItem> runs(n);
+  Buffer<std::uint64_t> runs(n);
   {
     std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
-    for (std::size_t i = 0; i < n; ++i)
-      runs[at[codes[i] >> kLowBits]++] = {codes[i], static_cast<std::uint32_t>(i)};
+    for (std::size_t i = 0; i < n; ++i) runs[at[codes[i] >> kLowBits]++] = codes[i];
   }
-  Buffer<MortonItem> scratch(longest);
-  const SortOut out{codes.data(), order.data()};
+  Buffer<std::uint64_t> scratch(longest);
+  const SortOut out{codes.data(), order.data(), index_bits};
   for (std::size_t b = 0; b + 1 < start.size(); ++b) {
     const std::size_t first = start[b], m = start[b + 1] - first;
     if (m > 0) SortRun(runs.data() + first, scratch.data(), m, kLowBits - kDigitBits, out + first);
@@ -278,24 +285,23 @@ void MortonOrder(std::span<const std::uint32_t> tris, std::span<const double> po
     SortMorton(codes, order);
     return;
   }
-  Buffer<MortonItem> items(n);
+  // The keys are sorted where the codes go, and split there.
+  const int index_bits = MortonIndexBits(n);
   ParallelFor(n, 1 << 14, max_threads, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e; ++i) items[i] = {code(i), static_cast<std::uint32_t>(i)};
+    for (std::size_t i = b; i < e; ++i)
+      codes[i] = MortonKey(code(i), static_cast<std::uint32_t>(i), index_bits);
   });
-  // Items are distinct under the comparison, so the sorted order is unique.
+  // Keys are distinct, so the sorted order is unique.
   if (max_threads <= 0) {
-    tbb::parallel_sort(items.begin(), items.end());
+    tbb::parallel_sort(codes.begin(), codes.end());
   } else {
     tbb::task_arena arena(max_threads);
-    arena.execute([&] { tbb::parallel_sort(items.begin(), items.end()); });
+    arena.execute([&] { tbb::parallel_sort(codes.begin(), codes.end()); });
   }
   order.resize(n);
-  ParallelFor(n, 1 << 14, max_threads, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e; ++i) {
-      order[i] = items[i].index;
-      codes[i] = items[i].code;
-    }
-  });
+  const SortOut out{codes.data(), order.data(), index_bits};
+  ParallelFor(n, 1 << 14, max_threads,
+              [&](std::size_t b, std::size_t e) { (out + b).Put(codes.data() + b, e - b); });
 }
 
 namespace {

@@ -165,7 +165,9 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
     }
   });
   std::size_t to_bucket = 0, repeats = 0;
+  std::vector<std::size_t> listed_before(chunks);  // per chunk: entries of the chunks before
   for (std::size_t c = 0; c < chunks; ++c) {
+    listed_before[c] = to_bucket;
     to_bucket += left[c];
     repeats += found[c];
   }
@@ -196,14 +198,16 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
   bucket_start[buckets] = run;
   // Each bucket's hashes travel with their indices, so the weld pass reads them in order.
   Buffer<Entry> order(run);
-  Buffer<std::uint32_t> landed(n);  // per place in missed: the place in order
+  // Per entry, chunk after chunk: its place in order.
+  Buffer<std::uint32_t> landed(to_bucket);
   ParallelFor(chunks, 1, max_threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t c = b; c < e; ++c) {
       std::uint32_t* o = &offset[c * buckets];
+      std::uint32_t* at = &landed[listed_before[c]];
       for (std::size_t j = c * chunk; j < c * chunk + left[c]; ++j) {
         const std::uint32_t to = o[bucket_of(missed[j])]++;
         order[to] = missed[j];
-        landed[j] = to;
+        *at++ = to;
       }
     }
   });
@@ -280,8 +284,10 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
       }
   }
   ParallelFor(n, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e; ++i)
-      if (rep[i] != kNone) rep[i] = welded[landed[rep[i]]];
+    for (std::size_t i = b; i < e; ++i) {
+      const std::uint32_t at = rep[i];
+      if (at != kNone) rep[i] = welded[landed[listed_before[at / chunk] + at % chunk]];
+    }
   });
   return out;
 }
