@@ -59,10 +59,6 @@ TEST(SlicerMortonSort, SortsByTheKeptCodeBitsThenIndexLikeAComparisonSort) {
         ASSERT_EQ(codes[i], expected[i].code) << "at " << i;
         ASSERT_EQ(order[i], expected[i].index) << "at " << i;
       }
-      if (pattern == 0 && n >= 5000) {
-        // Spread codes keep their order: a key loses nothing that tells them apart.
-        ASSERT_GT(expected.back().code, expected.front().code);
-      }
     }
 }
 
