@@ -1,9 +1,11 @@
 // Private to nuv_slicer: the layout of a built acceleration structure and the build steps.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <span>
@@ -172,6 +174,27 @@ void ParallelFor(std::size_t n, std::size_t grain, int max_threads, const Body& 
   }
 }
 
+// An axis-aligned box grown point by point; empty (inverted) until the first.
+struct Box {
+  double lo[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                  std::numeric_limits<double>::infinity()};
+  double hi[3] = {-std::numeric_limits<double>::infinity(),
+                  -std::numeric_limits<double>::infinity(),
+                  -std::numeric_limits<double>::infinity()};
+  void Add(const double* p) {
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], p[a]);
+      hi[a] = std::max(hi[a], p[a]);
+    }
+  }
+  void Add(const Box& b) {
+    if (b.Empty()) return;  // its infinite corners would swallow everything
+    Add(b.lo);
+    Add(b.hi);
+  }
+  bool Empty() const { return !(lo[0] <= hi[0]); }
+};
+
 // The exact weld of the vertices whose coordinates are all within kMaxCoordinate. rep[i] names
 // the first occurrence of i's position: its index, or, when most vertices repeat (a soup) and
 // the weld copies the welded positions out, a place in compact holding that occurrence's
@@ -179,7 +202,7 @@ void ParallelFor(std::size_t n, std::size_t grain, int max_threads, const Body& 
 struct ExactWeld {
   Buffer<std::uint32_t> rep;
   Buffer<double> compact;  // empty when rep holds input indices
-  double lo[3], hi[3];     // with compact: the box of the positions in it
+  Box box;                 // with compact: the box of the positions in it
 };
 ExactWeld WeldExact(std::span<const double> positions, int max_threads);
 // Greedy in input order: a vertex joins the first kept vertex within tolerance (absolute), if any.

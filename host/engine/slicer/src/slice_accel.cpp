@@ -12,28 +12,9 @@
 namespace nuv::slicer {
 namespace {
 
+using detail::Box;
 using detail::Buffer;
 using detail::kNone;
-
-struct Box {
-  double lo[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                  std::numeric_limits<double>::infinity()};
-  double hi[3] = {-std::numeric_limits<double>::infinity(),
-                  -std::numeric_limits<double>::infinity(),
-                  -std::numeric_limits<double>::infinity()};
-  void Add(const double* p) {
-    for (int a = 0; a < 3; ++a) {
-      lo[a] = std::min(lo[a], p[a]);
-      hi[a] = std::max(hi[a], p[a]);
-    }
-  }
-  void Add(const Box& b) {
-    if (b.Empty()) return;  // its infinite corners would swallow everything
-    Add(b.lo);
-    Add(b.hi);
-  }
-  bool Empty() const { return !(lo[0] <= hi[0]); }
-};
 
 enum TriState : std::uint8_t { kKept, kBadIndex, kNonFinite, kDegenerate };
 
@@ -128,10 +109,7 @@ void BuildInto(SliceAccel::Data& d, const Mesh& mesh, const BuildOptions& option
       detail::ExactWeld weld = detail::WeldExact(pos, threads);
       rep = std::move(weld.rep);
       box_later = !weld.compact.empty() && nv == 3 * nt;
-      for (int a = 0; a < 3 && box_later; ++a) {
-        welded_box.lo[a] = weld.lo[a];
-        welded_box.hi[a] = weld.hi[a];
-      }
+      if (box_later) welded_box = weld.box;
       compact = std::move(weld.compact);
       if (compact.empty()) wnv = detail::CompactWelded(pos, threads, rep, compact);
       if (!compact.empty()) {

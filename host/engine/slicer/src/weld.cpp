@@ -11,8 +11,6 @@
 namespace nuv::slicer::detail {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
 std::uint64_t Mix(std::uint64_t h) {
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdULL;
@@ -196,7 +194,7 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
     }
   }
   bucket_start[buckets] = run;
-  // Each bucket's hashes travel with their indices, so the weld pass reads them in order.
+  // Each bucket's entries in a row, so that the weld pass reads them in order.
   Buffer<Entry> order(run);
   // Per entry, chunk after chunk: its place in order.
   Buffer<std::uint32_t> landed(to_bucket);
@@ -220,7 +218,7 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
   if (compact) out.compact.resize(3 * std::size_t{run});
   Buffer<std::uint32_t> welded(run);  // per place in order: what its vertex welds to
   // Per bucket, the box of the positions it copied out.
-  Buffer<double> boxes(compact ? 6 * buckets : 0);
+  std::vector<Box> boxes(compact ? buckets : 0);
   // Each entry's key is kept beside the bucket's table: a duplicate compares against the key of
   // the first occurrence in cache.
   ParallelFor(buckets, 4, max_threads, [&](std::size_t b, std::size_t e) {
@@ -235,7 +233,7 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
       keys.resize(count);
       const std::size_t mask = size - 1;
       const Entry* entries = order.data() + first;
-      double lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
+      Box box;
       for (std::uint32_t j = 0; j < count; ++j) {
         const Entry& in = entries[j];
         keys[j] = {geom::PositionBits(in.p[0]), geom::PositionBits(in.p[1]),
@@ -247,11 +245,8 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
             table[slot] = j;
             if (compact) {
               const std::size_t to = 3 * (std::size_t{first} + j);
-              for (int a = 0; a < 3; ++a) {
-                out.compact[to + a] = in.p[a];
-                lo[a] = std::min(lo[a], in.p[a]);
-                hi[a] = std::max(hi[a], in.p[a]);
-              }
+              for (int a = 0; a < 3; ++a) out.compact[to + a] = in.p[a];
+              box.Add(in.p);
               welded[first + j] = first + j;
             } else {
               welded[first + j] = in.index;
@@ -265,24 +260,10 @@ ExactWeld WeldExact(std::span<const double> positions, int max_threads) {
           slot = (slot + 1) & mask;
         }
       }
-      if (compact)
-        for (int a = 0; a < 3; ++a) {
-          boxes[6 * k + a] = lo[a];
-          boxes[6 * k + 3 + a] = hi[a];
-        }
+      if (compact) boxes[k] = box;
     }
   });
-  if (compact) {
-    for (int a = 0; a < 3; ++a) {
-      out.lo[a] = kInf;
-      out.hi[a] = -kInf;
-    }
-    for (std::size_t k = 0; k < buckets; ++k)
-      for (int a = 0; a < 3; ++a) {
-        out.lo[a] = std::min(out.lo[a], boxes[6 * k + a]);
-        out.hi[a] = std::max(out.hi[a], boxes[6 * k + 3 + a]);
-      }
-  }
+  for (const Box& box : boxes) out.box.Add(box);
   ParallelFor(n, 1 << 16, max_threads, [&](std::size_t b, std::size_t e) {
     for (std::size_t i = b; i < e; ++i) {
       const std::uint32_t at = rep[i];
